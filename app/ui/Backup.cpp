@@ -1,0 +1,280 @@
+#include "Backup.h"
+
+#include "DateUtils.h"
+#include "DirPicker.h"
+#include "Objs.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+#include "qzLib.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+QZ_CLASS_IMPL(TFrmBackup, TADlgFrm)
+
+namespace {
+
+const char* const BackupFilter = "备份文件(*.bak)|*.bak|所有文件(*.*)|*.*";
+const char* const BackupCopyFailed = "备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在.";
+const char* const RestoreCopyFailed = "恢复时,复制文件失败,请检查数据文件是否正在使用.";
+
+struct TSqliteHandle {
+    sqlite3* Db = nullptr;
+    ~TSqliteHandle() { if (Db) sqlite3_close(Db); }
+};
+
+// Copies one open database into another through the online backup.
+void CopyDatabase(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) throw Exception(sqlite3_errmsg(to));
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw Exception(sqlite3_errstr(rc));
+    const int fin = sqlite3_errcode(to);
+    if (fin != SQLITE_OK) throw Exception(sqlite3_errmsg(to));
+}
+
+void OpenDb(TSqliteHandle& h, const std::string& file, int flags)
+{
+    if (sqlite3_open_v2(file.c_str(), &h.Db, flags, nullptr) != SQLITE_OK)
+        throw Exception(h.Db ? sqlite3_errmsg(h.Db) : "out of memory");
+}
+
+// Refuses a file that is no intact SQLite database before anything is replaced with it.
+void CheckDatabase(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma quick_check", -1, &st, nullptr) != SQLITE_OK)
+        throw Exception(sqlite3_errmsg(db));
+    const int rc = sqlite3_step(st);
+    const unsigned char* t = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+    const std::string answer = t ? reinterpret_cast<const char*>(t) : sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (answer != "ok") throw Exception(answer);
+}
+
+}  // namespace
+
+namespace Backup {
+
+std::string QuoteName(const std::string& name)
+{
+    return "[" + StringReplace(name, "]", "]]", {rfReplaceAll}) + "]";
+}
+
+std::string QuoteText(const std::string& text)
+{
+    return "'" + qzLib::SqlText(text) + "'";
+}
+
+void SqliteCopy(const std::string& from, const std::string& to)
+{
+    const std::string scratch = to + ".part";
+    std::remove(scratch.c_str());
+    try {
+        TSqliteHandle src, dst;
+        OpenDb(src, from, SQLITE_OPEN_READONLY);
+        OpenDb(dst, scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        CopyDatabase(src.Db, dst.Db);
+    } catch (...) {
+        std::remove(scratch.c_str());
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::rename(scratch, to, ec);
+    if (ec) {
+        std::remove(scratch.c_str());
+        throw Exception(ec.message());
+    }
+}
+
+}  // namespace Backup
+
+TFrmBackup::TFrmBackup(TComponent* owner) : TADlgFrm(owner)
+{
+    SetName("FrmBackup");
+    SetCaption("备份设置与恢复");
+    SetClientSize(400, 290);
+    RadioGroup1 = UiKit::Make<TRadioGroup>(this, this, 12, 10, 376, 100);
+    RadioGroup1->SetCaption("备份计划");
+    for (const char* s : {"不备份", "每次系统退出时备份", "每周星期一备份", "每月一号备份"})
+        RadioGroup1->Items()->Add(s);
+    RadioGroup1->SetColumns(2);
+    GroupBox1 = UiKit::Make<TGroupBox>(this, this, 12, 118, 376, 80);
+    GroupBox1->SetCaption("备份目录");
+    edtBackDir1 = UiKit::Make<TqzEdit>(this, GroupBox1, 12, 22, 316, 21);
+    Button2 = UiKit::MakeButton(this, GroupBox1, "...", 332, 21, 30, 23);
+    Button2->OnClick = [this](TObject*) { PickDirClick(); };
+    Label1 = UiKit::MakeLabel(this, GroupBox1, "注意：这里指的是数据库所在机器的目录.", 12, 52);
+    Button1 = UiKit::MakeButton(this, this, "恢复", 12, 210);
+    Button1->OnClick = [this](TObject*) { RestoreClick(); };
+    Button3 = UiKit::MakeButton(this, this, "备份", 92, 210);
+    Button3->OnClick = [this](TObject*) { BackupClick(); };
+    PlaceButtons();
+}
+
+std::string TFrmBackup::BackDir() const
+{
+    std::string d = edtBackDir1->GetText();
+    if (d.empty() || (d.back() != PathDelim && d.back() != '\\')) d += PathDelim;
+    return d;
+}
+
+void TFrmBackup::ShowBackup()
+{
+    std::unique_ptr<TFrmBackup> f(new TFrmBackup(nullptr));
+    {
+        TRecordSet rs;
+        rs.Open("select * from [backup]");
+        TDataSet* ds = rs.DataSet();
+        if (!ds->IsEmpty()) {
+            f->SetPlan(ds->FieldByName("TypeId")->AsInteger());
+            f->SetBackDir(ds->FieldByName("BackDir")->AsString());
+        } else {
+            f->SetPlan(0);
+        }
+    }
+    while (f->ShowModal() == mrOk) {
+        try {
+            SavePlan(f->Plan(), f->BackDir());
+            break;
+        } catch (const Exception& e) {
+            qzLib::ShowInfo(e.what());
+        }
+    }
+}
+
+void TFrmBackup::SavePlan(int typeId, const std::string& backDir)
+{
+    const TDBParameters params{Database::MakeParam("TypeId", typeId), Database::MakeParam("BackDir", backDir)};
+    // The table is meant to hold one row; one that lost it would swallow
+    // every plan saved, so the row is made again.
+    if (GDatabase->ExecSQL("update [backup] set TypeId=:TypeId, BackDir=:BackDir", params) == 0)
+        GDatabase->ExecSQL("insert into [backup] (TypeId, BackDir) values (:TypeId, :BackDir)", params);
+}
+
+void TFrmBackup::BackupTo(const std::string& file)
+{
+    if (GDatabase->IsSqlServer()) {
+        const std::string db = GDatabase->Connection()->DefaultDatabase();
+        GDatabase->Execute("backup database " + Backup::QuoteName(db) + " to disk=" + Backup::QuoteText(file) +
+                           " WITH FORMAT");
+        return;
+    }
+    try {
+        Backup::SqliteCopy(GDatabase->GetDataSource(), file);
+    } catch (const Exception&) {
+        throw Exception(BackupCopyFailed);
+    }
+}
+
+void TFrmBackup::RestoreFrom(const std::string& file)
+{
+    if (GDatabase->IsSqlServer()) {
+        TADOConnection* c = GDatabase->Connection();
+        const std::string db = c->DefaultDatabase();
+        c->SetDefaultDatabase("master");
+        try {
+            GDatabase->Execute("restore database " + Backup::QuoteName(db) + " from disk=" +
+                               Backup::QuoteText(file));
+        } catch (...) {
+            c->SetDefaultDatabase(db);
+            throw;
+        }
+        c->SetDefaultDatabase(db);
+        return;
+    }
+    GDatabase->SetConnected(false);
+    try {
+        TSqliteHandle src, dst;
+        OpenDb(src, file, SQLITE_OPEN_READONLY);
+        CheckDatabase(src.Db);
+        OpenDb(dst, GDatabase->GetDataSource(), SQLITE_OPEN_READWRITE);
+        // The engine writes the pages in one transaction of the target: a
+        // failure half-way leaves the database as it was.
+        CopyDatabase(src.Db, dst.Db);
+    } catch (const Exception&) {
+        GDatabase->SetConnected(true);
+        throw Exception(RestoreCopyFailed);
+    }
+    GDatabase->SetConnected(true);
+}
+
+bool TFrmBackup::AutoBackupDue(int typeId, TDateTime today)
+{
+    uint16_t y, m, d;
+    DecodeDate(today, y, m, d);
+    switch (typeId) {
+    case 1: return true;
+    case 2: return DayOfWeek(today) == 2;   // Monday
+    case 3: return d == 1;
+    default: return false;
+    }
+}
+
+std::string TFrmBackup::AutoBackupFile(const std::string& backDir, TDateTime today)
+{
+    return Format("%sbak%s.bak", {backDir, FormatDateTime("yyyymmdd", today)});
+}
+
+void TFrmBackup::AutoBackup()
+{
+    try {
+        TRecordSet rs;
+        rs.Open("select * from [backup]");
+        TDataSet* ds = rs.DataSet();
+        if (ds->IsEmpty()) return;
+        const int typeId = ds->FieldByName("TypeId")->AsInteger();
+        const std::string dir = ds->FieldByName("BackDir")->AsString();
+        const TDateTime today = Date();
+        if (AutoBackupDue(typeId, today)) BackupTo(AutoBackupFile(dir, today));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        qzLib::ShowInfo(e.what());
+    }
+}
+
+void TFrmBackup::BackupClick()
+{
+    TFileDialogRequest req;
+    req.InitialDir = BackDir();
+    req.Filter = BackupFilter;
+    req.DefaultExt = "bak";
+    TFileDialogResult res;
+    if (!HostServices().SaveFileDialog(req, res) || res.Files.empty()) return;
+    try {
+        BackupTo(res.Files[0]);
+        qzLib::ShowInfo("\r\n备份操作执行成功!");
+    } catch (const Exception& e) {
+        qzLib::ShowInfo(std::string("\r\n") + e.what());
+    }
+}
+
+void TFrmBackup::RestoreClick()
+{
+    TFileDialogRequest req;
+    req.InitialDir = BackDir();
+    req.Filter = BackupFilter;
+    req.DefaultExt = "bak";
+    TFileDialogResult res;
+    if (!HostServices().OpenFileDialog(req, res) || res.Files.empty()) return;
+    if (MessageBox("\r\n您确定要进行数据恢复操作吗?\t", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+    try {
+        RestoreFrom(res.Files[0]);
+        qzLib::ShowInfo("\r\n恢复操作执行成功!");
+    } catch (const Exception& e) {
+        qzLib::ShowInfo(std::string("\r\n") + e.what());
+    }
+}
+
+void TFrmBackup::PickDirClick()
+{
+    std::string dir;
+    DirPicker::PickDirectory(edtBackDir1->GetText(), dir);
+    edtBackDir1->SetText(dir);
+}
