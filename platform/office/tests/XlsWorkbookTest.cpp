@@ -1,0 +1,175 @@
+// Workbooks read back by the libraries and programs that read .xls files:
+// libfreexl for cells and the compound file, LibreOffice for the whole.
+#include "Exceptions.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+#include "XlsWorkbook.h"
+
+#include <freexl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::string Scratch(const std::string& name)
+{
+    const std::string dir = GetTempDir() + "qz_office_" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    return dir + name;
+}
+
+std::string RunTool(const std::string& cmd)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+    return out;
+}
+
+struct TRead {
+    unsigned rows = 0, cols = 0;
+    std::map<std::pair<int, int>, std::string> text;
+    std::map<std::pair<int, int>, double> numbers;
+};
+
+TRead ReadWithFreexl(const std::string& file)
+{
+    TRead r;
+    const void* h = nullptr;
+    EXPECT_EQ(freexl_open(file.c_str(), &h), FREEXL_OK);
+    if (!h) return r;
+    unsigned count = 0;
+    EXPECT_EQ(freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count), FREEXL_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+    unsigned short cols = 0;
+    EXPECT_EQ(freexl_worksheet_dimensions(h, &r.rows, &cols), FREEXL_OK);
+    r.cols = cols;
+    for (unsigned row = 0; row < r.rows; ++row)
+        for (unsigned short col = 0; col < cols; ++col) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK) continue;
+            if (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT)
+                r.text[std::make_pair(int(row), int(col))] = v.value.text_value;
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                r.numbers[std::make_pair(int(row), int(col))] = v.value.double_value;
+            else if (v.type == FREEXL_CELL_INT)
+                r.numbers[std::make_pair(int(row), int(col))] = v.value.int_value;
+        }
+    freexl_close(h);
+    return r;
+}
+
+}  // namespace
+
+TEST(XlsWorkbook, ColumnNames)
+{
+    const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {256, "IV"}};
+    for (auto& [n, name] : cases) EXPECT_EQ(XlsWorkbook::ColumnName(n), name);
+}
+
+TEST(XlsWorkbook, CellsReadBackWithStylesMergesAndChinese)
+{
+    TXlsWorkbook wb;
+    TXlsStyle head;
+    head.Font.Name = "宋体";
+    head.Font.Bold = true;
+    head.Font.Size = 14;
+    head.Font.Color = clRed;
+    head.Fill = clYellow;
+    head.Borders = xbLeft | xbRight | xbTop | xbBottom;
+    head.HAlign = xhCenter;
+    head.Wrap = true;
+    const int s0 = wb.AddStyle(head, "S0");
+    TXlsStyle money;
+    money.NumberFormat = "0.00";
+    const int s1 = wb.AddStyle(money, "S1");
+    wb.SetText(0, 0, "学员名单", s0);
+    wb.MergeCells(0, 0, 2, 1);
+    wb.SetBlank(2, 1, s0);
+    wb.SetText(3, 0, "张三");
+    wb.SetNumber(3, 1, 1234.5, s1);
+    wb.SetText(4, 0, "a\nb");
+    // Many strings, so that the shared strings run on in continuation records.
+    for (int i = 0; i < 3000; ++i) wb.SetText(5 + i, 2, "行" + std::to_string(i) + std::string(i % 7, 'x'));
+    wb.SetColumnWidth(0, 20);
+    wb.SetRowHeight(0, 30);
+    wb.SetRowHeight(1, 1000);   // capped at 409
+    wb.AddPageBreak(100);
+    wb.Landscape = true;
+    wb.LeftMargin = 10 / 25.4;
+    const std::string file = Scratch("list.xls");
+    wb.SaveToFile(file);
+
+    TRead r = ReadWithFreexl(file);
+    EXPECT_EQ(r.rows, 3005u);
+    EXPECT_EQ(r.text[std::make_pair(0, 0)], "学员名单");
+    EXPECT_EQ(r.text[std::make_pair(3, 0)], "张三");
+    EXPECT_EQ(r.text[std::make_pair(4, 0)], "a\nb");
+    EXPECT_EQ(r.text[std::make_pair(2999 + 5, 2)], "行2999" + std::string(2999 % 7, 'x'));
+    EXPECT_DOUBLE_EQ(r.numbers[std::make_pair(3, 1)], 1234.5);
+
+    // LibreOffice reads the same values.
+    const std::string dir = std::filesystem::path(file).parent_path().string();
+    RunTool("cd '" + dir + "' && HOME='" + dir + "' timeout 120 soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+            dir + "' '" + file + "' >/dev/null 2>&1");
+    std::ifstream csv(dir + "/list.csv");
+    std::stringstream all;
+    all << csv.rdbuf();
+    const std::string text = all.str();
+    EXPECT_EQ(text.rfind("学员名单,", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("张三,1234.50"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find(",,行2999xxx\n"), std::string::npos);
+    // Merged cells, widths and the named styles survive a round trip to the
+    // spreadsheet program's own format.
+    RunTool("cd '" + dir + "' && HOME='" + dir + "' timeout 120 soffice --headless --convert-to fods --outdir '" +
+            dir + "' '" + file + "' >/dev/null 2>&1");
+    std::ifstream fods(dir + "/list.fods");
+    std::stringstream doc;
+    doc << fods.rdbuf();
+    const std::string xml = doc.str();
+    EXPECT_NE(xml.find("table:number-rows-spanned=\"3\""), std::string::npos);
+    EXPECT_NE(xml.find("table:number-columns-spanned=\"2\""), std::string::npos);
+    EXPECT_NE(xml.find("style:name=\"S0\""), std::string::npos);
+    EXPECT_NE(xml.find("fo:background-color=\"#ffff00\""), std::string::npos);
+    EXPECT_NE(xml.find("style:print-orientation=\"landscape\""), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(XlsWorkbook, BadCellsAndFailedSavesRaise)
+{
+    TXlsWorkbook wb;
+    EXPECT_THROW(wb.SetText(65536, 0, "x"), Exception);
+    EXPECT_THROW(wb.SetText(0, 256, "x"), Exception);
+    wb.SetText(0, 0, "x");
+    // A folder that does not exist: the save raises.
+    EXPECT_ANY_THROW(wb.SaveToFile("/nonexistent-folder/x.xls"));
+}
+
+TEST(XlsWorkbook, LargeStreamsGetAnExtendedAllocationTable)
+{
+    // Over 109 sectors of allocation table (some 7 MB of stream).
+    const std::string stream(8 * 1024 * 1024, 'z');
+    const std::string file = XlsWorkbook::CompoundFile("Workbook", stream);
+    ASSERT_GE(file.size(), stream.size() + 512);
+    // The header counts the extension sectors.
+    const uint32_t dif = uint8_t(file[0x48]) | uint8_t(file[0x49]) << 8;
+    EXPECT_GE(dif, 1u);
+    // freexl opens it as a compound file (then finds no workbook records).
+    const std::string name = Scratch("big.xls");
+    std::ofstream(name, std::ios::binary) << file;
+    const void* h = nullptr;
+    const int rc = freexl_open(name.c_str(), &h);
+    if (h) freexl_close(h);
+    EXPECT_NE(rc, FREEXL_CFBF_INVALID_SIGNATURE);
+    EXPECT_NE(rc, FREEXL_CFBF_ILLEGAL_FAT_ENTRY);
+    std::filesystem::remove(name);
+}
