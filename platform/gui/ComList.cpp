@@ -4,6 +4,7 @@
 #include "QzStdPrivate.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -262,6 +263,14 @@ void TCustomListView::CreateWindowDone()
                                  : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     TCustomImageList* img = FViewStyle == vsIcon ? FLargeImages.Get() : FSmallImages.Get();
     if (img) v->setIconSize(QSize(img->Width(), img->Height()));
+    if (FViewStyle == vsIcon) {
+        // Large icons stand in cells of the system's icon spacing (75 pixels
+        // across), so that a caption wraps at word width under its icon
+        // instead of one character per line at the icon's own width.
+        const QSize icon = v->iconSize();
+        const int line = v->fontMetrics().height();
+        static_cast<QListView*>(v)->setGridSize(QSize(std::max(75, icon.width() + 16), icon.height() + 2 * line + 14));
+    }
     if (FImpl->Report) {
         FImpl->Report->setHeaderHidden(!FShowColumnHeaders);
         QObject::connect(FImpl->Report->header(), &QHeaderView::sectionClicked, v, [this, v](int c) {

@@ -5,8 +5,10 @@
 #include "frxDesgnEditors.h"
 #include "frxDesgnForm.h"
 #include "frxEditorDialogs.h"
+#include "frxNewItem.h"
 #include "frxrcDesgn.h"
 #include "frxrcInsp.h"
+#include "frxStdWizard.h"
 
 namespace frxDesignerStartup {
 
@@ -20,6 +22,8 @@ TUnitSequence& Units()
         {frxDesgnEditors::Initialize, nullptr},
         {frxDesgnForm::Initialize, frxDesgnForm::Finalize},
         {frxEditorDialogs::Initialize, frxEditorDialogs::Finalize},
+        {frxStdWizard::Initialize, frxStdWizard::Finalize},
+        {frxNewItem::Initialize, frxNewItem::Finalize},
     };
     return units;
 }

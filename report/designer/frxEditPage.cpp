@@ -60,9 +60,6 @@ bool EditPage(TComponent* owner, TfrxCustomDesigner* designer)
     return f.ShowModal() == mrOk;
 }
 
-}  // namespace frxEditPage
-
-namespace {
 void DrawSheet(TImage* img, int w, int h)
 {
     TBitmap* b = img->Picture()->Bitmap();
@@ -80,6 +77,10 @@ void DrawSheet(TImage* img, int w, int h)
         c->LineTo(w - 7, y);
     }
 }
+
+}  // namespace frxEditPage
+
+namespace {
 
 TfrxReportPage* DesignedPage(TfrxCustomDesigner* d)
 {
@@ -117,8 +118,8 @@ TfrxPageEditorForm::TfrxPageEditorForm(TComponent* owner, TfrxCustomDesigner* de
     LandscapeRB = MakeControl<TRadioButton>(this, OrientationL, "LandscapeRB", 10, 56, 100, 17);
     PortraitImg = MakeControl<TImage>(this, OrientationL, "PortraitImg", 140, 22, 36, 48);
     LandscapeImg = MakeControl<TImage>(this, OrientationL, "LandscapeImg", 132, 28, 48, 36);
-    DrawSheet(PortraitImg, 36, 48);
-    DrawSheet(LandscapeImg, 48, 36);
+    frxEditPage::DrawSheet(PortraitImg, 36, 48);
+    frxEditPage::DrawSheet(LandscapeImg, 48, 36);
     MarginsL = MakeControl<TGroupBox>(this, PaperTS, "MarginsL", 212, 106, 206, 90);
     LeftL = MakeControl<TLabel>(this, MarginsL, "LeftL", 8, 28, 20, 16);
     MarginLeftE = MakeControl<TEdit>(this, MarginsL, "MarginLeftE", 28, 24, 44, 21);

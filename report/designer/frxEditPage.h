@@ -86,4 +86,6 @@ std::vector<double> ColumnPositions(int n, double width, double leftMargin, doub
 void ApplyValues(const TfrxPageEditValues& v, TfrxReportPage* page);
 // The dialog over the designer's page; true after OK.
 bool EditPage(TComponent* owner, TfrxCustomDesigner* designer);
+// The picture beside an orientation button: a sheet of w x h pixels with lines of text.
+void DrawSheet(TImage* img, int w, int h);
 }  // namespace frxEditPage
