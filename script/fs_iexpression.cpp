@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "fs_common.h"
 #include "fs_iilparser.h"
+#include "fs_istatements.h"
 #include "fs_itools.h"
 #include "fs_xml.h"
 
@@ -91,6 +92,14 @@ public:
     int Priority() const override { return 0; }
     std::unique_ptr<TfsDesignator> Designator;
     TfsCustomVariable* Var = nullptr;
+};
+
+// A call of a script routine as an operand: its integer result goes
+// straight to the operator.
+class TfsProcCallNode final : public TfsDesignatorNode {
+public:
+    using TfsDesignatorNode::TfsDesignatorNode;
+    int32_t GetInt() override;
 };
 
 class TfsSetNode : public TfsExpressionNode {
@@ -198,6 +207,84 @@ bool TfsOperatorNode::GetBool()
         if (Op == ocOr || Op == ocLogOr) return Left->GetBool() || Right->GetBool();
     }
     return BoolOf(GetValue());
+}
+
+// An integer operator whose two operands are integer variables or
+// constants, read in place; one class for each operator, so that a value
+// takes no more than the operation itself. Anything else the operands come
+// to hold goes the general way.
+template <TfsOperatorCode O> class TfsIntOperandsNode final : public TfsOperatorNode {
+public:
+    explicit TfsIntOperandsNode(TfsOperatorNode& from) : TfsOperatorNode(O)
+    {
+        OptimizeInt = from.OptimizeInt;
+        OptimizeBool = from.OptimizeBool;
+        LeftValue = from.LeftValue;
+        RightValue = from.RightValue;
+        Kind = from.Kind;
+        TypeName = from.TypeName;
+        SourcePosition = from.SourcePosition;
+        Parent = from.Parent;
+        Left = std::move(from.Left);
+        Right = std::move(from.Right);
+        Left->Parent = Right->Parent = this;
+    }
+    int32_t GetInt() override
+    {
+        if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetInt();
+        const uint32_t a = uint32_t(LeftValue->RawInt()), b = uint32_t(RightValue->RawInt());
+        if constexpr (O == ocPlus) return int32_t(a + b);
+        else if constexpr (O == ocMinus) return int32_t(a - b);
+        else if constexpr (O == ocMul) return int32_t(a * b);
+        else return TfsOperatorNode::GetInt();
+    }
+    bool GetBool() override
+    {
+        if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetBool();
+        const int32_t a = int32_t(LeftValue->RawInt()), b = int32_t(RightValue->RawInt());
+        if constexpr (O == ocGreat) return a > b;
+        else if constexpr (O == ocLess) return a < b;
+        else if constexpr (O == ocLessEq) return a <= b;
+        else if constexpr (O == ocGreatEq) return a >= b;
+        else if constexpr (O == ocNonEq) return a != b;
+        else if constexpr (O == ocEq) return a == b;
+        else return TfsOperatorNode::GetBool();
+    }
+};
+
+template <TfsOperatorCode O> std::unique_ptr<TfsExpressionNode> MakeIntOperands(TfsOperatorNode& from)
+{
+    return std::make_unique<TfsIntOperandsNode<O>>(from);
+}
+
+// The node in its integer-operands form where it has one, else null.
+std::unique_ptr<TfsExpressionNode> IntOperandsForm(TfsExpressionNode* n)
+{
+    auto* op = dynamic_cast<TfsOperatorNode*>(n);
+    if (!op || typeid(*op) != typeid(TfsOperatorNode) || !op->OptimizeInt || !op->LeftValue || !op->RightValue ||
+        !op->Left || !op->Right)
+        return nullptr;
+    switch (op->Op) {
+    case ocPlus: return MakeIntOperands<ocPlus>(*op);
+    case ocMinus: return MakeIntOperands<ocMinus>(*op);
+    case ocMul: return MakeIntOperands<ocMul>(*op);
+    case ocGreat: return MakeIntOperands<ocGreat>(*op);
+    case ocLess: return MakeIntOperands<ocLess>(*op);
+    case ocLessEq: return MakeIntOperands<ocLessEq>(*op);
+    case ocGreatEq: return MakeIntOperands<ocGreatEq>(*op);
+    case ocNonEq: return MakeIntOperands<ocNonEq>(*op);
+    case ocEq: return MakeIntOperands<ocEq>(*op);
+    default: return nullptr;
+    }
+}
+
+// Puts every node of the finished tree that has one into its integer-operands form.
+void UseIntOperandForms(std::unique_ptr<TfsExpressionNode>& slot)
+{
+    if (!slot) return;
+    UseIntOperandForms(slot->Left);
+    UseIntOperandForms(slot->Right);
+    if (auto fast = IntOperandsForm(slot.get())) slot = std::move(fast);
 }
 
 Variant TfsOperatorNode::GetValue()
@@ -346,7 +433,10 @@ void TfsExpression::AddOperand(const Variant& value) { AddNode(std::make_unique<
 
 void TfsExpression::AddDesignator(std::unique_ptr<TfsDesignator> designator)
 {
-    AddNode(std::make_unique<TfsDesignatorNode>(std::move(designator)));
+    if (dynamic_cast<TfsProcCallDesignator*>(designator.get()))
+        AddNode(std::make_unique<TfsProcCallNode>(std::move(designator)));
+    else
+        AddNode(std::make_unique<TfsDesignatorNode>(std::move(designator)));
 }
 
 void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> set)
@@ -514,6 +604,7 @@ bool TfsExpression::Finish(std::string* errorPos)
         if (errorPos) *errorPos = errPos.empty() ? SourcePositionNow : errPos;
         return false;
     }
+    UseIntOperandForms(FTree);
     Kind = FTree->Kind;
     TypeName = FTree->TypeName;
     if (auto* d = dynamic_cast<TfsDesignatorNode*>(FTree.get())) IsReadOnly = d->Designator->IsReadOnly;
@@ -838,7 +929,67 @@ Variant TfsDesignator::Evaluate(const Variant* assign)
     return cur;
 }
 
+// A routine's run, defined here beside the calls of routines from
+// expressions, so that it compiles into them.
+void TfsProcVariable::Call()
+{
+    const bool wasRunning = IsRunning;
+    IsRunning = true;
+    if (FResultIsPlain < 0 && LinkedItem)
+        FResultIsPlain = dynamic_cast<TfsVariable*>(LinkedItem) && !dynamic_cast<TfsStringVariable*>(LinkedItem);
+    TfsScript* ls = LocalScript;
+    TfsScript* main = MainScript();
+    TfsScript* prevRunning = main ? main->RunningScript : nullptr;
+    if (main) main->RunningScript = ls;
+    // The flags are put back however the body ends; a guard rather than a
+    // catch and rethrow, so that an error leaving a deep recursion unwinds
+    // once instead of being raised again at every level. A termination
+    // stays set while the routine is still running further out (a call of
+    // itself ended by it): every level of the recursion stops, not only the
+    // innermost one.
+    struct Restore {
+        TfsProcVariable* Proc;
+        TfsScript* Local;
+        TfsScript* Main;
+        TfsScript* PrevRunning;
+        bool WasRunning;
+        bool WasLocalRunning;
+        void Reset() const
+        {
+            Local->BreakRequested = Local->ContinueRequested = Local->ExitRequested = false;
+            if (!WasRunning) Local->Terminated = false;
+        }
+        ~Restore()
+        {
+            Reset();
+            Local->IsRunning = WasLocalRunning;
+            if (Main) Main->RunningScript = PrevRunning;
+            Proc->IsRunning = WasRunning;
+        }
+    };
+    const Restore restore{this, ls, main, prevRunning, wasRunning, ls->IsRunning};
+    restore.Reset();
+    if (ls->Terminated) return;
+    ls->IsRunning = true;
+    // A body that is a plain list of statements runs without the virtual call.
+    TfsStatement* body = ls->MainProgram();
+    if (body != FBody) {
+        FBody = body;
+        FBodyIsList = body && typeid(*body) == typeid(TfsStatement);
+    }
+    if (FBodyIsList) body->ExecuteItems();
+    else if (body) body->Execute();
+}
+
+
 namespace {
+
+// Locals of a recursive routine kept as plain integers when all of them hold one.
+constexpr size_t kIntLocals = 8;
+
+template <class SetParams, class GetResult>
+auto CallSavingLocals(TfsProcVariable* proc, bool wantsResult, const SetParams& setParams, const GetResult& result)
+    -> decltype(result());
 
 // Runs the routine once setParams has given its parameters their values,
 // saving the caller's locals first when the routine is running already, and
@@ -854,6 +1005,42 @@ auto CallRoutine(TfsProcVariable* proc, bool wantsResult, const SetParams& setPa
     }
     // The caller's locals come back however the call ends (a guard, so that
     // an error leaving a deep recursion is not raised again at each level).
+    // Locals that all hold integers (the usual recursion over numbers) are
+    // kept as plain integers.
+    const auto& locals = proc->Locals();
+    const size_t n = locals.size();
+    if (n <= kIntLocals) {
+        int32_t ints[kIntLocals];
+        size_t k = 0;
+        for (; k < n; ++k) {
+            const Variant& v = locals[k].Item->Value;
+            if (locals[k].Str || v.VType() != varInteger) break;
+            ints[k] = int32_t(v.RawInt());
+        }
+        if (k == n) {
+            struct RestoreInts {
+                const TfsProcVariable::LocalSlot* Slots;
+                const int32_t* Ints;
+                size_t Count;
+                ~RestoreInts()
+                {
+                    for (size_t j = 0; j < Count; ++j) Slots[j].Item->Value = Variant(Ints[j]);
+                }
+            } restore{locals.data(), ints, n};
+            setParams();
+            proc->WantsResult = wantsResult;
+            proc->Run();
+            return result();
+        }
+    }
+    return CallSavingLocals(proc, wantsResult, setParams, result);
+}
+
+// The same for locals of any kind, saved as variants.
+template <class SetParams, class GetResult>
+[[gnu::noinline]] auto CallSavingLocals(TfsProcVariable* proc, bool wantsResult, const SetParams& setParams,
+                                        const GetResult& result) -> decltype(result())
+{
     SavedLocals saved(proc);
     struct Restore {
         SavedLocals& Saved;
@@ -910,6 +1097,12 @@ template <class GetResult> auto TfsProcCallDesignator::Call(const GetResult& res
             },
             result);
     }
+    return CallGeneral(result);
+}
+
+template <class GetResult> auto TfsProcCallDesignator::CallGeneral(const GetResult& result)
+{
+    auto* proc = static_cast<TfsProcVariable*>(LinkedItem);
     const auto& argExprs = FSteps[0]->Args;
     const size_t na = argExprs.size();
     SmallVariants<4> args(na);
@@ -931,6 +1124,8 @@ int32_t TfsProcCallDesignator::GetInt()
 {
     return Call([this] { return static_cast<TfsProcVariable*>(LinkedItem)->ResultInt(); });
 }
+
+int32_t TfsProcCallNode::GetInt() { return ProcCall->GetInt(); }
 
 Variant TfsStringDesignator::GetValue()
 {

@@ -164,6 +164,8 @@ public:
     static constexpr size_t kMaxIntArgs = 8;
 private:
     template <class GetResult> auto Call(const GetResult& result);
+    // Arguments of any kind, given as variants.
+    template <class GetResult> [[gnu::noinline]] auto CallGeneral(const GetResult& result);
     void FindIntArgs();
     // 1 when every argument is an exact integer passed to an Integer
     // parameter (no variant is built for them), 0 when not, -1 until known;

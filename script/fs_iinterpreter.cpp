@@ -395,60 +395,27 @@ Variant TfsProcVariable::GetValue()
     return Result();
 }
 
+int32_t TfsProcVariable::ResultIntSlow()
+{
+    const Variant v = Result();
+    return v.VType() == varInteger ? int32_t(v.RawInt()) : int32_t(v.AsInt64());
+}
+
+TfsScript* TfsProcVariable::FindMainScript()
+{
+    TfsScript* main = LocalScript->Parent;
+    while (main && !main->IsMainProgram) main = main->Parent;
+    // A script stays the main program once it has run as one.
+    if (main) {
+        FMain = main;
+        FMainFrom = LocalScript->Parent;
+    }
+    return main;
+}
+
 void TfsProcVariable::CallOnSpareStack()
 {
     SpareStack::Run([&] { Call(); }, FormatMsg(fs_itools::SRecursionTooDeep, Name));
-}
-
-void TfsProcVariable::Call()
-{
-    const bool wasRunning = IsRunning;
-    IsRunning = true;
-    if (FResultIsPlain < 0 && LinkedItem)
-        FResultIsPlain = dynamic_cast<TfsVariable*>(LinkedItem) && !dynamic_cast<TfsStringVariable*>(LinkedItem);
-    TfsScript* ls = LocalScript;
-    TfsScript* main = ls->Parent;
-    while (main && !main->IsMainProgram) main = main->Parent;
-    TfsScript* prevRunning = main ? main->RunningScript : nullptr;
-    if (main) main->RunningScript = ls;
-    // The flags are put back however the body ends; a guard rather than a
-    // catch and rethrow, so that an error leaving a deep recursion unwinds
-    // once instead of being raised again at every level. A termination
-    // stays set while the routine is still running further out (a call of
-    // itself ended by it): every level of the recursion stops, not only the
-    // innermost one.
-    struct Restore {
-        TfsProcVariable* Proc;
-        TfsScript* Local;
-        TfsScript* Main;
-        TfsScript* PrevRunning;
-        bool WasRunning;
-        bool WasLocalRunning;
-        void Reset() const
-        {
-            Local->BreakRequested = Local->ContinueRequested = Local->ExitRequested = false;
-            if (!WasRunning) Local->Terminated = false;
-        }
-        ~Restore()
-        {
-            Reset();
-            Local->IsRunning = WasLocalRunning;
-            if (Main) Main->RunningScript = PrevRunning;
-            Proc->IsRunning = WasRunning;
-        }
-    };
-    const Restore restore{this, ls, main, prevRunning, wasRunning, ls->IsRunning};
-    restore.Reset();
-    if (ls->Terminated) return;
-    ls->IsRunning = true;
-    // A body that is a plain list of statements runs without the virtual call.
-    TfsStatement* body = ls->MainProgram();
-    if (body != FBody) {
-        FBody = body;
-        FBodyIsList = body && typeid(*body) == typeid(TfsStatement);
-    }
-    if (FBodyIsList) body->ExecuteItems();
-    else if (body) body->Execute();
 }
 
 // ---- helpers -------------------------------------------------------------------------------

@@ -154,6 +154,13 @@ private:
     void Call();
     void CallOnSpareStack();
     void CollectLocals();
+    int32_t ResultIntSlow();   // ResultInt of a result that is no plain integer
+    // The script running as the main program up the scope chain (it tracks
+    // the scope running now), found once.
+    inline TfsScript* MainScript();
+    TfsScript* FindMainScript();
+    TfsScript* FMain = nullptr;
+    TfsScript* FMainFrom = nullptr;
     int FResultIsPlain = -1;   // the result variable holds its value in Value
     TfsStatement* FBody = nullptr;   // the body last run, and whether it is a plain list
     bool FBodyIsList = false;
@@ -490,8 +497,12 @@ inline int32_t TfsProcVariable::ResultInt()
 {
     if (IsFunction && LinkedItem && FResultIsPlain && LinkedItem->Value.VType() == varInteger)
         return int32_t(LinkedItem->Value.RawInt());
-    const Variant v = Result();
-    return v.VType() == varInteger ? int32_t(v.RawInt()) : int32_t(v.AsInt64());
+    return ResultIntSlow();
+}
+
+inline TfsScript* TfsProcVariable::MainScript()
+{
+    return FMain && FMainFrom == LocalScript->Parent ? FMain : FindMainScript();
 }
 
 inline const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::Locals()

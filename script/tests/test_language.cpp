@@ -67,6 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  if a > 0 then Result := R(a - 1, b, c, d, e, f) + StrToInt(s) else Result := g; end;\n"
                     "begin ShowMessage(R(3, 1, 1, 1, 1, 1)); end.",
                     "26\n"},
+        // a Variant local comes back as the caller left it, whether it held
+        // a number (kept as an integer around the call) or text
+        ProgramCase{"recursion_restores_variant_locals", "PascalScript",
+                    "function G(n: Integer): Integer; var v: Variant;\n"
+                    "begin if n mod 2 = 0 then v := n * 10 else v := 'xy';\n"
+                    "  if n > 0 then Result := G(n - 1) else Result := 0;\n"
+                    "  if n mod 2 = 0 then Result := Result + v else Result := Result + Length(v); end;\n"
+                    "begin ShowMessage(G(4)); end.",
+                    "64\n"},
+        // integer operators on two variables, at the edges of 32 bits
+        ProgramCase{"integer_operators_on_variables", "PascalScript",
+                    "var a, b, c: Integer;\nbegin a := 2147483647; b := 2; c := -a;"
+                    " ShowMessage(a + b); ShowMessage(c - b); ShowMessage(a * b);"
+                    " ShowMessage(a > b); ShowMessage(a < b); ShowMessage(a <= a); ShowMessage(b >= a);"
+                    " ShowMessage(a <> b); ShowMessage(b = 2); ShowMessage(c < 0); end.",
+                    "-2147483647\n2147483647\n-2\nTrue\nFalse\nTrue\nFalse\nTrue\nTrue\nTrue\n"},
         // integers passed, returned and stored wrap at 32 bits; other values
         // given to an Integer parameter or variable still convert
         ProgramCase{"integer_calls_wrap_and_convert", "PascalScript",
