@@ -209,13 +209,14 @@ bool TfsOperatorNode::GetBool()
     return BoolOf(GetValue());
 }
 
-// An integer operator whose two operands are integer variables or
-// constants, read in place; one class for each operator, so that a value
-// takes no more than the operation itself. Anything else the operands come
-// to hold goes the general way.
-template <TfsOperatorCode O> class TfsIntOperandsNode final : public TfsOperatorNode {
+// An integer operator of one of the common kinds, one class for each, so
+// that a value takes little more than the operation itself. InPlace: both
+// operands are integer variables or constants, read in place while they
+// hold integers (anything else goes the general way); else each operand is
+// read as an integer, in place where it can be.
+template <TfsOperatorCode O, bool InPlace> class TfsIntOperatorNode final : public TfsOperatorNode {
 public:
-    explicit TfsIntOperandsNode(TfsOperatorNode& from) : TfsOperatorNode(O)
+    explicit TfsIntOperatorNode(TfsOperatorNode& from) : TfsOperatorNode(O)
     {
         OptimizeInt = from.OptimizeInt;
         OptimizeBool = from.OptimizeBool;
@@ -231,60 +232,92 @@ public:
     }
     int32_t GetInt() override
     {
-        if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetInt();
-        const uint32_t a = uint32_t(LeftValue->RawInt()), b = uint32_t(RightValue->RawInt());
+        uint32_t a, b;
+        if constexpr (InPlace) {
+            if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetInt();
+            a = uint32_t(LeftValue->RawInt());
+            b = uint32_t(RightValue->RawInt());
+        } else {
+            a = uint32_t(OperandInt(LeftValue, Left.get()));
+            b = uint32_t(OperandInt(RightValue, Right.get()));
+        }
         if constexpr (O == ocPlus) return int32_t(a + b);
         else if constexpr (O == ocMinus) return int32_t(a - b);
         else if constexpr (O == ocMul) return int32_t(a * b);
-        else return TfsOperatorNode::GetInt();
+        else return int32_t(Compare(int32_t(a), int32_t(b)));
     }
     bool GetBool() override
     {
-        if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetBool();
-        const int32_t a = int32_t(LeftValue->RawInt()), b = int32_t(RightValue->RawInt());
+        if constexpr (O == ocPlus || O == ocMinus || O == ocMul) {
+            return TfsOperatorNode::GetBool();
+        } else if constexpr (InPlace) {
+            if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetBool();
+            return Compare(int32_t(LeftValue->RawInt()), int32_t(RightValue->RawInt()));
+        } else {
+            const int32_t a = OperandInt(LeftValue, Left.get());
+            return Compare(a, OperandInt(RightValue, Right.get()));
+        }
+    }
+
+private:
+    static bool Compare(int32_t a, int32_t b)
+    {
         if constexpr (O == ocGreat) return a > b;
         else if constexpr (O == ocLess) return a < b;
         else if constexpr (O == ocLessEq) return a <= b;
         else if constexpr (O == ocGreatEq) return a >= b;
         else if constexpr (O == ocNonEq) return a != b;
-        else if constexpr (O == ocEq) return a == b;
-        else return TfsOperatorNode::GetBool();
+        else return a == b;
     }
 };
 
-template <TfsOperatorCode O> std::unique_ptr<TfsExpressionNode> MakeIntOperands(TfsOperatorNode& from)
+template <TfsOperatorCode O> std::unique_ptr<TfsExpressionNode> MakeIntOperator(TfsOperatorNode& from)
 {
-    return std::make_unique<TfsIntOperandsNode<O>>(from);
+    if (from.LeftValue && from.RightValue) return std::make_unique<TfsIntOperatorNode<O, true>>(from);
+    return std::make_unique<TfsIntOperatorNode<O, false>>(from);
 }
 
-// The node in its integer-operands form where it has one, else null.
-std::unique_ptr<TfsExpressionNode> IntOperandsForm(TfsExpressionNode* n)
+// The node in its own integer operator's form where it has one, else null.
+std::unique_ptr<TfsExpressionNode> IntOperatorForm(TfsExpressionNode* n)
 {
     auto* op = dynamic_cast<TfsOperatorNode*>(n);
-    if (!op || typeid(*op) != typeid(TfsOperatorNode) || !op->OptimizeInt || !op->LeftValue || !op->RightValue ||
-        !op->Left || !op->Right)
-        return nullptr;
+    if (!op || typeid(*op) != typeid(TfsOperatorNode) || !op->OptimizeInt || !op->Left || !op->Right) return nullptr;
     switch (op->Op) {
-    case ocPlus: return MakeIntOperands<ocPlus>(*op);
-    case ocMinus: return MakeIntOperands<ocMinus>(*op);
-    case ocMul: return MakeIntOperands<ocMul>(*op);
-    case ocGreat: return MakeIntOperands<ocGreat>(*op);
-    case ocLess: return MakeIntOperands<ocLess>(*op);
-    case ocLessEq: return MakeIntOperands<ocLessEq>(*op);
-    case ocGreatEq: return MakeIntOperands<ocGreatEq>(*op);
-    case ocNonEq: return MakeIntOperands<ocNonEq>(*op);
-    case ocEq: return MakeIntOperands<ocEq>(*op);
+    case ocPlus: return MakeIntOperator<ocPlus>(*op);
+    case ocMinus: return MakeIntOperator<ocMinus>(*op);
+    case ocMul: return MakeIntOperator<ocMul>(*op);
+    case ocGreat: return MakeIntOperator<ocGreat>(*op);
+    case ocLess: return MakeIntOperator<ocLess>(*op);
+    case ocLessEq: return MakeIntOperator<ocLessEq>(*op);
+    case ocGreatEq: return MakeIntOperator<ocGreatEq>(*op);
+    case ocNonEq: return MakeIntOperator<ocNonEq>(*op);
+    case ocEq: return MakeIntOperator<ocEq>(*op);
     default: return nullptr;
     }
 }
 
-// Puts every node of the finished tree that has one into its integer-operands form.
-void UseIntOperandForms(std::unique_ptr<TfsExpressionNode>& slot)
+// Puts every node of the finished tree that has one into its integer
+// operator's form, operands first. A loop rather than a recursion: a tree
+// may be as deep as the longest expression a script holds.
+void UseIntOperatorForms(std::unique_ptr<TfsExpressionNode>& root)
 {
-    if (!slot) return;
-    UseIntOperandForms(slot->Left);
-    UseIntOperandForms(slot->Right);
-    if (auto fast = IntOperandsForm(slot.get())) slot = std::move(fast);
+    struct Step {
+        std::unique_ptr<TfsExpressionNode>* Slot;
+        bool OperandsDone;
+    };
+    std::vector<Step> steps{{&root, false}};
+    while (!steps.empty()) {
+        const Step st = steps.back();
+        steps.pop_back();
+        if (!*st.Slot) continue;
+        if (!st.OperandsDone) {
+            steps.push_back({st.Slot, true});
+            steps.push_back({&(*st.Slot)->Right, false});
+            steps.push_back({&(*st.Slot)->Left, false});
+        } else if (auto fast = IntOperatorForm(st.Slot->get())) {
+            *st.Slot = std::move(fast);
+        }
+    }
 }
 
 Variant TfsOperatorNode::GetValue()
@@ -604,7 +637,7 @@ bool TfsExpression::Finish(std::string* errorPos)
         if (errorPos) *errorPos = errPos.empty() ? SourcePositionNow : errPos;
         return false;
     }
-    UseIntOperandForms(FTree);
+    UseIntOperatorForms(FTree);
     Kind = FTree->Kind;
     TypeName = FTree->TypeName;
     if (auto* d = dynamic_cast<TfsDesignatorNode*>(FTree.get())) IsReadOnly = d->Designator->IsReadOnly;

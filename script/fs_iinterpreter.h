@@ -130,7 +130,7 @@ public:
     // Runs the body once its parameters hold their values; then Result (or
     // ResultInt, without a variant for an Integer result) gives what
     // GetValue would.
-    void Run()
+    [[gnu::always_inline]] void Run()
     {
         if (SpareStack::HasRoom()) Call();
         else CallOnSpareStack();

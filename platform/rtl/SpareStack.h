@@ -40,7 +40,7 @@ void MeasureStack();
 }  // namespace detail
 
 // True when at least kHeadroom bytes of the current stack are left.
-inline bool HasRoom()
+[[gnu::always_inline]] inline bool HasRoom()
 {
     if (!detail::StackLow) detail::MeasureStack();
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
