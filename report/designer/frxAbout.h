@@ -6,6 +6,7 @@
 #include "Forms.h"
 
 class TButton;
+class TImage;
 class TLabel;
 
 class TfrxAboutForm : public TForm {
@@ -13,6 +14,7 @@ class TfrxAboutForm : public TForm {
 public:
     explicit TfrxAboutForm(TComponent* owner = nullptr);
     TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    TImage* Image1;
     TButton* OKB;
     // What a click on a label opens: its text (tag 1) or a mail to it (tag 2).
     void LabelClick(TLabel* label);

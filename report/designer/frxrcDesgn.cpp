@@ -240,7 +240,7 @@ const TEntry Entries[] = {
     {"TfrxAboutForm", {
         "Caption=关于本设计器",
         "Label1.Caption=报表设计器",
-        "Label3.Caption=访问我们的网站以取得更多的信息:",
+        "Label4.Caption=访问我们的网站以取得更多的信息:",
         "OKB.Caption=确定",
     }, true},
     {"TfrxPageEditorForm", {

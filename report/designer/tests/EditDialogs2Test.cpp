@@ -544,7 +544,9 @@ TEST_F(EditDialogs2, AboutBoxOpensItsLinks)
     Host->QueueShellExecute(42);
     WhenUp<TfrxAboutForm>([](TfrxAboutForm* f) {
         GuiTest::SavePng(f, "designer_about_box.png");
-        f->LabelClick(f->Label4);
+        EXPECT_EQ(f->Label4->Caption(), "访问我们的网站以取得更多的信息:");
+        f->LabelClick(f->Label4);   // the heading: nothing
+        f->LabelClick(f->Label3);
         f->LabelClick(f->Label7);
         f->LabelClick(f->Label2);   // no tag: nothing
         f->OKB->Click();
