@@ -35,12 +35,54 @@ void AppendHtmlCell(std::string& out, const std::string& text)
 void AppendSeparated(std::string& out, const std::string& text, TExportFormat format)
 {
     if (format == efCsv) {
-        out += CsvField(text);
+        if (text.find_first_of(",\"\r\n") == std::string::npos) out += text;
+        else out += CsvField(text);
         out += ',';
     } else {
         out += TabField(text);
         out += '\t';
     }
+}
+
+// The file's text in pieces of about this many bytes, each handed on in GBK
+// as soon as it is full, so that a large export never stands in memory
+// whole (twice, in UTF-8 and in GBK). A piece ends at a line's end.
+constexpr size_t kPieceSize = size_t(1) << 18;
+
+void RenderPieces(TDataSet* data, const std::vector<TExportColumn>& columns, TExportFormat format,
+                  bool withRecords, const std::function<void(const std::string&)>& piece)
+{
+    std::string out;
+    out.reserve(kPieceSize + (size_t(1) << 12));
+    auto lineDone = [&] {
+        if (out.size() < kPieceSize) return;
+        piece(Utf8ToGbk(out));
+        out.clear();
+    };
+    if (format == efHtml) {
+        out += "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\r\n"
+               "<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>\r\n";
+        for (const TExportColumn& c : columns) AppendHtmlCell(out, c.Caption);
+        out += "</tr>\r\n";
+        if (withRecords)
+            ForEachRecord(data, [&] {
+                out += "<tr>\r\n";
+                for (const TExportColumn& c : columns) AppendHtmlCell(out, FieldText(c));
+                out += "</tr>\r\n";
+                lineDone();
+            });
+        out += "</table>\r\n</body>\r\n</html>\r\n";
+    } else {
+        for (const TExportColumn& c : columns) AppendSeparated(out, c.Caption, format);
+        out += "\r\n";
+        if (withRecords)
+            ForEachRecord(data, [&] {
+                for (const TExportColumn& c : columns) AppendSeparated(out, FieldText(c), format);
+                out += "\r\n";
+                lineDone();
+            });
+    }
+    piece(Utf8ToGbk(out));
 }
 
 }  // namespace
@@ -110,35 +152,21 @@ std::string TabField(const std::string& text)
 
 std::string Render(TDataSet* data, const std::vector<TExportColumn>& columns, TExportFormat format, bool withRecords)
 {
-    std::string out;
-    if (format == efHtml) {
-        out += "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\r\n"
-               "<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>\r\n";
-        for (const TExportColumn& c : columns) AppendHtmlCell(out, c.Caption);
-        out += "</tr>\r\n";
-        if (withRecords)
-            ForEachRecord(data, [&] {
-                out += "<tr>\r\n";
-                for (const TExportColumn& c : columns) AppendHtmlCell(out, FieldText(c));
-                out += "</tr>\r\n";
-            });
-        out += "</table>\r\n</body>\r\n</html>\r\n";
-    } else {
-        for (const TExportColumn& c : columns) AppendSeparated(out, c.Caption, format);
-        out += "\r\n";
-        if (withRecords)
-            ForEachRecord(data, [&] {
-                for (const TExportColumn& c : columns) AppendSeparated(out, FieldText(c), format);
-                out += "\r\n";
-            });
-    }
-    return Utf8ToGbk(out);
+    std::string bytes;
+    RenderPieces(data, columns, format, withRecords, [&](const std::string& piece) { bytes += piece; });
+    return bytes;
 }
 
 void WriteFile(const std::string& fileName, TDataSet* data, const std::vector<TExportColumn>& columns,
                TExportFormat format, bool withRecords)
 {
-    SaveFileWhole(fileName, Render(data, columns, format, withRecords));
+    // A closed data set says so before any file is touched.
+    if (withRecords) data->CheckActive();
+    SaveFileWhole(fileName, [&](TStream* stream) {
+        RenderPieces(data, columns, format, withRecords, [&](const std::string& piece) {
+            if (!piece.empty()) stream->WriteBuffer(piece.data(), int(piece.size()));
+        });
+    });
 }
 
 std::string WorkbookBytes(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords)

@@ -256,7 +256,11 @@ void TcxValueDefDBReader::ReadText(TcxValueDef* def, std::string& text)
 
 void TcxValueDefDBReader::ReadValue(TcxValueDef* def, Variant& value)
 {
-    if (TField* f = FieldOfDef(def)) value = f->IsNull() ? Null() : f->AsVariant();
+    // One read of the field: its value already comes as Null when it holds none.
+    if (TField* f = FieldOfDef(def)) {
+        value = f->AsVariant();
+        if (value.IsEmpty()) value = Null();
+    }
     else TcxValueDefReader::ReadValue(def, value);
 }
 

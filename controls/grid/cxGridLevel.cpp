@@ -239,8 +239,16 @@ void TcxGridLevel::SetMasterRelation()
 
 void TcxGridLevel::ClearMasterRelation(TcxCustomGridView* AView)
 {
+    if (!AView || !AView->DataController()) return;
+    // While the grid goes away nothing will show the view again: it only
+    // leaves its relation, and its rows are not read anew as a pattern's
+    // (a reload of every row of a large list while its window closes).
+    if (FControl && FControl->IsGridDestroying()) {
+        AView->DataController()->SetMasterRelation(nullptr, -1);
+        return;
+    }
     // A view that no visible level shows is a pattern: nothing shows it.
-    if (AView && AView->DataController()) AView->DataController()->SetMasterMode(nullptr, true);
+    AView->DataController()->SetMasterMode(nullptr, true);
 }
 
 void TcxGridLevel::AddChild(TcxGridLevel* AChild)

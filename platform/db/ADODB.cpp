@@ -805,16 +805,31 @@ void TCustomADODataSet::FetchRows(bool describeOnly)
     std::vector<TBind> binds;
     std::string sql = PrepareStatement(engine, SelectText(), FParameters.get(), binds, this);
     TResult r;
-    engine.Query(sql, binds, FCommandTimeout, r, describeOnly);
-    if (!describeOnly && InOpen()) {
+    auto defineFields = [this](const std::vector<TColumn>& columns) {
         FieldDefs()->Clear();
-        for (const TColumn& c : r.Columns) {
+        for (const TColumn& c : columns) {
             TFieldDef* d = FieldDefs()->AddFieldDef();
             d->SetName(c.Name);
             d->SetDataType(c.Type);
             d->SetSize(c.Size);
             d->SetRequired(false);
         }
+    };
+    bool streamed = false;
+    if (!describeOnly && InOpen()) {
+        // Rows the engine hands over as it reads them go straight into the
+        // set's store; a failure part way leaves nothing, as the opening
+        // clears the store when it fails.
+        r.OnColumns = [&](const std::vector<TColumn>& columns) {
+            streamed = true;
+            defineFields(columns);
+        };
+        r.OnRow = [this](std::vector<Variant>& row) { AddRow(std::move(row)); };
+    }
+    engine.Query(sql, binds, FCommandTimeout, r, describeOnly);
+    if (streamed) return;
+    if (!describeOnly && InOpen()) {
+        defineFields(r.Columns);
     } else if (describeOnly) {
         FieldDefs()->Clear();
         for (const TColumn& c : r.Columns) {

@@ -3,6 +3,7 @@
 
 #include "ADODB.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ struct TBind {
 struct TResult {
     std::vector<TColumn> Columns;
     std::vector<std::vector<Variant>> Rows;   // values already in the columns' field types
+    // When both are set, an engine that knows every column's final type
+    // before it reads the rows may hand the rows over one by one in place
+    // of keeping them all in Rows (a large result then never stands in
+    // memory twice): OnColumns once, then OnRow per row, which may take
+    // the row's values. Rows stays empty then.
+    std::function<void(const std::vector<TColumn>&)> OnColumns;
+    std::function<void(std::vector<Variant>&)> OnRow;
 };
 
 class TEngine {

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -342,8 +343,17 @@ public:
         // they come; dates (ISO text) and Booleans are converted right here.
         // Anything else is converted once all rows are in.
         std::vector<uint8_t> converted(size_t(nc), 0);
+        // With every column declared the types are final now, so rows can
+        // go to the caller as they are read, each value converted to its
+        // column's type at once: the same values the conversion after the
+        // last row gives, as converting a value already of the column's type
+        // keeps it.
+        const bool stream = out.OnColumns && out.OnRow &&
+                            std::all_of(declared.begin(), declared.end(), [](bool d) { return d; });
+        if (stream) out.OnColumns(out.Columns);
+        std::vector<Variant> row;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            std::vector<Variant> row(static_cast<size_t>(nc));
+            row.assign(static_cast<size_t>(nc), Variant());
             for (int c = 0; c < nc; ++c) {
                 TFieldType target = out.Columns[size_t(c)].Type;
                 int t = sqlite3_column_type(s, c);
@@ -353,7 +363,7 @@ public:
                     if (target == ftBoolean) {
                         row[size_t(c)] = Variant(n != 0);
                         converted[size_t(c)] = 1;
-                        break;
+                        continue;
                     }
                     row[size_t(c)] = n >= INT32_MIN && n <= INT32_MAX ? Variant(int(n)) : Variant::FromInt64(n);
                     kinds[size_t(c)] |= n >= INT32_MIN && n <= INT32_MAX ? 1 : 16;
@@ -372,7 +382,7 @@ public:
                                              ? Variant::FromDate(target == ftTime ? TimeOf(d) : d)
                                              : Null();
                         converted[size_t(c)] = 1;
-                        break;
+                        continue;
                     }
                     row[size_t(c)] = Variant(std::string(p ? p : "", size_t(len)));
                     kinds[size_t(c)] |= 4;
@@ -390,8 +400,10 @@ public:
                     row[size_t(c)] = Null();
                     break;
                 }
+                if (stream) row[size_t(c)] = ConvertTo(target, std::move(row[size_t(c)]));
             }
-            out.Rows.push_back(std::move(row));
+            if (stream) out.OnRow(row);
+            else out.Rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) throw EADOError(FileEngineMessage(FDb, rc));
         // Columns without a declared type (expressions) take the type of their values.

@@ -47,8 +47,9 @@ template <class T> T GetRaw(const uint8_t*& p)
     return v;
 }
 
-// The bytes of the payload that follows a kind byte of fixed size; -1 for texts and aside values.
-int FixedSize(uint8_t kind)
+// The bytes of the payload that follows a kind byte of fixed size; -1 for
+// texts and aside values (and any byte that is no kind).
+constexpr int8_t FixedSizeOf(uint8_t kind)
 {
     switch (kind) {
     case kEmpty: case kNull: case kFalse: case kTrue: return 0;
@@ -60,10 +61,24 @@ int FixedSize(uint8_t kind)
     }
 }
 
+// Looked up rather than switched on: skipping values is the inner loop of
+// reading a row.
+struct TFixedSizes {
+    int8_t Of[256];
+    constexpr TFixedSizes() : Of{}
+    {
+        for (int k = 0; k < 256; ++k) Of[k] = FixedSizeOf(uint8_t(k));
+    }
+};
+constexpr TFixedSizes kFixedSizes;
+
+inline int FixedSize(uint8_t kind) { return kFixedSizes.Of[kind]; }
+
 }  // namespace
 
 void TRowStore::clear()
 {
+    ForgetCursor();
     FRows.clear();
     FRows.shrink_to_fit();
     FBlocks.clear();
@@ -194,6 +209,7 @@ void TRowStore::push_back(const TRowValues& values) { FRows.push_back(Write(valu
 
 void TRowStore::pop_back()
 {
+    ForgetCursor();
     FStale += EncodedSize(FRows.back());
     FRows.pop_back();
 }
@@ -205,14 +221,29 @@ TRowValues TRowStore::Row(size_t row) const
 
 Variant TRowStore::Get(size_t row, size_t slot) const
 {
-    const uint8_t* p = FRows[row];
-    if (slot >= GetCount(p)) return Null();
-    for (size_t i = 0; i < slot; ++i) p = Skip(p);
+    const uint8_t* p;
+    size_t at;
+    if (row == FCursorRow && slot >= FCursorSlot) {
+        if (slot >= FCursorCount) return Null();
+        p = FCursorAt;
+        at = FCursorSlot;
+    } else {
+        p = FRows[row];
+        const size_t count = size_t(GetCount(p));
+        if (slot >= count) return Null();
+        FCursorRow = row;
+        FCursorCount = count;
+        at = 0;
+    }
+    for (; at < slot; ++at) p = Skip(p);
+    FCursorSlot = slot;
+    FCursorAt = p;
     return Decode(p, FAside);
 }
 
 void TRowStore::Set(size_t row, const TRowValues& values)
 {
+    ForgetCursor();
     FStale += EncodedSize(FRows[row]);
     FRows[row] = Write(values);
     if (FStale > kBlockSize && FStale * 2 > FHeld) Compact();
@@ -227,6 +258,7 @@ TRowValues TRowStore::Values(const uint8_t* p, const std::vector<Variant>& aside
 
 void TRowStore::Compact()
 {
+    ForgetCursor();
     // Row by row from the old blocks into new ones.
     std::vector<TBlock> old;
     old.swap(FBlocks);

@@ -4,6 +4,7 @@
 
 #include "DB.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,6 +56,14 @@ private:
     size_t FHeld = 0;                    // bytes written into the blocks
     size_t FStale = 0;                   // of which no row uses any more
     std::string FScratch;
+    // Where the last value read starts, so that reading a row's values one
+    // after another steps on from there in place of skipping from the row's
+    // start each time. Forgotten whenever a row's bytes move.
+    mutable size_t FCursorRow = SIZE_MAX;
+    mutable size_t FCursorSlot = 0;
+    mutable size_t FCursorCount = 0;
+    mutable const uint8_t* FCursorAt = nullptr;
+    void ForgetCursor() const { FCursorRow = SIZE_MAX; }
 };
 
 struct TDataSetStore {

@@ -193,6 +193,30 @@ TEST_F(ExportTest, FilesHoldTheirGoldenBytes)
     }
 }
 
+// A list larger than the pieces the export writes at a time: every record
+// once, whole and in order, in the file as in the rendered bytes.
+TEST_F(ExportTest, ALargeListIsWrittenWholeRecordByRecord)
+{
+    TDataSet list;
+    list.FieldDefs()->Add("Id", ftInteger);
+    list.FieldDefs()->Add("Name", ftString, 40);
+    list.CreateDataSet();
+    std::string expected = "编号,姓名,\r\n";
+    for (int i = 1; i <= 40000; ++i) {
+        const std::string name = i % 997 == 0 ? "学员," + std::to_string(i) : "学员" + std::to_string(i);
+        list.AppendRecord({i, name});
+        expected += std::to_string(i) + "," + (i % 997 == 0 ? "\"" + name + "\"" : name) + ",\r\n";
+    }
+    const std::vector<DataExporter::TExportColumn> columns = {{"编号", list.FieldByName("Id")},
+                                                              {"姓名", list.FieldByName("Name")}};
+    const std::string file = Dir.File("large.csv");
+    DataExporter::WriteFile(file, &list, columns, DataExporter::efCsv);
+    const std::string bytes = Read(file);
+    ASSERT_GT(bytes.size(), size_t(1) << 19);   // more than two pieces
+    EXPECT_TRUE(bytes == Utf8ToGbk(expected));
+    EXPECT_TRUE(DataExporter::Render(&list, columns, DataExporter::efCsv, true) == bytes);
+}
+
 TEST_F(ExportTest, RealReadersReadTheFilesBack)
 {
     // Python's csv module finds the same fields, the quoted ones whole.

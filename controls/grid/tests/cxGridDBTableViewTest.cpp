@@ -214,6 +214,33 @@ TEST_F(GridDBTableViewTest, ABoundViewLaysOutItsRows)
     EXPECT_EQ(row->Cells(1)->GetText(), "王五");
 }
 
+// A level taken away makes its view a pattern, which reads the rows again;
+// a window closing frees its levels before the grid, and reads none, also
+// for a view that only the grid frees.
+TEST_F(GridDBTableViewTest, ALevelFreedAloneMakesItsViewAPatternAndAClosingWindowReadsNoRowsAgain)
+{
+    AddColumn("Id");
+    AddColumn("NAME");
+    View->DataController()->SetDataSource(Source.get());
+    auto* own = static_cast<TcxGridDBTableView*>(TcxGridDBTableView::StaticClass()->Create(nullptr));
+    Grid->AddChildComponent(own);
+    Grid->RootLevel()->Add()->SetGridView(own);
+    own->CreateColumn()->DataBinding()->SetFieldName("City");
+    own->DataController()->SetDataSource(Source.get());
+    ShowForm();
+    ASSERT_EQ(own->ViewData()->RowCount(), 3);
+    int scrolls = 0;
+    DataSet->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    ASSERT_FALSE(View->IsPattern());
+    FreeObject(View->Level());
+    EXPECT_TRUE(View->IsPattern());
+    EXPECT_GT(scrolls, 0);
+    scrolls = 0;
+    FreeAndNil(Form);
+    EXPECT_EQ(scrolls, 0) << "the closing window's grid read the rows again";
+    DataSet->AfterScroll = nullptr;
+}
+
 // A column with its own editor changes whenever the fields are bound anew,
 // which a data set that closes and opens again does while the view still
 // holds its rows of before: the view lays itself out only once it knows.

@@ -539,3 +539,78 @@ TEST_F(AdoFile, EightBitTextReachesTheFileAsUtf8AndFiltersIgnoreCase)
     ds.SetFilter("Name like '%学%'");
     EXPECT_EQ(ds.RecordCount(), 1);
 }
+
+// Rows of a statement whose columns are all declared reach the set as they
+// are read; with a column the file does not declare they come after the
+// last row. Either way every value arrives in its column's type alike, also
+// values the file keeps in another kind than the column declares.
+TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterTheLastRow)
+{
+    Exec("create table mixed (Id integer, Big bigint, Small smallint, Paid money, Rate real, Flag bit, "
+         "Day datetime, At time, Name varchar(20), Wide nvarchar(20), Raw blob, Notes memo)");
+    Exec("insert into mixed values (1, 5000000000, 7, 12.5, 1.25, 1, '2008-03-05 10:20:30', '10:20:30', '张三', "
+         "'宽', x'0102', '备注')");
+    Exec("insert into mixed values ('abc', '12x', 3.9, '9.99', '1e3', 'yes', 45000.5, 'bad', null, 7, 5, 3.5)");
+    Exec("insert into mixed (Id) values (3.7)");
+    TADOQuery read, kept;
+    read.SetConnection(&Conn);
+    read.SQL()->SetText("select * from mixed order by rowid");
+    read.Open();
+    kept.SetConnection(&Conn);
+    kept.SQL()->SetText("select m.*, 1 + 1 as Two from mixed m order by rowid");
+    kept.Open();
+    ASSERT_EQ(read.RecordCount(), 3);
+    ASSERT_EQ(kept.RecordCount(), 3);
+    ASSERT_EQ(kept.FieldCount(), read.FieldCount() + 1);
+    for (read.First(), kept.First(); !read.Eof(); read.Next(), kept.Next())
+        for (int i = 0; i < read.FieldCount(); ++i) {
+            TField* a = read.Fields()->Fields(i);
+            TField* b = kept.FieldByName(a->FieldName());
+            SCOPED_TRACE(a->FieldName() + " of record " + std::to_string(read.RecNo()));
+            EXPECT_EQ(a->DataType(), b->DataType());
+            EXPECT_EQ(a->AsVariant().VType(), b->AsVariant().VType());
+            EXPECT_EQ(a->AsString(), b->AsString());
+        }
+    // What the conversions make of them.
+    read.First();
+    EXPECT_EQ(read.FieldByName("Big")->AsVariant().VType(), varInt64);
+    EXPECT_EQ(read.FieldByName("Big")->AsLargeInt(), 5000000000LL);
+    EXPECT_DOUBLE_EQ(read.FieldByName("Day")->AsDateTime(), EncodeDate(2008, 3, 5) + EncodeTime(10, 20, 30, 0));
+    EXPECT_EQ(read.FieldByName("Name")->AsString(), "张三");
+    read.Next();
+    EXPECT_TRUE(read.FieldByName("Id")->IsNull());
+    EXPECT_EQ(read.FieldByName("Big")->AsLargeInt(), 0);
+    EXPECT_TRUE(read.FieldByName("Flag")->AsBoolean());
+    EXPECT_DOUBLE_EQ(read.FieldByName("Rate")->AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(read.FieldByName("Day")->AsDateTime(), 45000.5);
+    EXPECT_TRUE(read.FieldByName("At")->IsNull());
+    EXPECT_EQ(read.FieldByName("Wide")->AsString(), "7");
+    EXPECT_EQ(read.FieldByName("Notes")->AsString(), "3.5");
+    read.Next();
+    EXPECT_EQ(read.FieldByName("Id")->AsInteger(), 4);
+    EXPECT_TRUE(read.FieldByName("Name")->IsNull());
+}
+
+TEST_F(AdoFile, AStatementFailingPartWayThroughItsRowsLeavesTheSetClosedAndEmpty)
+{
+    for (int id = 1; id <= 5; ++id) AddStudent(id, "学员" + std::to_string(id), Null());
+    TADOQuery q;
+    q.SetConnection(&Conn);
+    // The third row's condition overflows, after two rows were read.
+    q.SQL()->SetText("select Id, Name from students where abs(case when Id = 3 then -9223372036854775807 - 1 "
+                     "else Id end) > 0 order by Id");
+    try {
+        q.Open();
+        FAIL() << "the statement opened";
+    } catch (const EADOError& e) {
+        EXPECT_NE(std::string(e.what()).find("overflow"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.FieldCount(), 0);
+    q.SQL()->SetText("select Id, Name from students where Id > 3 order by Id");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Id")->AsInteger(), 4);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Name")->AsString(), "学员5");
+}

@@ -164,3 +164,35 @@ TEST(RowStore, DataSetEditsCancelsInsertsAndDeletesReadBack)
     ds.SetFiltered(true);
     EXPECT_EQ(ds.RecordCount(), 4);
 }
+
+TEST(RowStore, ValuesReadInAnyOrderFollowRowsWrittenAnew)
+{
+    TRowStore store;
+    store.push_back({Variant(1), Variant("甲"), Variant(1.5)});
+    store.push_back({Variant(2), Variant("乙"), Null()});
+    // Forward and back within a row, across rows, past a row's end.
+    const struct {
+        size_t Row, Slot;
+        const char* Want;
+    } reads[] = {{0, 2, "1.5"}, {0, 0, "1"}, {0, 1, "甲"}, {1, 1, "乙"}, {0, 2, "1.5"},
+                 {1, 5, ""},    {1, 0, "2"}, {1, 2, ""},   {1, 1, "乙"}, {0, 1, "甲"}};
+    for (const auto& r : reads)
+        EXPECT_EQ(VarToStr(store.Get(r.Row, r.Slot)), r.Want) << "row " << r.Row << " slot " << r.Slot;
+    // A row written anew reads its new values, also at and after the slot just read.
+    EXPECT_EQ(VarToStr(store.Get(1, 1)), "乙");
+    store.Set(1, {Variant(3), Variant("丙"), Variant(2.5)});
+    EXPECT_EQ(VarToStr(store.Get(1, 1)), "丙");
+    EXPECT_EQ(VarToStr(store.Get(1, 2)), "2.5");
+    // A row taken off and another put in its place.
+    EXPECT_EQ(VarToStr(store.Get(1, 1)), "丙");
+    store.pop_back();
+    store.push_back({Variant(4), Variant("丁"), Variant(3.5), Variant("多一列")});
+    EXPECT_EQ(VarToStr(store.Get(1, 2)), "3.5");
+    EXPECT_EQ(VarToStr(store.Get(1, 3)), "多一列");
+    // All rows gone and new ones written.
+    store.clear();
+    store.push_back({Variant(5)});
+    store.push_back({Variant(6), Variant("戊")});
+    EXPECT_EQ(VarToStr(store.Get(1, 1)), "戊");
+    EXPECT_TRUE(store.Get(0, 1).IsNull());
+}
