@@ -518,6 +518,28 @@ TEST_F(WizardsOnWindow, AsksToSaveAChangedReportFirst)
     }
 }
 
+// The report wizard asks before its form opens: cancelled, no form is shown.
+TEST_F(WizardsOnWindow, ReportWizardAsksBeforeItsFormOpens)
+{
+    TfrxDesignerForm* f = Open();
+    f->SetModified(true);
+    Host->QueueMessageBox(IDCANCEL);
+    bool formUp = false;
+    GuiTest::Later([&] {
+        if (auto* w = ModalDialog<TfrxStdWizardForm>()) {
+            formUp = true;
+            w->CancelB->Click();
+        }
+    });
+    TfrxStdWizard w(f);
+    EXPECT_FALSE(w.Execute());
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(formUp);
+    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(Find("Memo1"), nullptr);
+    EXPECT_TRUE(f->Modified());
+}
+
 TEST_F(WizardsOnWindow, NewItemDialogListsTheWizardsAndRunsTheChosenOne)
 {
     TfrxDesignerForm* f = Open();
