@@ -1108,7 +1108,7 @@ void TfsProcCallDesignator::FindIntArgs()
     if (!FIntArgs) return;
     FArgCount = args.size();
     for (size_t j = 0; j < FArgCount; ++j) {
-        FIntArgExprs[j] = static_cast<TfsExpression*>(args[j].get());
+        FIntArgTrees[j] = static_cast<TfsExpression*>(args[j].get())->Tree();
         FIntParams[j] = &proc->Params(int(j))->Value;
     }
 }
@@ -1122,7 +1122,7 @@ template <class GetResult> auto TfsProcCallDesignator::Call(const GetResult& res
     if (FIntArgs) {
         const size_t na = FArgCount;
         int32_t ints[kMaxIntArgs];
-        for (size_t j = 0; j < na; ++j) ints[j] = FIntArgExprs[j]->GetInt();
+        for (size_t j = 0; j < na; ++j) ints[j] = FIntArgTrees[j]->GetInt();
         return CallRoutine(
             proc, WantsResult,
             [&] {

@@ -63,6 +63,8 @@ public:
     // The value as a 32-bit integer. Where IsExactInt holds, GetValue gives
     // this same integer (as a varInteger), so callers may take it instead.
     int32_t GetInt() { return FTree ? FTree->GetInt() : 0; }
+    // The finished tree's root; null for an empty expression.
+    TfsExpressionNode* Tree() const { return FTree.get(); }
     bool IsExactInt() const;
     // x := x op y: returns "+", "-", "*" or "/" when the expression was
     // reduced to y, else " ".
@@ -169,10 +171,10 @@ private:
     void FindIntArgs();
     // 1 when every argument is an exact integer passed to an Integer
     // parameter (no variant is built for them), 0 when not, -1 until known;
-    // then the arguments and the parameters' values they go to.
+    // then the arguments' trees and the parameters' values they go to.
     int FIntArgs = -1;
     size_t FArgCount = 0;
-    TfsExpression* FIntArgExprs[kMaxIntArgs] = {};
+    TfsExpressionNode* FIntArgTrees[kMaxIntArgs] = {};
     Variant* FIntParams[kMaxIntArgs] = {};
 };
 

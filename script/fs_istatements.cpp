@@ -47,7 +47,7 @@ void TfsAssignmentStmt::Setup(std::unique_ptr<TfsDesignator> designator, std::un
     FStrTarget = dynamic_cast<TfsStringVariable*>(FTarget);
     auto* v = dynamic_cast<TfsVariable*>(FTarget);
     if (v && !FStrTarget && v->Kind == stInteger && typeid(*v) == typeid(TfsVariable)) FIntTarget = v;
-    FExactInt = FIntTarget && FSource == Expression.get() && Expression->IsExactInt();
+    FExactInt = FIntTarget && FSource == Expression.get() && Expression->IsExactInt() ? Expression->Tree() : nullptr;
 }
 
 void TfsAssignmentStmt::Execute()
@@ -57,7 +57,7 @@ void TfsAssignmentStmt::Execute()
     // An Integer variable keeps an integer as it comes: it is stored without
     // the variant round trip.
     if (FExactInt) {
-        FIntTarget->Value = Variant(Expression->GetInt());
+        FIntTarget->Value = Variant(FExactInt->GetInt());
         return;
     }
     if (FIntTarget && FDirectSource && FDirectSource->VType() == varInteger) {

@@ -30,6 +30,10 @@ public:
     void ExecuteItems()
     {
         TfsScript* s = Script;
+        if (FItems.size() == 1) {   // nothing follows that a flag could stop
+            if (!s->Terminated) FItems[0]->Execute();
+            return;
+        }
         for (const auto& st : FItems) {
             if (s->Terminated) break;
             st->Execute();
@@ -66,7 +70,7 @@ protected:
     class TfsStringVariable* FStrTarget = nullptr;   // the target when it is a string variable
     TfsVariable* FIntTarget = nullptr;                // the target when it is an Integer variable
     const Variant* FDirectSource = nullptr;           // the source's value when it is a plain variable
-    bool FExactInt = false;                           // an Integer target of an exact integer expression
+    TfsExpressionNode* FExactInt = nullptr;           // the tree of an exact integer expression for an Integer target
 };
 
 // x += y and friends; op is '+', '-', '*' or '/'.
