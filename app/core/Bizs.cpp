@@ -139,11 +139,13 @@ bool SaveById(R& r, const std::string& table, const std::string& updateSql, cons
         for (int attempt = 1;; ++attempt) {
             // Past the id that collided, even if the other row is not yet
             // visible to this connection.
-            id = std::max(NextId(table), id + 1);
+            const int next = attempt == 1 ? TIdRun::Next(table) : 0;
+            id = std::max(next > 0 ? next : NextId(table), id + 1);
             params.back().Value = id;
             try {
                 if (GDatabase->ExecSQL(insertSql, params) != 1) return false;
                 r.Id = id;
+                TIdRun::Took(table, id);
                 return true;
             } catch (const EStatementError& e) {
                 if (!e.DuplicateKey || attempt == kSaveAttempts) throw;
@@ -151,6 +153,45 @@ bool SaveById(R& r, const std::string& table, const std::string& updateSql, cons
         }
     });
 }
+
+}  // namespace
+
+// ---- TIdRun -------------------------------------------------------------------------------------
+
+namespace {
+TIdRun* GIdRun = nullptr;
+}
+
+TIdRun::TIdRun()
+{
+    if (GIdRun) throw Exception("TIdRun: runs of inserts do not nest");
+    GIdRun = this;
+}
+
+TIdRun::~TIdRun() { GIdRun = nullptr; }
+
+int TIdRun::Next(const std::string& table)
+{
+    // Outside a transaction another workstation may insert between two
+    // saves: each reads max(Id) then.
+    if (!GIdRun || !GDatabase->InTransaction()) return 0;
+    for (const auto& [name, last] : GIdRun->FLast)
+        if (name == table) return last + 1;
+    return 0;
+}
+
+void TIdRun::Took(const std::string& table, int id)
+{
+    if (!GIdRun) return;
+    for (auto& [name, last] : GIdRun->FLast)
+        if (name == table) {
+            last = id;
+            return;
+        }
+    GIdRun->FLast.emplace_back(table, id);
+}
+
+namespace {
 
 bool DeleteById(const std::string& sql, int id) { return GDatabase->ExecSQL(sql, {MakeParam("Id", id)}) == 1; }
 

@@ -106,6 +106,33 @@ struct RDropout {
     std::string Handman, Notes;
 };
 
+// ---- runs of inserts ---------------------------------------------------------------------
+
+// Many new rows saved inside one transaction of the caller's (an import).
+// While a run lives and its transaction is open, a table's next new row
+// takes the id after the one the run gave last, instead of reading
+// max(Id) for every row: the transaction's first insert keeps other
+// workstations' inserts out of the file until it ends. An id taken all
+// the same (a server database lets other sessions insert meanwhile, or a
+// trigger of the file's) is met as a single save meets it: max(Id) is read
+// again and the insert tries the next id. Runs do not nest.
+class TIdRun {
+public:
+    TIdRun();
+    ~TIdRun();
+    TIdRun(const TIdRun&) = delete;
+    TIdRun& operator=(const TIdRun&) = delete;
+
+    // The id to try first for a new row of the table: 0 when the run gave
+    // none there yet (the save reads max(Id)).
+    static int Next(const std::string& table);
+    // The id a new row of the table took.
+    static void Took(const std::string& table, int id);
+
+private:
+    std::vector<std::pair<std::string, int>> FLast;
+};
+
 // ---- query conditions ------------------------------------------------------------------------
 
 // Builds the condition of a query from a criteria row: clauses appended in

@@ -112,19 +112,58 @@ template <class Fn> auto StatementStep(const std::string& sql, Fn&& step)
 
 }  // namespace
 
+std::unique_ptr<TADOQuery> TDatabase::NewCommand(const std::string& sql)
+{
+    auto q = std::make_unique<TADOQuery>();
+    q->SetConnection(FConnection.get());
+    q->SQL()->SetText(sql);
+    q->SetExecuteOptions(TExecuteOptions{eoExecuteNoRecords});
+    q->SetCommandTimeout(StatementTimeout);
+    return q;
+}
+
+TADOQuery* TDatabase::KeptQuery(const std::string& sql)
+{
+    constexpr size_t kKept = 16;
+    for (size_t i = FKeptQueries.size(); i-- > 0;) {
+        if (FKeptQueries[i].first != sql) continue;
+        if (i + 1 != FKeptQueries.size()) {
+            auto hit = std::move(FKeptQueries[i]);
+            FKeptQueries.erase(FKeptQueries.begin() + std::ptrdiff_t(i));
+            FKeptQueries.push_back(std::move(hit));
+        }
+        // Every parameter as a new command has it: no value, no type.
+        TADOQuery* q = FKeptQueries.back().second.get();
+        TParameters* ps = q->Parameters();
+        for (int p = 0; p < ps->Count(); ++p) {
+            ps->Items(p)->SetValue(Variant());
+            ps->Items(p)->SetDataType(ftUnknown);
+        }
+        return q;
+    }
+    if (FKeptQueries.size() == kKept) FKeptQueries.erase(FKeptQueries.begin());
+    FKeptQueries.emplace_back(sql, NewCommand(sql));
+    return FKeptQueries.back().second.get();
+}
+
 int TDatabase::ExecSQL(const std::string& sql, const TDBParameters& params, const TxDBParameters& blobs)
 {
     StatementStep(sql, [&] { EnsureConnected(); });
-    TADOQuery q;
-    q.SetConnection(FConnection.get());
-    q.SQL()->SetText(sql);
-    q.SetExecuteOptions(TExecuteOptions{eoExecuteNoRecords});
-    q.SetCommandTimeout(StatementTimeout);
-    AssignParams(q.Parameters(), params);
-    AssignBlobParams(q.Parameters(), blobs);
+    // A blob is loaded into its parameter with a type of its own, which a
+    // later run must not inherit: such statements get a new command.
+    std::unique_ptr<TADOQuery> single;
+    TADOQuery* q = nullptr;
+    if (!params.empty() && blobs.empty()) {
+        q = KeptQuery(sql);
+    } else {
+        single = NewCommand(sql);
+        q = single.get();
+    }
+    AssignParams(q->Parameters(), params);
+    AssignBlobParams(q->Parameters(), blobs);
     return StatementStep(sql, [&] {
-        q.SetPrepared(true);
-        return q.ExecSQL();
+        q->SetPrepared(true);
+        return q->ExecSQL();
     });
 }
 

@@ -104,7 +104,12 @@ public:
 
 private:
     void EnsureConnected();
+    std::unique_ptr<TADOQuery> NewCommand(const std::string& sql);
+    TADOQuery* KeptQuery(const std::string& sql);
     std::unique_ptr<TADOConnection> FConnection;
+    // Statements with parameters keep their parsed command for the next run
+    // (a save a row); the most recently used few, least recent first.
+    std::vector<std::pair<std::string, std::unique_ptr<TADOQuery>>> FKeptQueries;
 };
 
 namespace Database {

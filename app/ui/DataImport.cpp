@@ -324,6 +324,14 @@ void TDataImportFrm::Button9Click()
         }
     } after{staging};
     ProgressBar1->SetMax(SourceTable1->RecordCount());
+    // The mapping stays as it is while the rows are staged: each target's
+    // source column is looked up once, not once a row.
+    std::vector<std::pair<TField*, TField*>> mapped;   // target, source
+    for (int k = 0; k < int(FFields.size()) && k < ValueListEditor1->Strings()->Count(); ++k) {
+        const int source = ChosenSource(k);
+        if (source < 0 || source >= SourceTable1->FieldCount()) continue;
+        mapped.emplace_back(FFields[size_t(k)], SourceTable1->Fields()->Fields(source));
+    }
     int row = 0;
     for (SourceTable1->First(); !SourceTable1->Eof(); SourceTable1->Next()) {
         ++row;
@@ -332,11 +340,9 @@ void TDataImportFrm::Button9Click()
         staging->Append();
         TField* target = nullptr;
         try {
-            for (int k = 0; k < int(FFields.size()) && k < ValueListEditor1->Strings()->Count(); ++k) {
-                const int source = ChosenSource(k);
-                if (source < 0 || source >= SourceTable1->FieldCount()) continue;
-                target = FFields[size_t(k)];
-                const Variant value = SourceTable1->Fields()->Fields(source)->Value();
+            for (const auto& [field, source] : mapped) {
+                target = field;
+                const Variant value = source->Value();
                 // A text the field cannot hold is refused, not cut short.
                 if (target->Size() > 0 && (target->DataType() == ftString || target->DataType() == ftWideString) &&
                     !value.IsNull() && Length(VarToStr(value)) > target->Size())
@@ -420,6 +426,7 @@ bool TImporter::Save()
     GDatabase->BeginTrans();
     bool ok = true;
     try {
+        TIdRun ids;
         FStaging->First();
         while (ok && !FStaging->Eof()) {
             ok = SaveCurrent();

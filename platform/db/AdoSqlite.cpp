@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace qzAdo {
 
@@ -168,11 +171,24 @@ public:
         }
         if (!FStmt) throw EADOError("The statement is empty.");
     }
+    // A statement kept prepared by its owner: this run leaves it reset,
+    // with no values bound, whichever way the run ends.
+    TStmt(sqlite3* db, sqlite3_stmt* kept) : FDb(db), FStmt(kept), FKept(true) {}
     ~TStmt()
     {
-        if (FStmt) sqlite3_finalize(FStmt);
+        if (!FStmt) return;
+        if (FKept) {
+            sqlite3_reset(FStmt);
+            sqlite3_clear_bindings(FStmt);
+        } else {
+            sqlite3_finalize(FStmt);
+        }
     }
+    TStmt(const TStmt&) = delete;
+    TStmt& operator=(const TStmt&) = delete;
     sqlite3_stmt* Get() const { return FStmt; }
+    // Hands the prepared statement to the caller, who finalizes it.
+    sqlite3_stmt* Release() { return std::exchange(FStmt, nullptr); }
 
     void Bind(const std::vector<TBind>& params)
     {
@@ -232,6 +248,44 @@ private:
 
     sqlite3* FDb;
     sqlite3_stmt* FStmt = nullptr;
+    bool FKept = false;
+};
+
+// Statements with parameters are the ones a program runs over and over (a
+// save a row, an import's thousands of rows): they stay prepared, the most
+// recently used few, so that each run only binds and steps.
+class TStmtCache {
+public:
+    ~TStmtCache() { Clear(); }
+    // The prepared statement of the text, prepared now when it is not kept.
+    sqlite3_stmt* Get(sqlite3* db, const std::string& sql)
+    {
+        for (size_t i = FKept.size(); i-- > 0;) {
+            if (FKept[i].first != sql) continue;
+            if (i + 1 != FKept.size()) {
+                auto hit = std::move(FKept[i]);
+                FKept.erase(FKept.begin() + std::ptrdiff_t(i));
+                FKept.push_back(std::move(hit));
+            }
+            return FKept.back().second;
+        }
+        TStmt fresh(db, sql);
+        if (FKept.size() == kKept) {
+            sqlite3_finalize(FKept.front().second);
+            FKept.erase(FKept.begin());
+        }
+        FKept.emplace_back(sql, fresh.Release());
+        return FKept.back().second;
+    }
+    void Clear()
+    {
+        for (auto& k : FKept) sqlite3_finalize(k.second);
+        FKept.clear();
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> FKept;   // least recently used first
 };
 
 class TSqliteEngine : public TEngine {
@@ -270,6 +324,7 @@ public:
 
     void Close() override
     {
+        FKept.Clear();
         if (FDb) {
             sqlite3_close_v2(FDb);
             FDb = nullptr;
@@ -282,7 +337,10 @@ public:
     {
         CheckOpen();
         sqlite3_busy_timeout(FDb, std::max(1, timeout) * 1000);
-        TStmt st(FDb, sql);
+        std::optional<TStmt> prepared;
+        if (params.empty()) prepared.emplace(FDb, sql);
+        else prepared.emplace(FDb, FKept.Get(FDb, sql));
+        TStmt& st = *prepared;
         st.Bind(params);
         int before = sqlite3_total_changes(FDb);
         int rc;
@@ -459,7 +517,12 @@ public:
     void BeginTrans(int level) override
     {
         CheckOpen();
-        Exec(level <= 1 ? "begin" : "savepoint qz_sp" + std::to_string(level));
+        // The program's transactions write (an import, clearing data). One
+        // that first read and then wanted to write could meet another
+        // workstation's save waiting for it, and one of the two would fail
+        // at once with "database is locked": a transaction takes the right
+        // to write when it begins, waiting its turn like any statement.
+        Exec(level <= 1 ? "begin immediate" : "savepoint qz_sp" + std::to_string(level));
     }
     void CommitTrans(int level) override
     {
@@ -514,6 +577,7 @@ private:
 
     std::string FFileName;
     sqlite3* FDb = nullptr;
+    TStmtCache FKept;
 };
 
 }

@@ -8,6 +8,8 @@
 #include "Objs.h"
 #include "TestDb.h"
 
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -99,6 +101,37 @@ std::string Workstation(const std::string& connStr, int number)
     return out.str();
 }
 
+// An import's run of inserts: the workstation's students in one transaction,
+// each taking the id after the last; reported once committed.
+std::string ImportingWorkstation(const std::string& connStr, int number)
+{
+    if (!GDatabase->Connect(connStr)) return "X no connection\n";
+    std::ostringstream out;
+    try {
+        GDatabase->BeginTrans();
+        std::vector<int> ids;
+        {
+            TIdRun run;
+            for (int i = 0; i < kStudentsEach; ++i) {
+                RStudent st;
+                st.Name = "I" + std::to_string(number) + "-" + std::to_string(i);
+                if (!TStudentSet::Save(st)) throw Exception("student " + st.Name + " not saved");
+                ids.push_back(st.Id);
+            }
+        }
+        GDatabase->CommitTrans();
+        for (int id : ids) out << "S " << id << "\n";
+    } catch (const std::exception& e) {
+        if (GDatabase->InTransaction()) GDatabase->RollbackTrans();
+        std::string what = e.what();
+        for (char& ch : what)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        out << "X " << what << "\n";
+    }
+    GDatabase->SetConnected(false);
+    return out.str();
+}
+
 // The database file lies in memory where the system has such a folder: the
 // test is about locks and keys, not about the disk's write-through, which
 // would make it slow. Locking is the same there.
@@ -122,6 +155,51 @@ protected:
         if (Dir != std::filesystem::path(Scratch.Path())) std::filesystem::remove_all(Dir, ec);
     }
     std::string ConnStr() const { return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + File + ";"; }
+    // Runs work(number) in a process of its own for every workstation, all
+    // started together; their reports, with any message a workstation
+    // showed as an "X message:" line.
+    std::vector<std::string> RunWorkstations(const std::function<std::string(int)>& work)
+    {
+        // The children make their own connections; none is carried over.
+        EXPECT_FALSE(GDatabase->GetConnected());
+        int go[2];
+        EXPECT_EQ(pipe(go), 0);
+        std::vector<std::pair<pid_t, int>> children;
+        for (int w = 0; w < kWorkstations; ++w) {
+            int report[2];
+            EXPECT_EQ(pipe(report), 0);
+            const pid_t pid = fork();
+            EXPECT_GE(pid, 0);
+            if (pid == 0) {
+                close(report[0]);
+                close(go[1]);
+                char c;
+                (void)read(go[0], &c, 1);   // all start together
+                std::string text = work(w);
+                for (std::string m : Rec.Messages()) {
+                    for (char& ch : m)
+                        if (ch == '\r' || ch == '\n') ch = ' ';
+                    text += "X message: " + m + "\n";
+                }
+                WriteAll(report[1], text);
+                close(report[1]);
+                _exit(0);
+            }
+            close(report[1]);
+            children.push_back({pid, report[0]});
+        }
+        close(go[0]);
+        close(go[1]);   // the start signal: the children's reads return
+        std::vector<std::string> reports;
+        for (auto [pid, fd] : children) {
+            reports.push_back(ReadAll(fd));
+            close(fd);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation process ended abnormally";
+        }
+        return reports;
+    }
     void Exec(const std::string& sql) { RawExec(File, sql); }
     std::string Value(const std::string& sql) { return RawValue(File, sql); }
     int Count(const std::string& table) { return std::stoi(Value("select count(*) from " + table)); }
@@ -136,46 +214,12 @@ TEST_F(ConcurrentSaves, EveryWorkstationsSavesSucceedWithUniqueIds)
 {
     for (int s = 1; s <= kShared; ++s)
         Exec("insert into students(Id, Name) values (" + std::to_string(s) + ", 'shared')");
-    // The children make their own connections; none is carried over.
-    ASSERT_FALSE(GDatabase->GetConnected());
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<std::pair<pid_t, int>> children;
-    for (int w = 0; w < kWorkstations; ++w) {
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(report[0]);
-            close(go[1]);
-            char c;
-            (void)read(go[0], &c, 1);   // all start together
-            std::string text = Workstation(ConnStr(), w);
-            for (std::string m : Rec.Messages()) {
-                for (char& ch : m)
-                    if (ch == '\r' || ch == '\n') ch = ' ';
-                text += "X message: " + m + "\n";
-            }
-            WriteAll(report[1], text);
-            close(report[1]);
-            _exit(0);
-        }
-        close(report[1]);
-        children.push_back({pid, report[0]});
-    }
-    close(go[0]);
-    close(go[1]);   // the start signal: the children's reads return
-
+    const std::vector<std::string> reports = RunWorkstations([this](int w) { return Workstation(ConnStr(), w); });
     std::set<int> students, receipts;
     std::map<char, int> saves;
     std::string failures;
-    for (auto [pid, fd] : children) {
-        std::istringstream in(ReadAll(fd));
-        close(fd);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation process ended abnormally";
+    for (const std::string& report : reports) {
+        std::istringstream in(report);
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty()) continue;
@@ -203,6 +247,37 @@ TEST_F(ConcurrentSaves, EveryWorkstationsSavesSucceedWithUniqueIds)
     EXPECT_EQ(Value("select count(*) from keyvalue where KeyId > 100"), std::to_string(kShared));
     EXPECT_EQ(Value("select count(*) from options where [Key] > 100"), std::to_string(kShared));
     EXPECT_EQ(Value("select count(*) from receipts r join students s on s.Id = r.StudentId"), std::to_string(each));
+}
+
+TEST_F(ConcurrentSaves, ImportsRunsOfInsertsAmongSingleSavesKeepIdsUnique)
+{
+    // Half the workstations import, the other half save one student at a time.
+    const std::vector<std::string> reports = RunWorkstations([this](int w) {
+        return w % 2 ? ImportingWorkstation(ConnStr(), w) : Workstation(ConnStr(), w);
+    });
+    std::set<int> students;
+    std::string failures;
+    for (const std::string& report : reports) {
+        std::istringstream in(report);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("X ", 0) == 0) failures += line.substr(2) + "\n";
+            if (line.rfind("S ", 0) == 0) {
+                const int id = std::stoi(line.substr(2));
+                EXPECT_TRUE(students.insert(id).second) << "student id " << id << " given twice";
+            }
+        }
+    }
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(int(students.size()), kWorkstations * kStudentsEach);
+    EXPECT_EQ(Count("students"), kWorkstations * kStudentsEach);
+    // each import's students are one run of ids, in the order saved
+    for (int w = 1; w < kWorkstations; w += 2) {
+        const std::string prefix = "I" + std::to_string(w) + "-";
+        EXPECT_EQ(Value("select max(Id) - min(Id) + 1 from students where Name like '" + prefix + "%'"),
+                  std::to_string(kStudentsEach));
+        EXPECT_EQ(Value("select Name from students where Name like '" + prefix + "%' order by Id limit 1"), prefix + "0");
+    }
 }
 
 }  // namespace

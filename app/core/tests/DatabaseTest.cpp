@@ -236,6 +236,35 @@ TEST_F(DatabaseTest, TransactionsRollBack)
     EXPECT_EQ(Count("recitems"), 1);
 }
 
+// A statement with parameters keeps its parsed command and prepared form for
+// the next run; each run must still be as if the statement were new.
+TEST_F(DatabaseTest, AStatementRunAgainIsAsIfNew)
+{
+    const std::string sql = "insert into recitems(Id, Name, Notes) values (:Id, :Name, :Notes)";
+    auto rows = [this] { return Column("select Id || ':' || Name || ':' || ifnull(Notes, '-') from recitems order by Id"); };
+    EXPECT_EQ(GDatabase->ExecSQL(sql, {MakeParam("Id", 1), MakeParam("Name", "a"), MakeParam("Notes", "n")}), 1);
+    // a parameter given no value this time binds Null, not the last run's value
+    EXPECT_EQ(GDatabase->ExecSQL(sql, {MakeParam("Id", 2), MakeParam("Name", "b")}), 1);
+    EXPECT_THROW(GDatabase->ExecSQL(sql, {MakeParam("Id", 1), MakeParam("Name", "dup")}), EStatementError);
+    // the failed run left nothing running: a transaction around the next commits
+    GDatabase->BeginTrans();
+    EXPECT_EQ(GDatabase->ExecSQL(sql, {MakeParam("Id", 3), MakeParam("Name", "c"), MakeParam("Notes", "t")}), 1);
+    GDatabase->CommitTrans();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1:a:n", "2:b:-", "3:c:t"}));
+    // the table made anew with its columns in another order
+    Exec("drop table recitems; create table recitems (Notes memo, Name varchar(50), Id int not null primary key)");
+    EXPECT_EQ(GDatabase->ExecSQL(sql, {MakeParam("Id", 4), MakeParam("Name", "d"), MakeParam("Notes", "u")}), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{"4:d:u"});
+    // another database file behind the connection
+    const std::string first = File;
+    File = Dir.File("other.mdb");
+    Exec(ReadFileBytes(SchemaFile()));
+    ASSERT_TRUE(GDatabase->Connect(ConnStr()));
+    EXPECT_EQ(GDatabase->ExecSQL(sql, {MakeParam("Id", 5), MakeParam("Name", "e")}), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{"5:e:-"});
+    EXPECT_EQ(RawValue(first, "select count(*) from recitems"), "1");
+}
+
 TEST_F(DatabaseTest, ServerNowReadsTheDatabaseClock)
 {
     const TDateTime t = GDatabase->ServerNow();

@@ -274,6 +274,41 @@ TEST_F(StudentSetTest, CascadeInsideACallersTransactionLeavesTheDecisionToTheCal
     EXPECT_EQ(Count("students"), 1);
 }
 
+// A run of inserts (an import) gives each table's rows the ids after its
+// first max(Id)+1, steps over an id taken meanwhile, and inside no
+// transaction reads max(Id) for every row as a single save does.
+TEST_F(StudentSetTest, ARunOfInsertsTakesTheNextIdsAndStepsOverATakenOne)
+{
+    Exec("insert into students(Id, Name) values (7, 'a'); insert into employees(Id, Name) values (3, 'e')");
+    auto save = [](const char* name) {
+        RStudent s;
+        s.Name = name;
+        EXPECT_TRUE(TStudentSet::Save(s)) << name;
+        return s.Id;
+    };
+    GDatabase->BeginTrans();
+    {
+        TIdRun run;
+        EXPECT_EQ(save("b"), 8);
+        // a row where the run goes next, as another session of a server
+        // database may insert one
+        GDatabase->ExecSQL("insert into students(Id, Name) values (9, 'other')");
+        EXPECT_EQ(save("c"), 10);
+        REmployee e;
+        e.Name = "f";
+        ASSERT_TRUE(TEmployeeSet::Save(e));
+        EXPECT_EQ(e.Id, 4) << "each table runs on from its own max(Id)";
+        EXPECT_EQ(save("d"), 11);
+    }
+    GDatabase->CommitTrans();
+    EXPECT_EQ(Column("select Id || ':' || Name from students order by Id"),
+              (std::vector<std::string>{"7:a", "8:b", "9:other", "10:c", "11:d"}));
+    TIdRun outside;
+    EXPECT_EQ(save("g"), 12);
+    Exec("insert into students(Id, Name) values (20, 'x')");
+    EXPECT_EQ(save("h"), 21);
+}
+
 TEST_F(StudentSetTest, PerStudentTablesRefuseASecondRow)
 {
     AddStudent("x");

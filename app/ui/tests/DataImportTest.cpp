@@ -302,6 +302,34 @@ TEST_F(DataImportTest, AFailingSaveLeavesTheDatabaseAsItWas)
     }
 }
 
+// An import's new rows take ids one after the other from max(Id)+1, and a
+// failed import gives none away.
+TEST_F(DataImportTest, IdsRunOnFromMaxPlusOneAfterAFailedImport)
+{
+    Exec("create trigger refuse before insert on students when new.Name = '坏' begin select raise(abort, 'no'); end");
+    auto import = [this](const std::vector<std::vector<Variant>>& rows) {
+        TStudentImporter importer;
+        Open(importer);
+        ToMapping(Book("s.xls", rows));
+        Wizard->Button9Click();
+        Wizard->Button6Click();
+        const bool ok = Wizard->ModalResult() == mrOk;
+        Wizard.reset();
+        return ok;
+    };
+    EXPECT_THROW(import({{"姓名"}, {"甲"}, {"乙"}, {"坏"}}), Exception);
+    EXPECT_EQ(Count("students"), 1);
+    EXPECT_TRUE(import({{"姓名"}, {"甲"}, {"乙"}, {"丙"}}));
+    EXPECT_EQ(Value("select group_concat(Id || ':' || Name, '|') from (select * from students where Id > 11 order by Id)"),
+              "12:甲|13:乙|14:丙");
+    // a single save afterwards reads max(Id) again
+    Exec("insert into students (Id, Name) values (20, '别人')");
+    RStudent later;
+    later.Name = "丁";
+    ASSERT_TRUE(TStudentSet::Save(later));
+    EXPECT_EQ(later.Id, 21);
+}
+
 TEST_F(DataImportTest, BadWorkbooksAndRowsAreRefusedClearly)
 {
     const std::string before = Counts();
