@@ -38,10 +38,14 @@ void Init()
     static bool hosted = false;
     if (!hosted) {
         hosted = true;
-        Application->Initialize();
         // Nobody answers a dialog in a test: messages go to the log and
         // dialogs take their default, unless a test installs its own host.
-        SetHostServices(std::make_shared<TConsoleHost>());
+        // A test whose recording host is already in place when the first
+        // Init runs keeps it: the windowed host the application installs
+        // is replaced by what was there before.
+        std::shared_ptr<IHostServices> before = SetHostServices(nullptr);
+        Application->Initialize();
+        SetHostServices(std::move(before));
     }
 }
 
