@@ -183,12 +183,27 @@ void TcxStringValueType::LoadVariant(const void* data, Variant& value) const
     auto* s = Get<std::string*>(data);
     value = s ? Variant(*s) : Null();
 }
+namespace {
+// A text value as it is, without a copy; null for other kinds.
+const std::string* TextOf(const Variant& value)
+{
+    return value.VType() == varString || value.VType() == varOleStr ? &value.RawString() : nullptr;
+}
+}  // namespace
+
 void TcxStringValueType::StoreVariant(void* data, const Variant& value) const
 {
-    std::string text = VarToStr(value);
+    // Every row of a loaded list passes here: a text is copied once, into its cell.
+    const std::string* text = TextOf(value);
     auto* s = Get<std::string*>(data);
-    if (s) *s = std::move(text);
-    else Put(data, new std::string(std::move(text)));
+    if (text) {
+        if (s) *s = *text;
+        else Put(data, new std::string(*text));
+        return;
+    }
+    std::string other = VarToStr(value);
+    if (s) *s = std::move(other);
+    else Put(data, new std::string(std::move(other)));
 }
 int TcxStringValueType::CompareRaw(const void* r1, const void* r2) const
 {
@@ -226,7 +241,8 @@ void TcxWideStringValueType::LoadVariant(const void* data, Variant& value) const
 }
 void TcxWideStringValueType::StoreVariant(void* data, const Variant& value) const
 {
-    std::u16string w = Utf8ToUtf16(VarToStr(value));
+    const std::string* text = TextOf(value);
+    std::u16string w = text ? Utf8ToUtf16(*text) : Utf8ToUtf16(VarToStr(value));
     auto* s = Get<std::u16string*>(data);
     if (s) *s = std::move(w);
     else Put(data, new std::u16string(std::move(w)));
