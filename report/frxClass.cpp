@@ -980,14 +980,6 @@ void TfrxReportPage::AlignChildren()
 
 std::string TfrxReportPage::GetDescription() const { return frxRes::Resources().Get("obRepPage"); }
 
-TfrxDialogPage::TfrxDialogPage(TComponent* owner) : TfrxPage(owner)
-{
-    TfrxFont f;
-    f.SetName("Tahoma");
-    f.SetSize(8);
-    Font()->Assign(&f);
-}
-
 std::string TfrxDialogPage::GetDescription() const { return frxRes::Resources().Get("obDlgPage"); }
 
 TfrxSubreport::TfrxSubreport(TComponent* owner) : TfrxView(owner)

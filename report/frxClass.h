@@ -42,6 +42,8 @@ class TTimer;
 class TCustomIniFile;
 struct TfrxObjectNames;
 class TCanvas;
+class TControl;
+class TfrxDialogForm;
 class TfrxDrawText;
 struct TfrxShownText;
 
@@ -203,6 +205,53 @@ public:
     int ImageIndex = -1;
     // pLeft and pTop, rounded, when the object belongs to a report.
     void DefineBinaryProperties(TfrxFiler& filer) override;
+};
+
+// The base of the controls a dialog page holds: the layout object keeps the
+// geometry, font, visibility and enabled state and hands each change on to
+// the platform control it wraps, which each kind of control makes for
+// itself (InitControl).
+class TfrxDialogControl : public TfrxReportComponent {
+    QZ_CLASS(TfrxDialogControl, TfrxReportComponent)
+public:
+    explicit TfrxDialogControl(TComponent* owner = nullptr);
+    ~TfrxDialogControl() override;
+
+    // The wrapped control; null until the kind of control made it.
+    TControl* Control() const { return FControl.get(); }
+    void SetLeft(double v) override;
+    void SetTop(double v) override;
+    void SetWidth(double v) override;
+    void SetHeight(double v) override;
+    void SetVisible(bool v) override;
+    void SetParentFont(bool value) override;
+    void FontChanged() override;
+    // The wrapped control's parent follows: the parent control's window, the
+    // dialog page's form, or else a hidden form kept for the purpose.
+    void SetParent(TfrxComponent* value) override;
+    bool Enabled() const;
+    void SetEnabled(bool v);
+    // Without "Tfrx" and "Control": Button1, Edit1.
+    std::string BaseName() const override;
+    // A picture of the control at its absolute position (scale and offset
+    // do not apply: dialog pages are designed at their real size).
+    void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    // Gives the control the input focus when it is a window that can take it.
+    void SetFocus();
+    // True when a script routine is bound to one of the events the kind of
+    // control publishes (the designer marks such objects).
+    bool HasControlEventHandler() const;
+
+protected:
+    // Takes over the control the descendant made (owned from here on) and
+    // gives it the object's present state.
+    void InitControl(TControl* control);
+
+private:
+    void ApplyFont();
+    void ApplyParent();
+    std::unique_ptr<TControl> FControl;
+    bool FEnabled = true;
 };
 
 // ---- data sets --------------------------------------------------------------------------
@@ -759,6 +808,9 @@ public:
     TfrxSubreport* SubReport() const { return FSubReport.Get(); }
     void SetSubReportLink(TfrxSubreport* v) { FSubReport = v; }
     TfrxPictureView* BackgroundView() const { return FBackground.get(); }
+    // The page's background: its colour, picture and frame over the
+    // printable area (offsets are those of the paper's top-left corner).
+    void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void AlignChildren() override;
     std::string GetDescription() const override;
     std::string BaseName() const override { return "Page"; }
@@ -779,6 +831,14 @@ class TfrxDialogPage : public TfrxPage {
     QZ_CLASS(TfrxDialogPage, TfrxPage)
 public:
     explicit TfrxDialogPage(TComponent* owner = nullptr);
+    ~TfrxDialogPage() override;
+    // The page's window, the parent of its controls; made when first asked
+    // for, with the page's bounds, caption, colour and font.
+    TfrxDialogForm* Form();
+    void SetLeft(double v) override;
+    void SetTop(double v) override;
+    void SetWidth(double v) override;
+    void SetHeight(double v) override;
     int BorderStyle = frxEnums::fbsSizeable;
     std::string Caption;
     TColor Color = clBtnFace;
@@ -787,6 +847,9 @@ public:
     std::string OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress,
         OnKeyUp, OnShow, OnResize;
     std::string GetDescription() const override;
+private:
+    void ApplyBounds();
+    std::unique_ptr<TfrxDialogForm> FForm;
 };
 
 // ---- report options, data-set list, styles ---------------------------------------------------------
@@ -1300,6 +1363,9 @@ TClass BandClass(int index);
 int BandClassCount();
 // Registers the report classes for streaming (33 classes), once.
 void Initialize();
+// Frees the hidden form that holds the controls of objects outside any
+// dialog page (their controls are let go first).
+void Finalize();
 // Set by the engine and preview units: make the engine and the prepared
 // pages of a report.
 extern std::function<TfrxCustomEngine*(TfrxReport*)> EngineFactory;

@@ -345,6 +345,16 @@ void TfrxPictureView::Draw(TCanvas* canvas, double scaleX, double scaleY, double
     PaintFrame();
 }
 
+// ---- report page ------------------------------------------------------------------------------
+
+void TfrxReportPage::Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxPictureView* back = FBackground.get();
+    back->SetWidth((PaperWidth() - LeftMargin - RightMargin) * fr01cm - 1);
+    back->SetHeight((PaperHeight() - TopMargin - BottomMargin) * fr01cm - 1);
+    back->Draw(canvas, scaleX, scaleY, offsetX + LeftMargin * fr01cm * scaleX, offsetY + TopMargin * fr01cm * scaleY);
+}
+
 // ---- text object -----------------------------------------------------------------------------
 
 TfrxDrawText& TfrxCustomMemoView::Renderer() const

@@ -129,6 +129,20 @@ void DefineCustomDBDataSet(Props& p)
 
 // ---- views ----------------------------------------------------------------------------------
 
+void DefineDialogControl(Props& p)
+{
+    using D = TfrxDialogControl;
+    p.push_back(Geometry<D>("Left"));
+    p.push_back(Geometry<D>("Top"));
+    p.push_back(Geometry<D>("Width"));
+    p.push_back(Geometry<D>("Height"));
+    p.push_back(FontProp<D>());
+    p.push_back(GroupIndexProp<D>());
+    p.push_back(ParentFontProp<D>());
+    p.push_back(PublishBool<D>("Enabled", &D::Enabled, &D::SetEnabled, true));
+    p.push_back(VisibleProp<D>());
+}
+
 void DefineView(Props& p)
 {
     using V = TfrxView;
@@ -585,6 +599,7 @@ void DefineCustomEngine(Props& p)
 QZ_CLASS_IMPL(TfrxComponent, TComponent)
 QZ_CLASS_IMPL(TfrxReportComponent, TfrxComponent)
 QZ_CLASS_IMPL(TfrxDialogComponent, TfrxReportComponent)
+QZ_CLASS_IMPL_PROPS(TfrxDialogControl, TfrxReportComponent, DefineDialogControl)
 QZ_CLASS_IMPL_PROPS(TfrxDataSet, TfrxDialogComponent, DefineDataSet)
 QZ_CLASS_IMPL_PROPS(TfrxUserDataSet, TfrxDataSet, DefineUserDataSet)
 QZ_CLASS_IMPL_PROPS(TfrxCustomDBDataSet, TfrxDataSet, DefineCustomDBDataSet)

@@ -105,6 +105,10 @@ Variant CallMethod(TObject* inst, TClass cls, const std::string& name, TfsParams
         else if (name == "SHOWREPORT") r->ShowReport(true);
         return Variant(0);
     }
+    if (cls == TfrxDialogControl::StaticClass()) {
+        if (name == "SETFOCUS") As<TfrxDialogControl>(inst)->SetFocus();
+        return Variant(0);
+    }
     if (cls == TfrxCustomEngine::StaticClass()) {
         auto* e = As<TfrxCustomEngine>(inst);
         auto* pages = DynamicCast<TfrxPreviewPages>(e->PreviewPages);
@@ -251,6 +255,7 @@ void Initialize()
     }
     add(TfrxReportComponent::StaticClass(), "TfrxComponent");
     add(TfrxDialogComponent::StaticClass(), "TfrxReportComponent");
+    if ((c = add(TfrxDialogControl::StaticClass(), "TfrxReportComponent"))) c->AddMethod("procedure SetFocus", CallMethod);
     add(TfrxFrame::StaticClass(), "TPersistent");
     add(TfrxView::StaticClass(), "TfrxReportComponent");
     add(TfrxShapeView::StaticClass(), "TfrxView");

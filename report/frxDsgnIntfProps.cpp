@@ -396,16 +396,6 @@ namespace {
 
 // The layout's objects keep their font as the report font class; the font
 // dialog works on the platform's font.
-void CopyFont(const TfrxFont* from, TFont* to)
-{
-    to->SetPixelsPerInch(from->PixelsPerInch());
-    to->SetName(from->Name());
-    to->SetHeight(from->Height());
-    to->SetColor(from->Color());
-    to->SetStyle(TFontStyles::FromInt(uint64_t(from->Style())));
-    to->SetCharset(TFontCharset(from->Charset()));
-}
-
 void CopyFont(const TFont* from, TfrxFont* to)
 {
     to->SetName(from->Name());
@@ -428,7 +418,7 @@ bool TfrxFontProperty::Edit()
     if (font)
         start.Assign(font);
     else
-        CopyFont(reportFont, &start);
+        frxUtils::CopyFont(reportFont, &start);
     TFontDialog dlg(nullptr);
     dlg.SetFont(&start);
     dlg.Options.Include(fdForceFontExist);

@@ -16,7 +16,7 @@ namespace {
 TUnitSequence& Units()
 {
     static TUnitSequence units{
-        {frxClass::Initialize, nullptr},
+        {frxClass::Initialize, frxClass::Finalize},
         {frxDMPClass::Initialize, nullptr},
         {frxPreview::Initialize, nullptr},
         {frxEngine::Initialize, nullptr},

@@ -20,6 +20,8 @@ class TCanvas;
 class TBitmap;
 class TGraphic;
 class TCustomImageList;
+class TFont;
+class TfrxFont;
 struct TRect;
 
 struct TfrxRect {
@@ -104,6 +106,8 @@ void ShowErrorBox(const std::string& text);
 void SliceBitmapToImageList(TBitmap* bitmap, int width, int height, TCustomImageList* disabled,
                             TCustomImageList* list);
 // The bitmap drawn at (x, y) without its transparent colour.
+// The layout's font on a platform font (controls, dialogs).
+void CopyFont(const TfrxFont* from, TFont* to);
 void DrawBitmapTransparent(TCanvas* canvas, int x, int y, TBitmap* bitmap);
 // The bitmap stretched into r (smoothly for colour bitmaps).
 void StretchDrawBitmap(TCanvas* canvas, const TRect& r, TBitmap* bitmap);

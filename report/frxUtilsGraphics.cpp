@@ -1,5 +1,6 @@
 // The drawing routines of the report library's utilities.
 #include "frxUtils.h"
+#include "frxGraphicData.h"
 
 #include "Graphics.h"
 #include "ImgList.h"
@@ -58,6 +59,16 @@ void DrawGraphic(TCanvas* canvas, const TRect& r, TGraphic* graphic)
     bmp.Canvas()->FillRect(Rect(0, 0, graphic->Width(), graphic->Height()));
     bmp.Canvas()->Draw(0, 0, graphic);
     StretchDrawBitmap(canvas, r, &bmp);
+}
+
+void CopyFont(const TfrxFont* from, TFont* to)
+{
+    to->SetPixelsPerInch(from->PixelsPerInch());
+    to->SetName(from->Name());
+    to->SetHeight(from->Height());
+    to->SetColor(from->Color());
+    to->SetStyle(TFontStyles::FromInt(uint64_t(from->Style())));
+    to->SetCharset(TFontCharset(from->Charset()));
 }
 
 }  // namespace frxUtils

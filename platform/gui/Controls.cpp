@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -1451,6 +1452,16 @@ void TWinControl::PaintTo(TCanvas* canvas, int x, int y)
 void TWinControl::PaintTo(HDC dc, int x, int y)
 {
     if (!ValidDC(dc)) return;
+    // A wrapped Qt control paints only itself, never through WM_PAINT: its
+    // widget is rendered into the context instead.
+    if (!HandleAllocated() && FParent) HandleNeeded();
+    if (FWindow && FWindow->Native && FWindow->W) {
+        QPainter* p = dc->P();
+        if (!p) return;
+        FWindow->W->render(p, QPoint(x, y), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        dc->Dirty = true;
+        return;
+    }
     FControlState.Include(csPaintCopy);
     int level = SaveDC(dc);
     TPoint org;

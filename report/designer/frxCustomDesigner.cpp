@@ -13,6 +13,15 @@ TfrxCustomDesigner::TfrxCustomDesigner(TComponent* owner, TfrxReport* report, bo
 
 TfrxCustomDesigner::~TfrxCustomDesigner() = default;
 
+TfrxDesignerClass TfrxCustomDesigner::DesignerClass = nullptr;
+
+TfrxCustomDesigner* TfrxCustomDesigner::CreateDesigner(TComponent* owner, TfrxReport* report, bool previewPageMode,
+                                                       TfrxDesignerClass cls)
+{
+    if (!cls) cls = DesignerClass;
+    return cls ? cls(owner, report, previewPageMode) : nullptr;
+}
+
 void TfrxCustomDesigner::SetModified(bool value)
 {
     FModified = value;

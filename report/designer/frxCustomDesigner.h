@@ -20,11 +20,27 @@ class TfrxSyntaxMemo;
 // The unit the designer shows lengths in.
 enum TfrxDesignerUnits { duCM, duInches, duPixels, duChars };
 
+class TfrxCustomDesigner;
+// A designer window class: makes a window of that class for a report.
+using TfrxDesignerClass = TfrxCustomDesigner* (*)(TComponent* owner, TfrxReport* report, bool previewPageMode);
+
 class TfrxCustomDesigner : public TForm, public IfrxDesignerSelection {
     QZ_CLASS(TfrxCustomDesigner, TForm)
 public:
     TfrxCustomDesigner(TComponent* owner, TfrxReport* report, bool previewPageMode = false);
     ~TfrxCustomDesigner() override;
+
+    // A new window of the recorded designer class for the report (the
+    // caller owns it), or of the class given; null when there is none.
+    static TfrxCustomDesigner* CreateDesigner(TComponent* owner, TfrxReport* report, bool previewPageMode = false,
+                                              TfrxDesignerClass cls = nullptr);
+    // The window class the report opens; the designer window's unit records
+    // its own at start-up (null: no designer).
+    static TfrxDesignerClass DesignerClass;
+    template <class D> static TfrxCustomDesigner* MakeDesigner(TComponent* owner, TfrxReport* report, bool previewPageMode)
+    {
+        return new D(owner, report, previewPageMode);
+    }
 
     TfrxReport* Report() const override { return FReport; }
     TfrxPage* Page() const override { return FPage; }

@@ -65,7 +65,7 @@ std::string& TfrxDataTreeForm::CollapsedDataSets()
 
 TfrxDataTreeForm::TfrxDataTreeForm(TComponent* owner) : TForm(owner), FContents(std::make_unique<TfsXMLItem>())
 {
-    SetCaption("Data Fields");
+    SetCaption("数据树");
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsSizeToolWin);
     Tabs = new TPageControl(this);
@@ -82,9 +82,9 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* owner) : TForm(owner), FContents(
         s->SetCaption(caption);
         return s;
     };
-    DataTS = sheet("DataTS", "Data");
-    VariablesTS = sheet("VariablesTS", "Variables");
-    FunctionsTS = sheet("FunctionsTS", "Functions");
+    DataTS = sheet("DataTS", "数据");
+    VariablesTS = sheet("VariablesTS", "变量");
+    FunctionsTS = sheet("FunctionsTS", "函数");
     CBPanel = new TPanel(this);
     CBPanel->SetParent(DataTS);
     CBPanel->SetAlign(alBottom);
@@ -93,13 +93,13 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* owner) : TForm(owner), FContents(
     InsFieldCB = new TCheckBox(this);
     InsFieldCB->SetName("InsFieldCB");
     InsFieldCB->SetParent(CBPanel);
-    InsFieldCB->SetCaption("Insert field");
+    InsFieldCB->SetCaption("插入字段");
     InsFieldCB->SetBounds(4, 2, 150, 17);
     InsFieldCB->SetChecked(true);
     InsCaptionCB = new TCheckBox(this);
     InsCaptionCB->SetName("InsCaptionCB");
     InsCaptionCB->SetParent(CBPanel);
-    InsCaptionCB->SetCaption("Insert caption");
+    InsCaptionCB->SetCaption("插入标题");
     InsCaptionCB->SetBounds(4, 20, 150, 17);
     DataTree = MakeTree(this, DataTS);
     VariablesTree = MakeTree(this, VariablesTS);
@@ -299,7 +299,7 @@ std::string TfrxDataTreeForm::GetInsertText() const
 
 TfrxReportTreeForm::TfrxReportTreeForm(TComponent* owner) : TForm(owner)
 {
-    SetCaption("Report Tree");
+    SetCaption("报表树");
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsSizeToolWin);
     Tree = new TTreeView(this);

@@ -406,8 +406,7 @@ void TfrxDesignerForm::ObjectInserted(TObject*)
         ReloadPages(Report()->PagesCount() - 1);
     } else {
         SetModified(true);
-        if (EditAfterInsert && !DynamicCast<TfrxDialogComponent>(c) &&
-            !(GetClass("TfrxDialogControl") && c->InheritsFrom(GetClass("TfrxDialogControl"))))
+        if (EditAfterInsert && !DynamicCast<TfrxDialogComponent>(c) && !DynamicCast<TfrxDialogControl>(c))
             EditSelected();
     }
     Workspace->BringToFront();

@@ -734,6 +734,7 @@ void RegisterComponentEditors()
     r.AddEditor(TfrxPageHeader::StaticClass(), Make<TfrxPageHeaderEditor>);
     r.AddEditor(TfrxPageFooter::StaticClass(), Make<TfrxPageFooterEditor>);
     r.AddEditor(TfrxGroupHeader::StaticClass(), Make<TfrxGroupHeaderEditor>);
+    r.AddEditor(TfrxDialogControl::StaticClass(), Make<TfrxDialogControlEditor>);
     r.AddEditor(TfrxSubreport::StaticClass(), Make<TfrxSubreportEditor>);
 }
 

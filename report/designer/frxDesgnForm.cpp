@@ -1512,12 +1512,6 @@ void TfrxDesignerForm::StatusBarDrawPanel(TStatusBar* bar, TStatusPanel*, const 
 
 namespace {
 
-bool DescendsFromName(TClass c, const char* name)
-{
-    TClass base = GetClass(name);
-    return c && base && c->InheritsFrom(base);
-}
-
 bool CategoryHasClass(const std::string& category)
 {
     auto& reg = frxDsgnIntf::ObjectRegistry();
@@ -1532,7 +1526,7 @@ bool CategoryIsDialog(const std::string& category)
     for (int i = 0; i < reg.Count(); ++i) {
         const TfrxObjectItem& it = reg.GetItem(i);
         if (it.ClassRef && it.CategoryName == category)
-            return DescendsFromName(it.ClassRef, "TfrxDialogControl") ||
+            return it.ClassRef->InheritsFrom(TfrxDialogControl::StaticClass()) ||
                    it.ClassRef->InheritsFrom(TfrxDialogComponent::StaticClass());
     }
     return false;
@@ -1590,7 +1584,7 @@ void TfrxDesignerForm::UpdatePalette()
     auto& reg = frxDsgnIntf::ObjectRegistry();
     for (TToolButton* b : PaletteButtons) {
         const TfrxObjectItem& it = reg.GetItem(int(b->Tag()));
-        bool isDialog = it.ClassRef ? DescendsFromName(it.ClassRef, "TfrxDialogControl")
+        bool isDialog = it.ClassRef ? it.ClassRef->InheritsFrom(TfrxDialogControl::StaticClass())
                                     : CategoryIsDialog(it.CategoryName);
         bool visible = dialog ? isDialog : !isDialog;
         if (dmp && it.ClassRef) {
@@ -1848,9 +1842,10 @@ bool OpenDesigner(TfrxReport* report, bool previewPageMode)
         }
     } reEnable{disabled};
 
-    auto window = std::make_unique<TfrxDesignerForm>(nullptr, report, previewPageMode);
-    TfrxDesignerForm* form = window.get();
-    GOpen = form;
+    std::unique_ptr<TfrxCustomDesigner> window(TfrxCustomDesigner::CreateDesigner(nullptr, report, previewPageMode));
+    if (!window) return false;
+    TfrxCustomDesigner* form = window.get();
+    GOpen = DynamicCast<TfrxDesignerForm>(form);
     struct TClearOpen {
         ~TClearOpen() { GOpen = nullptr; }
     } clearOpen;
@@ -1869,11 +1864,16 @@ void Initialize()
     TDialogs& d = Dialogs();
     if (!d.PageSettings)
         d.PageSettings = [](TfrxDesignerForm* f, TfrxReportPage*) { return frxEditPage::EditPage(f, f); };
+    TfrxCustomDesigner::DesignerClass = &TfrxCustomDesigner::MakeDesigner<TfrxDesignerForm>;
     frxClass::DesignerRunner = [](TfrxReport* report, bool previewPageMode) {
         return OpenDesigner(report, previewPageMode);
     };
 }
 
-void Finalize() { frxClass::DesignerRunner = nullptr; }
+void Finalize()
+{
+    frxClass::DesignerRunner = nullptr;
+    TfrxCustomDesigner::DesignerClass = nullptr;
+}
 
 }  // namespace frxDesgnForm

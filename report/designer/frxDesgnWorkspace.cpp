@@ -599,6 +599,38 @@ void TfrxDesignerWorkspace::ArrangeBands()
             }
     }
 
+    // A dialog control belongs to the nearest container before it in the
+    // list whose rectangle holds its top-left corner, else to the page.
+    if (FPage) {
+        for (int i = 0; i < FObjects->Count(); ++i) {
+            auto* c = DynamicCast<TfrxDialogControl>(static_cast<TObject*>(FObjects->Items(i)));
+            if (!c) continue;
+            const double x = c->AbsLeft(), y = c->AbsTop();
+            TfrxComponent* parent = FPage;
+            for (int j = i - 1; j >= 0; --j) {
+                auto* box = DynamicCast<TfrxDialogControl>(static_cast<TObject*>(FObjects->Items(j)));
+                if (!box || !box->Control() || !box->Control()->ControlStyle().Contains(csAcceptsControls)) continue;
+                // Never inside its own child: that would make a loop.
+                bool inside = false;
+                for (TfrxComponent* a = box; a && !inside; a = a->Parent()) inside = a == c;
+                if (inside) continue;
+                const double l = box->AbsLeft(), t = box->AbsTop();
+                if (x >= l && x < l + box->Width() && y >= t && y < t + box->Height()) {
+                    parent = box;
+                    break;
+                }
+            }
+            if (c->Parent() == parent) continue;
+            const bool toPage = parent == FPage;
+            const double pl = toPage ? 0 : parent->AbsLeft(), pt = toPage ? 0 : parent->AbsTop();
+            Unrestricted(c, [&] {
+                c->SetParent(parent);
+                c->SetLeft(x - pl);
+                c->SetTop(y - pt);
+            });
+        }
+    }
+
     // Bands first, each group in its previous order.
     std::vector<void*> bandItems, others;
     for (void* p : *FObjects)
@@ -707,13 +739,9 @@ void TfrxDesignerWorkspace::PaintTo(TCanvas* canvas)
 {
     DrawBackground(canvas);
     if (FLocked) return;
-    if (auto* page = DynamicCast<TfrxReportPage>(FPage)) {
-        if (page->Color() != clNone) {
-            canvas->Brush()->SetStyle(bsSolid);
-            canvas->Brush()->SetColor(page->Color());
-            canvas->FillRect(::Rect(0, 0, Width(), Height()));
-        }
-    }
+    // The page's colour, picture and frame, placed from the paper's corner.
+    if (auto* page = DynamicCast<TfrxReportPage>(FPage))
+        page->Draw(canvas, FScale, FScale, -FMargins.Left * FScale, -FMargins.Top * FScale);
     DrawObjects(canvas);
     DrawOverlays(canvas);
 }
@@ -865,8 +893,10 @@ void TfrxDesignerWorkspace::DrawDecorations(TCanvas* c, TfrxComponent* obj)
             c->Polyline({::Point(x1 - 4, y1), ::Point(x1, y1), ::Point(x1, y1 - 3)});
         }
     }
+    auto* control = DynamicCast<TfrxDialogControl>(obj);
     const bool hasEvent = rc && (!rc->OnBeforePrint.empty() || !rc->OnAfterPrint.empty() || !rc->OnAfterData.empty() ||
-                                 !rc->OnPreviewClick.empty() || (band && !band->OnAfterCalcHeight.empty()));
+                                 !rc->OnPreviewClick.empty() || (band && !band->OnAfterCalcHeight.empty()) ||
+                                 (control && control->HasControlEventHandler()));
     if (hasEvent) {
         int x = RoundI(obj->AbsLeft() * s), y = RoundI(obj->AbsTop() * s);
         if (band && !band->Vertical) y -= RoundI((FBandCaptionHeight - 2) * s);

@@ -50,11 +50,10 @@ TfrxTabOrderEditorForm::TfrxTabOrderEditorForm(TComponent* owner, TfrxCustomDesi
     CancelB->SetCancel(true);
     CancelB->SetModalResult(mrCancel);
     frxRes::Resources().LocalizeForm(this);
-    // Only controls of a dialog page over windowed controls have a tab
-    // order; the classes register under this name.
+    // Only controls of a dialog page over windowed controls have a tab order.
     IsListed = [](TfrxComponent* c) {
-        TClass dc = GetClass("TfrxDialogControl");
-        return dc && c->InheritsFrom(dc);
+        auto* dc = DynamicCast<TfrxDialogControl>(c);
+        return dc && DynamicCast<TWinControl>(dc->Control()) != nullptr;
     };
     UpB->OnClick = [this](TObject*) { MoveUp(); };
     DownB->OnClick = [this](TObject*) { MoveDown(); };
