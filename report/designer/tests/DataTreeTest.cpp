@@ -86,6 +86,10 @@ TEST(DataTree, NodesAndInsertTexts)
     // The window's texts come from the designer's text table.
     EXPECT_EQ(f.Caption(), "数据树");
     EXPECT_EQ(f.InsFieldCB->Caption(), "插入字段");
+    EXPECT_EQ(f.InsCaptionCB->Caption(), "插入标题");
+    EXPECT_EQ(f.DataTS->Caption(), "数据");
+    EXPECT_EQ(f.VariablesTS->Caption(), "变量");
+    EXPECT_EQ(f.FunctionsTS->Caption(), "函数");
     // A function's declaration and description show under the tree.
     f.FunctionsTree->SetSelected(FindNode(f.FunctionsTree, "Copy("));
     EXPECT_EQ(f.FunctionNameL->Caption().rfind("function Copy(", 0), 0u) << f.FunctionNameL->Caption();

@@ -10,6 +10,8 @@
 #include "frxDMPClass.h"
 #include "frxDesgnWorkspace.h"
 #include "SurfaceFixture.h"
+#include "Streams.h"
+#include "TestDialogControls.h"
 
 #include <gtest/gtest.h>
 
@@ -622,3 +624,109 @@ TEST(WorkspacePaint, ScaleSizesThePaperAndTheSurface)
 }
 
 }  // namespace
+
+// ---- page background, event marks, dialog controls ----------------------------------------
+
+namespace {
+
+std::string TwoColourBitmap(int w, int h, TColor left, TColor right)
+{
+    TBitmap bmp(w, h);
+    bmp.Canvas()->Brush()->SetColor(left);
+    bmp.Canvas()->FillRect(::Rect(0, 0, w / 2, h));
+    bmp.Canvas()->Brush()->SetColor(right);
+    bmp.Canvas()->FillRect(::Rect(w / 2, 0, w, h));
+    TMemoryStream ms;
+    bmp.SaveToStream(&ms);
+    return std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+}
+
+bool Red(TCanvas* c, int x, int y) { return ColorToRGB(c->Pixels(x, y)) == ColorToRGB(clRed); }
+
+}  // namespace
+
+TEST(WorkspacePaint, PageBackgroundPictureAndEventMarks)
+{
+    Surface s;
+    s.Page->SetDefaults();   // A4, 10 mm margins
+    const int printableW = int(std::nearbyint((210 - 20) * Mm)), printableH = int(std::nearbyint((297 - 20) * Mm));
+    s.Ws->SetPageDimensions(794, 1123, ::Rect(38, 38, 38, 38));
+    s.Page->BackPicture()->SetData(TwoColourBitmap(40, 20, clLime, clYellow));
+    auto* md = s.Add<TfrxMasterData>(s.Page, "MasterData1", 0, 100, 700, 60);
+    md->OnAfterCalcHeight = "MasterData1AfterCalcHeight";
+    auto* m = s.Add<TfrxMemoView>(md, "Memo1", 40, 10, 120, 25);
+    m->OnBeforePrint = "Memo1OnBeforePrint";
+    m->Color = clWhite;
+    auto* plain = s.Add<TfrxMemoView>(md, "Memo2", 300, 10, 120, 25);
+    plain->Color = clWhite;
+    s.Fill();
+    s.Ws->SetShowBandCaptions(true);
+    ASSERT_EQ(s.Ws->Width(), printableW);
+    TBitmap b(printableW, printableH);
+    s.Ws->PaintTo(b.Canvas());
+    GuiTest::SavePng(&b, "designer-background-and-events.png");
+    TCanvas* c = b.Canvas();
+    // The picture is stretched over the printable area: left half, right half.
+    EXPECT_EQ(ColorToRGB(c->Pixels(100, 900)), ColorToRGB(clLime));
+    EXPECT_EQ(ColorToRGB(c->Pixels(printableW - 100, 900)), ColorToRGB(clYellow));
+    // The memo's mark: strokes of 7, 5, 3 and 1 pixels from its corner, a triangle pointing right.
+    const int x = int(std::nearbyint(m->AbsLeft())), y = int(std::nearbyint(m->AbsTop()));
+    struct Case {
+        int Dx, Dy;
+        bool Marked;
+    } cases[] = {{2, 1, true}, {2, 7, true}, {2, 8, false}, {3, 2, true}, {3, 6, true},
+                 {3, 7, false}, {5, 4, true}, {6, 4, false}, {1, 1, false}};
+    for (const Case& k : cases) EXPECT_EQ(Red(c, x + k.Dx, y + k.Dy), k.Marked) << k.Dx << "," << k.Dy;
+    // A memo without handlers has none.
+    const int px = int(std::nearbyint(plain->AbsLeft())), py = int(std::nearbyint(plain->AbsTop()));
+    EXPECT_FALSE(Red(c, px + 2, py + 1));
+    // The band's mark sits in its caption strip.
+    const int by = int(std::nearbyint(md->Top() - (s.Ws->BandCaptionHeight() - 2)));
+    EXPECT_TRUE(Red(c, 2, by + 1));
+    EXPECT_TRUE(Red(c, 5, by + 4));
+}
+
+TEST(WorkspaceDialog, ControlsGoIntoTheNearestContainerBeforeThemAndShowTheirEvents)
+{
+    Surface s;
+    auto* dp = new TfrxDialogPage(&s.Report);
+    dp->SetName("DialogPage1");
+    dp->SetBounds(0, 0, 400, 300);
+    // A label before the panel in the list stays on the page although it lies inside it.
+    auto* label = s.Add<TfrxTestLabelControl>(dp, "Label1", 20, 20, 60, 16);
+    auto* panel = s.Add<TfrxTestPanelControl>(dp, "Panel1", 10, 10, 200, 120);
+    auto* button = s.Add<TfrxTestButtonControl>(dp, "Button1", 50, 40, 75, 25);
+    auto* outside = s.Add<TfrxTestButtonControl>(dp, "Button2", 300, 200, 75, 25);
+    // A button cannot hold controls: one lying on it stays on the page.
+    auto* onButton = s.Add<TfrxTestLabelControl>(dp, "Label2", 310, 205, 40, 16);
+    panel->OnClick = "Panel1Click";
+    s.Ws->SetPage(dp);
+    s.Ws->SetGridType(gtDialog);
+    s.Objects.Clear();
+    for (TfrxComponent* c : dp->AllObjects()) s.Objects.Add(c);
+    s.Objects.Add(dp);
+    s.Select({});
+    s.Ws->ArrangeBands();
+    EXPECT_EQ(button->Parent(), panel);
+    EXPECT_DOUBLE_EQ(button->Left(), 40);
+    EXPECT_DOUBLE_EQ(button->Top(), 30);
+    EXPECT_EQ(button->Control()->Parent(), panel->Control());
+    for (TfrxComponent* c : {static_cast<TfrxComponent*>(label), static_cast<TfrxComponent*>(outside),
+                             static_cast<TfrxComponent*>(onButton)})
+        EXPECT_EQ(c->Parent(), dp) << c->Name();
+    // Dragged out of the panel it goes back to the page, at the same place.
+    button->SetLeft(260);
+    s.Ws->ArrangeBands();
+    EXPECT_EQ(button->Parent(), dp);
+    EXPECT_DOUBLE_EQ(button->Left(), 270);
+    EXPECT_DOUBLE_EQ(button->Top(), 40);
+
+    // Painted as they are; the panel with a script event carries the mark, the button none.
+    s.Ws->SetBounds(0, 0, 400, 300);
+    TBitmap b(400, 300);
+    s.Ws->PaintTo(b.Canvas());
+    GuiTest::SavePng(&b, "designer-dialog-page.png");
+    EXPECT_TRUE(Red(b.Canvas(), 10 + 2, 10 + 1));
+    EXPECT_FALSE(Red(b.Canvas(), 270 + 2, 40 + 1));
+    EXPECT_EQ(ColorToRGB(b.Canvas()->Pixels(100, 100)), ColorToRGB(clBtnFace));
+}

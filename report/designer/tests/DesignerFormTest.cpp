@@ -7,6 +7,7 @@
 #include "ComCtrls.h"
 #include "Menus.h"
 #include "frxDesgn.h"
+#include "frxDesgnEditors.h"
 #include "IniFiles.h"
 #include "frxDataTree.h"
 #include "frxDock.h"
@@ -411,6 +412,53 @@ TEST_F(Fixture, OpenDesignerRunsItsOwnLoopWithTheOtherWindowsDisabled)
     EXPECT_FALSE(otherEnabledDuring);
     EXPECT_TRUE(other.Enabled());
     EXPECT_EQ(frxDesgnForm::OpenWindow(), nullptr);
+}
+
+TEST_F(Fixture, CreateDesignerMakesAWindowOfTheRecordedClass)
+{
+    std::unique_ptr<TfrxCustomDesigner> w(TfrxCustomDesigner::CreateDesigner(nullptr, Report.get(), true));
+    ASSERT_NE(DynamicCast<TfrxDesignerForm>(w.get()), nullptr);
+    EXPECT_EQ(w->Report(), Report.get());
+    EXPECT_TRUE(w->PreviewPageMode());
+    w.reset();
+    // Without a recorded class there is no window to make.
+    const TfrxDesignerClass recorded = TfrxCustomDesigner::DesignerClass;
+    TfrxCustomDesigner::DesignerClass = nullptr;
+    EXPECT_EQ(TfrxCustomDesigner::CreateDesigner(nullptr, Report.get()), nullptr);
+    TfrxCustomDesigner::DesignerClass = recorded;
+}
+
+TEST_F(Fixture, DoubleClickOnABandOpensItsEditor)
+{
+    auto* group = new TfrxGroupHeader(Report->PageAt(0));
+    group->SetName("GroupHeader1");
+    group->SetBounds(0, 60, 718, 20);
+    TfrxDesignerForm* f = Open();
+    f->Show();
+    std::vector<std::string> opened;
+    auto keepData = frxEditorForms::DataBandEditor;
+    auto keepGroup = frxEditorForms::GroupEditor;
+    frxEditorForms::DataBandEditor = [&](TfrxCustomDesigner*, TfrxDataBand* b) {
+        opened.push_back(b->Name());
+        return true;
+    };
+    frxEditorForms::GroupEditor = [&](TfrxCustomDesigner*, TfrxGroupHeader* g) {
+        opened.push_back(g->Name());
+        return false;
+    };
+    for (const char* name : {"MasterData1", "GroupHeader1", "PageFooter1"}) {
+        auto* band = static_cast<TfrxBand*>(Find(name));
+        const double s = f->Workspace->Scale();
+        const TPoint p = Point(300, int(std::nearbyint((band->Top() + band->Height() / 2) * s)));
+        GuiTest::MouseMove(f->Workspace, Point(p.X - 1, p.Y - 1));
+        GuiTest::DoubleClick(f->Workspace, p);
+        GuiTest::MouseUp(f->Workspace, mbLeft, p);
+    }
+    frxEditorForms::DataBandEditor = keepData;
+    frxEditorForms::GroupEditor = keepGroup;
+    // The page footer has no editor: nothing opens for it.
+    EXPECT_EQ(opened, (std::vector<std::string>{"MasterData1", "GroupHeader1"}));
+    EXPECT_TRUE(f->Modified());   // the data band's editor said OK
 }
 
 }  // namespace
