@@ -453,6 +453,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomGrid(owner)
     FSumList = std::make_unique<TDBGridEhSumList>(this);
     FSumList->SumListChanged = [this](TObject*) {
         if (FFooterRowCount > 0) Invalidate();
+        // The record numbers of an unnumbered set change with the sum list's bookmarks.
+        if (FSumList && FSumList->VirtualRecords()) RefreshVertScrollBar();
     };
     FSumList->OnRecalcAll = [this](TObject* s) {
         if (OnSumListRecalcAll) OnSumListRecalcAll(s);

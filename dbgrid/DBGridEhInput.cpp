@@ -977,12 +977,13 @@ void TCustomDBGridEh::RefreshVertScrollBar()
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     TDataSet* ds = FDataLink->DataSet();
     if (FDataLink->Active() && ds) {
-        if (ds->IsSequenced()) {
+        // The sum list numbers the records of a set that cannot (virtual records).
+        if (FSumList->IsVirtuallySequenced()) {
             si.nMin = 1;
             si.nPage = UINT(VisibleDataRowCount());
-            si.nMax = ds->RecordCount() + int(si.nPage) - 1;
+            si.nMax = FSumList->VirtualRecordCount() + int(si.nPage) - 1;
             if (ds->State() >= dsInsert) si.fMask &= ~SIF_POS;   // the thumb stays while inserting
-            si.nPos = std::max(1, ds->RecNo());
+            si.nPos = std::max(1, FSumList->VirtualRecNo());
         } else {
             si.nMin = 0;
             si.nPage = 0;
@@ -1240,8 +1241,8 @@ void TCustomDBGridEh::WMVScroll(TMessage& m)
         FVertScrollBar->ReadScrollInfo(si);
         int t = si.nTrackPos;
         if (code == SB_THUMBTRACK) {
-            if (!FVertScrollBar->Tracking() || !ds->IsSequenced()) break;
-            ds->MoveBy(t - ds->RecNo());
+            if (!FVertScrollBar->Tracking() || !FSumList->IsVirtuallySequenced()) break;
+            ds->MoveBy(t - FSumList->VirtualRecNo());
             FThumbTracked = true;
             break;
         }
@@ -1249,14 +1250,14 @@ void TCustomDBGridEh::WMVScroll(TMessage& m)
             FThumbTracked = false;
             break;
         }
-        if (!ds->IsSequenced()) {
+        if (!FSumList->IsVirtuallySequenced()) {
             if (t == 0) ds->First();
             else if (t == 1) ds->MoveBy(-VisibleDataRowCount());
             else if (t == 3) ds->MoveBy(VisibleDataRowCount());
             else if (t == 4) ds->Last();
-        } else if (t > 1 && t < ds->RecordCount()) {
-            ds->SetRecNo(t);
-        } else if (t >= ds->RecordCount()) {
+        } else if (t > 1 && t < FSumList->VirtualRecordCount()) {
+            FSumList->SetVirtualRecNo(t);
+        } else if (t >= FSumList->VirtualRecordCount()) {
             ds->Last();
         } else {
             ds->First();

@@ -1,6 +1,9 @@
 #include "DBSumLst.h"
 
+#include "GridPlatformEh.h"
 #include "TextUtils.h"
+
+#include <algorithm>
 
 QZ_CLASS_IMPL(TDBSum, TCollectionItem)
 QZ_CLASS_IMPL(TDBSumCollection, TCollection)
@@ -217,6 +220,12 @@ void TDBSumListProducer::HookDataSetEvents()
     ds->AfterDelete = [this](TDataSet* d) { HandleAfterDelete(d); };
     ds->AfterClose = [this](TDataSet* d) { HandleAfterClose(d); };
     ds->AfterCancel = [this](TDataSet* d) { HandleAfterCancel(d); };
+    // A detail set's records change with its master's record: the sums follow.
+    if (TDataSet* master = GridPlatformEh::MasterDataSetOf(ds, "MasterSource"); master && master != ds) {
+        FMasterDataSet = master;
+        FMasterAfterScroll = master->AfterScroll;
+        master->AfterScroll = [this](TDataSet* d) { HandleMasterAfterScroll(d); };
+    }
     FHooked = true;
 }
 
@@ -235,9 +244,14 @@ void TDBSumListProducer::UnhookDataSetEvents()
         ds->AfterClose = FAfterClose;
         ds->AfterCancel = FAfterCancel;
     }
+    if (TDataSet* master = FMasterDataSet.Get()) master->AfterScroll = FMasterAfterScroll;
     FAfterEdit = FAfterInsert = FAfterOpen = FAfterPost = FAfterScroll = FBeforeDelete = FAfterDelete =
-        FAfterClose = FAfterCancel = nullptr;
+        FAfterClose = FAfterCancel = FMasterAfterScroll = nullptr;
+    FMasterDataSet = nullptr;
     FHooked = false;
+    FVirtualBookmarks.clear();
+    FLastFoundIndex = -1;
+    FInsertedWithoutBookmark = false;
 }
 
 void TDBSumListProducer::ResetSums()
@@ -255,19 +269,23 @@ void TDBSumListProducer::RecalculateAll()
     TDataSet* ds = FDataSet.Get();
     if (!CanWork() || !FActive || !ds || !ds->Active() || !FHooked || FInRecalc) return;
     ResetSums();
+    FLastFoundIndex = -1;
     if (OnRecalcAll) OnRecalcAll(this);
     FInRecalc = true;
     try {
         if (!FExternalRecalc) {
-            if (!TakingPart().empty()) {
+            const bool listBookmarks = !ds->IsSequenced() && FVirtualRecords;
+            if (!TakingPart().empty() || listBookmarks) {
                 // The pass walks the whole set; the user stays on the record
                 // he was on, and the set's controls come back even when the
                 // pass fails.
                 ds->DisableControls();
                 TBookmark here = ds->Bookmark();
+                FVirtualBookmarks.clear();
                 try {
                     ds->First();
                     while (!ds->Eof()) {
+                        if (listBookmarks) FVirtualBookmarks.push_back(ds->Bookmark());
                         for (TDBSum* s : TakingPart()) {
                             TField* f = SumField(ds, s);
                             switch (s->GroupOperation()) {
@@ -290,6 +308,7 @@ void TDBSumListProducer::RecalculateAll()
                     if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
                     else ds->First();
                 } catch (...) {
+                    FVirtualBookmarks.clear();
                     if (!here.empty() && ds->BookmarkValid(here)) {
                         try { ds->GotoBookmark(here); } catch (...) {}
                     }
@@ -328,6 +347,12 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* ds)
 {
     if (FActive)
         for (TDBSum* s : TakingPart()) TakeRecordValue(ds, s, true);
+    if (UsesVirtualRecords()) {
+        // Most sets give the new record its bookmark only when it is posted.
+        TBookmark b = ds->Bookmark();
+        if (b.empty()) FInsertedWithoutBookmark = true;
+        else FVirtualBookmarks.push_back(b);
+    }
     if (FAfterInsert) FAfterInsert(ds);
 }
 
@@ -359,6 +384,8 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* ds)
             s->RecordValue = Currency();
             s->PrevFieldValue = Null();
         }
+        if (UsesVirtualRecords() && FInsertedWithoutBookmark) InsertVirtualBookmark(ds->Bookmark());
+        FInsertedWithoutBookmark = false;
         Changed();
     }
     if (FAfterPost) FAfterPost(ds);
@@ -370,7 +397,10 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* ds)
 {
     if (FBeforeDelete) FBeforeDelete(ds);
     FDeletePending = false;
+    FDeletingIndex = -1;
     if (!FActive) return;
+    // Found while the record still exists: a deleted bookmark no longer compares.
+    if (UsesVirtualRecords()) FDeletingIndex = FindVirtualBookmark(ds->Bookmark());
     for (TDBSum* s : TakingPart()) {
         TField* f = SumField(ds, s);
         switch (s->GroupOperation()) {
@@ -405,9 +435,14 @@ void TDBSumListProducer::HandleAfterDelete(TDataSet* ds)
             }
             s->PendingDelete = Currency();
         }
+        if (FDeletingIndex >= 0 && FDeletingIndex < int(FVirtualBookmarks.size())) {
+            FVirtualBookmarks.erase(FVirtualBookmarks.begin() + FDeletingIndex);
+            FLastFoundIndex = std::min(FDeletingIndex, int(FVirtualBookmarks.size()) - 1);
+        }
         Changed();
     }
     FDeletePending = false;
+    FDeletingIndex = -1;
     if (FAfterDelete) FAfterDelete(ds);
 }
 
@@ -423,12 +458,16 @@ void TDBSumListProducer::HandleAfterClose(TDataSet* ds)
         ResetSums();
         FInRecalc = false;
     }
+    FVirtualBookmarks.clear();
+    FLastFoundIndex = -1;
+    FInsertedWithoutBookmark = false;
     if (FAfterClose) FAfterClose(ds);
 }
 
 void TDBSumListProducer::HandleAfterCancel(TDataSet* ds)
 {
     if (FAfterCancel) FAfterCancel(ds);
+    FInsertedWithoutBookmark = false;
 }
 
 void TDBSumListProducer::HandleAfterScroll(TDataSet* ds)
@@ -436,6 +475,106 @@ void TDBSumListProducer::HandleAfterScroll(TDataSet* ds)
     if (FAfterScroll) FAfterScroll(ds);
     if (!FActive || FInRecalc) return;
     if (ds->Filtered() != FLastFiltered || (ds->Filtered() && ds->Filter() != FLastFilter)) RecalculateAll();
+}
+
+void TDBSumListProducer::HandleMasterAfterScroll(TDataSet* master)
+{
+    if (FMasterAfterScroll) FMasterAfterScroll(master);
+    if (FActive && !FInRecalc) RecalculateAll();
+}
+
+// ---- virtual record numbers --------------------------------------------------------------------
+
+void TDBSumListProducer::SetVirtualRecords(bool v)
+{
+    if (v == FVirtualRecords) return;
+    FVirtualRecords = v;
+    if (v) RecalculateAll();
+    else {
+        FVirtualBookmarks.clear();
+        FLastFoundIndex = -1;
+    }
+}
+
+bool TDBSumListProducer::UsesVirtualRecords() const
+{
+    TDataSet* ds = FDataSet.Get();
+    return ds && FVirtualRecords && FActive && !ds->IsSequenced();
+}
+
+bool TDBSumListProducer::IsVirtuallySequenced() const
+{
+    TDataSet* ds = FDataSet.Get();
+    if (!ds) return false;
+    if (ds->IsSequenced()) return true;
+    if (!FVirtualRecords || !FActive) return false;
+    return !FVirtualBookmarks.empty() || (ds->Bof() && ds->Eof());
+}
+
+int TDBSumListProducer::VirtualRecNo() const
+{
+    TDataSet* ds = FDataSet.Get();
+    if (!ds) return 0;
+    if (!UsesVirtualRecords()) return ds->RecNo();
+    return FindVirtualBookmark(ds->Bookmark()) + 1;
+}
+
+void TDBSumListProducer::SetVirtualRecNo(int n)
+{
+    TDataSet* ds = FDataSet.Get();
+    if (!ds) return;
+    if (!UsesVirtualRecords()) {
+        ds->SetRecNo(n);
+        return;
+    }
+    if (FVirtualBookmarks.empty()) return;
+    // A number past either end goes to that end (a scroll bar may overshoot).
+    const int i = std::clamp(n, 1, int(FVirtualBookmarks.size())) - 1;
+    ds->GotoBookmark(FVirtualBookmarks[size_t(i)]);
+    FLastFoundIndex = i;
+}
+
+int TDBSumListProducer::VirtualRecordCount() const
+{
+    TDataSet* ds = FDataSet.Get();
+    if (!ds) return 0;
+    if (!UsesVirtualRecords()) return ds->RecordCount();
+    return int(FVirtualBookmarks.size());
+}
+
+// The search walks from where the last one ended, so stepping through the
+// records costs one or two comparisons each.
+int TDBSumListProducer::FindVirtualBookmark(const TBookmark& b) const
+{
+    TDataSet* ds = FDataSet.Get();
+    const int n = int(FVirtualBookmarks.size());
+    if (!ds || n == 0) return -1;
+    int i = FLastFoundIndex < 0 || FLastFoundIndex >= n ? 0 : FLastFoundIndex;
+    int c = GridPlatformEh::CompareRecordBookmarks(ds, FVirtualBookmarks[size_t(i)], b);
+    const int step = c > 0 ? -1 : 1;
+    while (c != 0) {
+        i += step;
+        if (i < 0 || i >= n) return -1;
+        c = GridPlatformEh::CompareRecordBookmarks(ds, FVirtualBookmarks[size_t(i)], b);
+    }
+    FLastFoundIndex = i;
+    return i;
+}
+
+// A record posted without a bookmark goes where it keeps the list in the
+// data set's order.
+void TDBSumListProducer::InsertVirtualBookmark(const TBookmark& b)
+{
+    TDataSet* ds = FDataSet.Get();
+    if (!ds || b.empty()) return;
+    const int n = int(FVirtualBookmarks.size());
+    int i = FLastFoundIndex < 0 || FLastFoundIndex >= n ? 0 : FLastFoundIndex;
+    auto less = [&](int at) { return GridPlatformEh::CompareRecordBookmarks(ds, FVirtualBookmarks[size_t(at)], b) < 0; };
+    auto greater = [&](int at) { return GridPlatformEh::CompareRecordBookmarks(ds, FVirtualBookmarks[size_t(at)], b) > 0; };
+    while (i < n && less(i)) ++i;
+    while (i > 0 && greater(i - 1)) --i;
+    FVirtualBookmarks.insert(FVirtualBookmarks.begin() + i, b);
+    FLastFoundIndex = i;
 }
 
 // ---- TDBGridEhSumList --------------------------------------------------------------------------

@@ -74,6 +74,23 @@ public:
     bool Hooked() const { return FHooked; }
     bool WorksWhileDesigning() const { return FWorksWhileDesigning; }
     void SetWorksWhileDesigning(bool v) { FWorksWhileDesigning = v; }
+    // A data set that cannot number its records gets numbers from a list of
+    // its bookmarks in data-set order, kept while it is edited (so the grid
+    // can show a proportional scroll bar).
+    bool VirtualRecords() const { return FVirtualRecords; }
+    void SetVirtualRecords(bool v);
+    // The master data set whose scrolling recalculates (found through the
+    // data set's published "MasterSource"); null when none.
+    TDataSet* MasterDataSet() const { return FMasterDataSet.Get(); }
+
+    // The record numbering the grid uses: the bookmark list's when it is in
+    // use, the data set's own otherwise.
+    virtual int VirtualRecNo() const;
+    virtual void SetVirtualRecNo(int n);
+    virtual int VirtualRecordCount() const;
+    virtual bool IsVirtuallySequenced() const;
+    // The bookmark's index in the list, -1 when absent.
+    virtual int FindVirtualBookmark(const TBookmark& b) const;
 
     void AfterOwnerLoaded();
     // One pass over every record; the data set stays on the record it was on.
@@ -95,7 +112,11 @@ protected:
     virtual void HandleAfterClose(TDataSet* ds);
     virtual void HandleAfterCancel(TDataSet* ds);
     virtual void HandleAfterScroll(TDataSet* ds);
+    virtual void HandleMasterAfterScroll(TDataSet* master);
     bool CanWork() const;
+    // The bookmark list numbers the records: the set is not sequenced and
+    // virtual records are on while producing.
+    bool UsesVirtualRecords() const;
     void Changed();
     // The items that take part in the computation.
     std::vector<TDBSum*> TakingPart() const;
@@ -103,6 +124,7 @@ protected:
 private:
     void StartProduce(bool recalc);
     void StopProduce(bool reset);
+    void InsertVirtualBookmark(const TBookmark& b);
     TComponent* FOwner;
     TWeakRef<TDataSet> FDataSet;
     std::unique_ptr<TDBSumCollection> FSums;
@@ -112,6 +134,16 @@ private:
     bool FHooked = false;
     bool FInRecalc = false;
     bool FDeletePending = false;
+    bool FVirtualRecords = false;
+    // Bookmarks of every record in data-set order; where the last search
+    // found one (searches start there); a record inserted before it had a
+    // bookmark, placed when posted; the list entry of a record being deleted.
+    std::vector<TBookmark> FVirtualBookmarks;
+    mutable int FLastFoundIndex = -1;
+    bool FInsertedWithoutBookmark = false;
+    int FDeletingIndex = -1;
+    TWeakRef<TDataSet> FMasterDataSet;
+    TDataSetNotifyEvent FMasterAfterScroll;
     std::string FLastFilter;
     bool FLastFiltered = false;
     TDataSetNotifyEvent FAfterEdit, FAfterInsert, FAfterOpen, FAfterPost, FAfterScroll, FBeforeDelete,
