@@ -3,8 +3,12 @@
 
 #include "Controls.h"
 #include "Forms.h"
+#include "ImgList.h"
 #include "Windows.h"
 #include "TextUtils.h"
+
+#include <climits>
+#include <cmath>
 
 QZ_CLASS_IMPL(TFieldDataLinkEh, TDataLink)
 QZ_CLASS_IMPL(TCustomDBCheckBoxEh, TCustomCheckBox)
@@ -14,6 +18,7 @@ QZ_CLASS_IMPL(TDBEditEh, TCustomDBEditEh)
 QZ_CLASS_IMPL(TCustomDBComboBoxEh, TCustomDBEditEh)
 QZ_CLASS_IMPL(TDBComboBoxEh, TCustomDBComboBoxEh)
 QZ_CLASS_IMPL(TDropDownBoxEh, TPersistent)
+QZ_CLASS_IMPL(TEditImageEh, TPersistent)
 
 TFieldDataLinkEh::TFieldDataLinkEh() : FIndependentValue(Null()) { SetVisualControl(true); }
 
@@ -401,7 +406,10 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
 {
     FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TFieldDataLinkEh*) { DataChanged(); };
-    FDataLink->OnEditingChange = [this](TFieldDataLinkEh*) { UpdateReadOnlyState(); };
+    FDataLink->OnEditingChange = [this](TFieldDataLinkEh*) {
+        UpdateReadOnlyState();
+        if (FHighlightRequired) Invalidate();
+    };
     FDataLink->OnUpdateData = [this](TFieldDataLinkEh*) { CommitEdit(); };
     FDataLink->OnActiveChange = [this](TFieldDataLinkEh*) {
         ResetFieldMaxLength();
@@ -412,7 +420,9 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
     FEditButtons = std::make_unique<TEditButtonsEh>(this);
     FEditButtons->OnButtonsChanged = [this](TCollectionItem*) { ButtonsChanged(); };
     FMRUList = std::make_unique<TMRUListEh>(this);
+    FEditImage = std::make_unique<TEditImageEh>(this);
     UpdateReadOnlyState();
+    UpdateImageIndex();
 }
 
 TCustomDBEditEh::~TCustomDBEditEh()
@@ -424,12 +434,18 @@ TCustomDBEditEh::~TCustomDBEditEh()
     FEditButton->OnButtonChanged = nullptr;
     FEditButtons->OnButtonsChanged = nullptr;
     FButtons.Clear();
+    if (FNotifiedImages) FNotifiedImages->RemoveFreeNotification(this);
+    FEditImage.reset();
 }
 
 void TCustomDBEditEh::Notification(TComponent* component, TOperation operation)
 {
     TCustomEdit::Notification(component, operation);
     if (operation == opRemove && FDataLink && component == FDataLink->DataSource()) SetDataSource(nullptr);
+    if (operation == opRemove && FEditImage && component == FNotifiedImages) {
+        FNotifiedImages = nullptr;
+        FEditImage->SetImages(nullptr);
+    }
 }
 
 void TCustomDBEditEh::SetDataSource(TDataSource* v)
@@ -502,6 +518,7 @@ void TCustomDBEditEh::DataChanged()
     }
     UpdateReadOnlyState();
     SetModified(false);
+    if (FHighlightRequired) Invalidate();
 }
 
 void TCustomDBEditEh::UpdateReadOnlyState()
@@ -607,6 +624,171 @@ void TCustomDBEditEh::Change()
 {
     FDataLink->MarkModified();
     TCustomEdit::Change();
+    UpdateImageIndex();
+}
+
+// ---- the image and the required-field mark ------------------------------------------------------
+
+TPersistent* TEditImageEh::GetOwner() const { return FEdit; }
+
+void TEditImageEh::SetImages(TCustomImageList* v)
+{
+    // Always taken when cleared: the list may be on its way out already.
+    if (v && v == FImages.Get()) return;
+    FImages = v;
+    LayoutChanged();
+}
+
+void TEditImageEh::SetImageIndex(int v)
+{
+    if (v == FImageIndex) return;
+    FImageIndex = v;
+    if (FEdit) FEdit->Invalidate();
+}
+
+void TEditImageEh::SetVisible(bool v)
+{
+    if (v == FVisible) return;
+    FVisible = v;
+    LayoutChanged();
+}
+
+void TEditImageEh::SetWidth(int v)
+{
+    if (v == FWidth) return;
+    FWidth = v;
+    LayoutChanged();
+}
+
+void TEditImageEh::SetUseImageHeight(bool v)
+{
+    if (v == FUseImageHeight) return;
+    FUseImageHeight = v;
+    LayoutChanged();
+}
+
+void TEditImageEh::Assign(TPersistent* source)
+{
+    if (auto* i = DynamicCast<TEditImageEh>(source)) {
+        FImages = i->Images();
+        FImageIndex = i->ImageIndex();
+        FVisible = i->Visible();
+        FWidth = i->Width();
+        LayoutChanged();
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TEditImageEh::LayoutChanged()
+{
+    if (FEdit) FEdit->EditImageLayoutChanged();
+}
+
+void TCustomDBEditEh::EditImageLayoutChanged()
+{
+    TCustomImageList* images = FEditImage->Images();
+    if (images != FNotifiedImages) {
+        if (FNotifiedImages) FNotifiedImages->RemoveFreeNotification(this);
+        FNotifiedImages = images;
+        if (images) images->FreeNotification(this);
+    }
+    FImageAreaWidth = FEditImage->Shown() ? (FEditImage->Width() > 0 ? FEditImage->Width() : images->Width()) + 4 : 0;
+    UpdateImageIndex();
+    if (HandleAllocated()) {
+        TRect r = GetTextRect();
+        Perform(EM_SETRECTNP, 0, LPARAM(&r));
+    }
+    Invalidate();
+}
+
+TRect TCustomDBEditEh::ImageArea() const
+{
+    if (IsRightToLeft()) return Rect(ClientWidth() - FImageAreaWidth, 0, ClientWidth(), ClientHeight());
+    return Rect(0, 0, FImageAreaWidth, ClientHeight());
+}
+
+TRect TCustomDBEditEh::GetTextRect() const
+{
+    TRect r = ClientRect();
+    if (IsRightToLeft()) {
+        r.Left += FButtonsWidth;
+        r.Right -= FImageAreaWidth;
+    } else {
+        r.Left += FImageAreaWidth;
+        r.Right -= FButtonsWidth;
+    }
+    return r;
+}
+
+void TCustomDBEditEh::UpdateImageIndex()
+{
+    if (!FEditImage || !FEditImage->Shown()) return;
+    int index = FallbackImageIndex();
+    // A numeric value names its image.
+    const Variant v = GetValue();
+    switch (VarType(v)) {
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency: {
+        const double d = std::nearbyint(v.AsDouble());
+        if (d >= INT_MIN && d <= INT_MAX) index = int(d);
+        break;
+    }
+    default:
+        break;
+    }
+    if (OnGetImageIndex) OnGetImageIndex(this, index);
+    FEditImage->SetImageIndex(index);
+}
+
+void TCustomDBEditEh::SetOnGetImageIndex(TGetImageIndexEventEh v)
+{
+    OnGetImageIndex = std::move(v);
+    UpdateImageIndex();
+}
+
+void TCustomDBEditEh::SetHighlightRequired(bool v)
+{
+    if (v == FHighlightRequired) return;
+    FHighlightRequired = v;
+    Invalidate();
+}
+
+bool TCustomDBEditEh::RequiredMarkShown()
+{
+    TField* f = FDataLink->Field();
+    TDataSet* ds = FDataLink->DataSet();
+    bool draw = FHighlightRequired && FDataLink->Active() && f && ds && ds->State() == dsInsert && f->Required() &&
+                f->IsNull();
+    if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, draw);
+    return draw;
+}
+
+void TCustomDBEditEh::PaintRequiredMark(TCanvas* canvas)
+{
+    if (!RequiredMarkShown()) return;
+    ToolCtrlsEh::DrawRequiredMark(canvas, GetTextRect(), ClientHeight() - 1);
+}
+
+void TCustomDBEditEh::PaintWindow(HDC dc)
+{
+    TCustomEdit::PaintWindow(dc);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    if (FEditImage->Shown()) {
+        TRect area = ImageArea();
+        canvas.Brush()->SetColor(Color());
+        canvas.FillRect(area);
+        if (FEditImage->ImageIndex() >= 0) {
+            InflateRect(area, -2, -1);
+            ToolCtrlsEh::PaintCentredImage(&canvas, area, FEditImage->Images(), false, FEditImage->ImageIndex());
+        }
+    }
+    PaintRequiredMark(&canvas);
+    canvas.SetHandle(nullptr);
 }
 
 void TCustomDBEditEh::KeyDown(WORD& key, TShiftState shift)
@@ -772,9 +954,7 @@ void TCustomDBEditEh::UpdateButtonControls()
     FButtonsWidth = FButtons.Place(widths, ClientWidth(), height, FFlat, rtl);
     FButtonHeight = height;
     if (HandleAllocated()) {
-        TRect r = ClientRect();
-        if (rtl) r.Left += FButtonsWidth;
-        else r.Right -= FButtonsWidth;
+        TRect r = GetTextRect();
         Perform(EM_SETRECTNP, 0, LPARAM(&r));
     }
 }
@@ -932,6 +1112,13 @@ void TCustomDBEditEh::WndProc(TMessage& m)
             if (ToolCtrlsEh::IsDoubleClickPair(first, here, GetTickCount() - firstTime)) m.Msg = WM_LBUTTONDBLCLK;
         }
     }
+    // A press on the image is the edit's, not its text's: the caret stays.
+    if (FImageAreaWidth > 0 && m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL &&
+        !(HandleAllocated() && GetCapture() == Handle()) &&
+        PtInRect(ImageArea(), Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)))) {
+        TWinControl::Dispatch(m);
+        return;
+    }
     switch (m.Msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -1027,10 +1214,16 @@ protected:
         c->Font()->Assign(Font());
         c->Brush()->SetColor(Color());
         c->FillRect(ClientRect());
+        TCustomImageList* images = FBox->Images();
         for (int r = 0; r < Rows && FTop + r < Count; ++r) {
             int i = FTop + r;
             TRect rc = Rect(0, r * ItemHeight, ClientWidth(), (r + 1) * ItemHeight);
             bool selected = i == FItemIndex;
+            if (images) {
+                ToolCtrlsEh::PaintImageListRow(c, rc, images, FBox->ListImageIndex(i), Items->Strings(i), selected,
+                                               Color(), Font());
+                continue;
+            }
             c->Brush()->SetColor(selected ? clHighlight : Color());
             c->Font()->SetColor(selected ? clHighlightText : Font()->Color());
             c->FillRect(rc);
@@ -1088,6 +1281,10 @@ void TCustomDBComboBoxEh::OpenDropDown()
     TBitmap probe(1, 1);
     probe.Canvas()->Font()->Assign(Font());
     FList->ItemHeight = std::max(1, probe.Canvas()->TextHeight("Wg") + 2);
+    TCustomImageList* images = Images();
+    // Rows as high as the images, when the images are the taller.
+    if (images && EditImage()->UseImageHeight() && FList->ItemHeight <= images->Height())
+        FList->ItemHeight = images->Height();
     FList->Items = FItems.get();
     FList->Count = FItemCount;
     FList->Rows = std::max(1, std::min(FDropDownBox->Rows(), FItemCount));
@@ -1095,6 +1292,7 @@ void TCustomDBComboBoxEh::OpenDropDown()
     if (width == -1) {
         width = 0;
         for (int i = 0; i < FItemCount; ++i) width = std::max(width, probe.Canvas()->TextWidth(FItems->Strings(i)) + 5);
+        if (images) width += images->Width() + 4;
         width += 2;   // the border
     } else if (width < 1) {
         width = Width();
@@ -1168,6 +1366,7 @@ void TCustomDBComboBoxEh::SelectItem(int index)
         FItemIndex = index;
         if (FUseKeys) FKeyValue = Variant(FKeyItems->Strings(index));
     }
+    UpdateImageIndex();
     FSyncing = true;
     TCustomDBEditEh::StoreText(FItemIndex < 0 ? std::string() : FItems->Strings(FItemIndex));
     FSyncing = false;
@@ -1175,9 +1374,31 @@ void TCustomDBComboBoxEh::SelectItem(int index)
 
 void TCustomDBComboBoxEh::SyncItemIndex()
 {
-    if (FUseKeys) return;
-    int i = FItems->IndexOf(Text());
-    FItemIndex = i < FItemCount ? i : -1;
+    if (!FUseKeys) {
+        int i = FItems->IndexOf(Text());
+        FItemIndex = i < FItemCount ? i : -1;
+    }
+    UpdateImageIndex();
+}
+
+void TCustomDBComboBoxEh::SetImages(TCustomImageList* v)
+{
+    EditImage()->SetImages(v);
+    EditImage()->SetVisible(v != nullptr);
+    if (FList) FList->Invalidate();
+}
+
+int TCustomDBComboBoxEh::ListImageIndex(int itemIndex) const
+{
+    int index = itemIndex;
+    if (OnGetItemImageIndex) OnGetItemImageIndex(const_cast<TCustomDBComboBoxEh*>(this), itemIndex, index);
+    return index;
+}
+
+void TCustomDBComboBoxEh::UpdateImageIndex()
+{
+    FItemImageIndex = ListImageIndex(FItemIndex);
+    TCustomDBEditEh::UpdateImageIndex();
 }
 
 void TCustomDBComboBoxEh::Change()
@@ -1208,6 +1429,7 @@ void TCustomDBComboBoxEh::StoreValue(const Variant& v)
     FKeyValue = v;
     int i = VarIsNull(v) ? -1 : FKeyItems->IndexOf(VarToStr(v));
     FItemIndex = i >= 0 && i < FItemCount ? i : -1;
+    UpdateImageIndex();
     FSyncing = true;
     TCustomDBEditEh::StoreText(FItemIndex < 0 ? std::string() : FItems->Strings(FItemIndex));
     FSyncing = false;
@@ -1224,6 +1446,7 @@ void TCustomDBComboBoxEh::StoreText(const std::string& v)
     int i = FItems->IndexOf(v);
     if (i < 0 || i >= FItemCount) return;
     FItemIndex = i;
+    UpdateImageIndex();
     FKeyValue = Variant(FKeyItems->Strings(i));
     FSyncing = true;
     TCustomDBEditEh::StoreText(v);

@@ -86,6 +86,51 @@ private:
 };
 
 using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
+// Decides the image an edit shows; the index starts as the edit's own choice.
+using TGetImageIndexEventEh = std::function<void(TObject* sender, int& imageIndex)>;
+// Decides whether the required-field mark is drawn.
+using TOnCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, bool& drawState)>;
+// Decides the image of a combo box's item; the index starts as the item's.
+using TListGetImageIndexEventEh = std::function<void(TObject* sender, int itemIndex, int& imageIndex)>;
+
+class TCustomDBEditEh;
+class TCustomImageList;
+
+// The image an edit shows at its left edge, taken from an image list.
+// Changing the list, the visibility or the sizes lays the edit out again;
+// changing the index repaints it.
+class TEditImageEh : public TPersistent {
+    QZ_CLASS(TEditImageEh, TPersistent)
+public:
+    explicit TEditImageEh(TCustomDBEditEh* edit = nullptr) : FEdit(edit) {}
+    TCustomDBEditEh* EditControl() const { return FEdit; }
+    TPersistent* GetOwner() const override;
+    TCustomImageList* Images() const { return FImages.Get(); }
+    void SetImages(TCustomImageList* v);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int v);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    // The width of the image area less its margins; 0: the image list's width.
+    int Width() const { return FWidth; }
+    void SetWidth(int v);
+    // A drop-down list's rows grow to the image height.
+    bool UseImageHeight() const { return FUseImageHeight; }
+    void SetUseImageHeight(bool v);
+    // Copies the list, the index, the visibility and the width.
+    void Assign(TPersistent* source) override;
+    // Shown: visible with an image list.
+    bool Shown() const { return FVisible && FImages; }
+
+private:
+    void LayoutChanged();
+    TCustomDBEditEh* FEdit;
+    TWeakRef<TCustomImageList> FImages;
+    int FImageIndex = -1;
+    bool FVisible = false;
+    int FWidth = 0;
+    bool FUseImageHeight = true;
+};
 
 // A control that uses an edit as its in-place editor: it says whether the
 // edit may be written, where (screen) and when its last mouse press was, sees
@@ -151,6 +196,26 @@ public:
     void DoEnter() override;
     void DoExit() override;
 
+    // ---- the image at the left edge and the required-field mark
+    TEditImageEh* EditImage() const { return FEditImage.get(); }
+    void SetEditImage(TEditImageEh* v) { FEditImage->Assign(v); }
+    // The image's column: its Width (or the list's) and a 2-pixel margin each side.
+    int ImageAreaWidth() const { return FImageAreaWidth; }
+    TRect ImageArea() const;
+    // Where the text goes: the client area less the image area and the buttons.
+    virtual TRect GetTextRect() const;
+    // The image follows the value (a number is its index) or the handler.
+    virtual void UpdateImageIndex();
+    // Assigning the handler applies it at once.
+    void SetOnGetImageIndex(TGetImageIndexEventEh v);
+    // Called by the edit image when its list, visibility or sizes change.
+    void EditImageLayoutChanged();
+    // A red dotted line under an empty required field while a record is inserted.
+    bool HighlightRequired() const { return FHighlightRequired; }
+    void SetHighlightRequired(bool v);
+    // Whether the mark is drawn now (after OnCheckDrawRequiredState).
+    bool RequiredMarkShown();
+
     // ---- buttons: the main button and the extra ones, from the right edge
     // inwards the last extra button first and the main button last.
     TEditButtonEh* EditButton() const { return FEditButton.get(); }
@@ -201,8 +266,14 @@ public:
     TUpdateDataEventEh OnUpdateData;
     TButtonClickEventEh OnButtonClick;
     TButtonDownEventEh OnButtonDown;
+    TGetImageIndexEventEh OnGetImageIndex;
+    TOnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
 
 protected:
+    void PaintWindow(HDC dc) override;
+    virtual void PaintRequiredMark(TCanvas* canvas);
+    // The image index before the value and the handler have their say.
+    virtual int FallbackImageIndex() const { return -1; }
     void Change() override;
     void CreateWnd() override;
     void Resize() override;
@@ -237,6 +308,11 @@ private:
     std::unique_ptr<TEditButtonsEh> FEditButtons;
     std::unique_ptr<TMRUListEh> FMRUList;
     std::unique_ptr<TMRUListboxEh> FMRUListControl;
+    std::unique_ptr<TEditImageEh> FEditImage;
+    // The image list the edit asked to hear about (compared, never used).
+    TComponent* FNotifiedImages = nullptr;
+    int FImageAreaWidth = 0;
+    bool FHighlightRequired = false;
     TEditButtonStripEh FButtons;
     int FButtonsWidth = 0, FButtonHeight = 0;
     bool FFlat = false;
@@ -336,11 +412,23 @@ public:
     void KeyPress(char& key) override;
     void DoExit() override;
 
+    // The edit image's list (the list's rows show its images too); setting
+    // it shows the image.
+    TCustomImageList* Images() const { return EditImage()->Images(); }
+    void SetImages(TCustomImageList* v);
+    // The image of the chosen item: its index, or what OnGetItemImageIndex says.
+    int ItemImageIndex() const { return FItemImageIndex; }
+    // The image a row of the list shows.
+    int ListImageIndex(int itemIndex) const;
+    void UpdateImageIndex() override;
+
     TNotInListEventEh OnNotInList;
     TNotifyEvent OnDropDown;
     TCloseUpEventEh OnCloseUp;
+    TListGetImageIndexEventEh OnGetItemImageIndex;
 
 protected:
+    int FallbackImageIndex() const override { return FItemImageIndex; }
     Variant GetValue() const override { return FUseKeys ? FKeyValue : Variant(Text()); }
     TAlignment FieldAlignment() const override;
     bool IsValidChar(char key) const override { return FUseKeys || TCustomDBEditEh::IsValidChar(key); }
@@ -359,6 +447,7 @@ private:
     std::unique_ptr<TComboListEh> FList;
     bool FListVisible = false;
     int FItemIndex = -1;
+    int FItemImageIndex = -1;
     int FItemCount = 0;
     bool FUseKeys = false;
     Variant FKeyValue;

@@ -877,6 +877,30 @@ void PaintCentredImage(TCanvas* canvas, const TRect& r, TCustomImageList* images
     PaintImageListItem(canvas, images, at, selected, index);
 }
 
+void DrawRequiredMark(TCanvas* canvas, const TRect& textRect, int y)
+{
+    canvas->Pen()->SetColor(clRed);
+    canvas->Pen()->SetWidth(1);
+    const int length = textRect.Right - 3 - (textRect.Left + 2);
+    if (length > 0) DrawDottedLine(canvas, Point(textRect.Left + 2, y), length, false, true);
+}
+
+TRect PaintImageListRow(TCanvas* canvas, const TRect& rect, TCustomImageList* images, int imageIndex,
+                        const std::string& text, bool selected, TColor color, TFont* font)
+{
+    const TRect imageArea{rect.Left, rect.Top, rect.Left + images->Width() + 4, rect.Bottom};
+    canvas->Brush()->SetColor(color);
+    canvas->FillRect(imageArea);
+    PaintCentredImage(canvas, imageArea, images, selected, imageIndex);
+    const TRect textRect{rect.Left + images->Width() + 5, rect.Top, rect.Right, rect.Bottom};
+    canvas->Brush()->SetColor(selected ? clHighlight : color);
+    canvas->Font()->Assign(font);
+    if (selected) canvas->Font()->SetColor(clHighlightText);
+    canvas->FillRect(TRect{imageArea.Right, rect.Top, rect.Right, rect.Bottom});
+    canvas->TextRect(textRect, textRect.Left, textRect.Top, text);
+    return textRect;
+}
+
 void DrawDottedLine(TCanvas* canvas, TPoint start, int length, bool parity, bool horizontal)
 {
     if (((start.X + start.Y) % 2 != 0) != parity) {
@@ -1244,21 +1268,11 @@ void TPopupListboxEh::DrawItem(int index, TRect rect, TOwnerDrawState state)
         inherited::DrawItem(index, rect, state);
         return;
     }
-    TCanvas* c = Canvas();
-    const bool selected = state.Contains(odSelected);
-    const TRect imageArea{rect.Left, rect.Top, rect.Left + images->Width() + 4, rect.Bottom};
-    c->Brush()->SetColor(Color());
-    c->FillRect(imageArea);
     int imageIndex = index;
     if (auto handler = OnGetImageIndex) handler(Owner(), index, imageIndex);
-    ToolCtrlsEh::PaintCentredImage(c, imageArea, images, selected, imageIndex);
-    TRect text{rect.Left + images->Width() + 5, rect.Top, rect.Right, rect.Bottom};
-    c->Brush()->SetColor(selected ? clHighlight : Color());
-    c->Font()->Assign(Font());
-    if (selected) c->Font()->SetColor(clHighlightText);
-    c->FillRect(TRect{imageArea.Right, rect.Top, rect.Right, rect.Bottom});
-    c->TextRect(text, text.Left, text.Top, Items()->Strings(index));
-    if (state.Contains(odFocused)) c->DrawFocusRect(text);
+    const TRect text = ToolCtrlsEh::PaintImageListRow(Canvas(), rect, images, imageIndex, Items()->Strings(index),
+                                                      state.Contains(odSelected), Color(), Font());
+    if (state.Contains(odFocused)) Canvas()->DrawFocusRect(text);
 }
 
 // ---- button strip --------------------------------------------------------------------------

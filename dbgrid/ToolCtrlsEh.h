@@ -327,6 +327,14 @@ void PaintCentredImage(TCanvas* canvas, const TRect& r, TCustomImageList* images
 // One-pixel dots on the pixels whose x + y is odd (parity) or even, a step
 // of twice the pen's width apart, in the pen's colour.
 void DrawDottedLine(TCanvas* canvas, TPoint start, int length, bool parity, bool horizontal);
+// The mark under an empty required field: a red dotted line on pixel row y,
+// from the text rectangle's left + 2 to its right - 3.
+void DrawRequiredMark(TCanvas* canvas, const TRect& textRect, int y);
+// A drop-down list's row with an image before its text: the image centred in
+// a column as wide as the images + 4 on the list's colour, then the text on
+// the selection colour when selected. Returns where the text went.
+TRect PaintImageListRow(TCanvas* canvas, const TRect& rect, TCustomImageList* images, int imageIndex,
+                        const std::string& text, bool selected, TColor color, TFont* font);
 // A tree line element: kinds 0-5 a minus (0-2) or plus (3-5) box with lines
 // above and below, above only or below only; 6 a tee to the right, 7 an ell
 // from above, 8 an ell downward, 9 a straight vertical line.
