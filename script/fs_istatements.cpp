@@ -205,16 +205,27 @@ void TfsForStmt::Execute()
     TfsScript* s = Script;
     if (Down ? b < e : b > e) return;
     int64_t passes = Down ? int64_t(b) - e + 1 : int64_t(e) - b + 1;
-    int32_t counter = b;
+    // The counter steps in unsigned arithmetic: after a last pass at the
+    // end of the integer range it wraps unused instead of overflowing.
+    uint32_t counter = uint32_t(b);
+    const uint32_t step = Down ? ~0u : 1u;
+    Variant& value = Variable->Value;
     // A body of one statement runs without the list's checks between statements.
-    TfsStatement* only = FItems.size() == 1 ? FItems[0].get() : nullptr;
-    for (int64_t k = 0; k < passes; ++k) {
-        Variable->Value = Variant(counter);
-        if (only) only->Execute();
-        else ExecuteItems();
-        if (s->BreakRequested || s->ExitRequested || s->Terminated) break;
-        s->ContinueRequested = false;
-        counter = Down ? counter - 1 : counter + 1;
+    if (FItems.size() == 1) {
+        TfsStatement* only = FItems[0].get();
+        for (int64_t k = 0; k < passes; ++k, counter += step) {
+            value = Variant(int32_t(counter));
+            only->Execute();
+            if (s->BreakRequested || s->ExitRequested || s->Terminated) break;
+            s->ContinueRequested = false;
+        }
+    } else {
+        for (int64_t k = 0; k < passes; ++k, counter += step) {
+            value = Variant(int32_t(counter));
+            ExecuteItems();
+            if (s->BreakRequested || s->ExitRequested || s->Terminated) break;
+            s->ContinueRequested = false;
+        }
     }
     s->BreakRequested = false;
 }

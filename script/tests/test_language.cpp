@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "var i, n: Integer;\nbegin n := 0; for i := 1 to 3 do begin n := n + 1; i := 10; end;"
                     " ShowMessage(n); for i := 3 downto 1 do ShowMessage(i); ShowMessage(i); end.",
                     "3\n3\n2\n1\n1\n"},
+        // loops that end at the ends of the integer range stop there
+        ProgramCase{"for_loop_at_integer_edges", "PascalScript",
+                    "var i, n: Integer;\nbegin n := 0; for i := 2147483646 to 2147483647 do n := n + 1;"
+                    " ShowMessage(n); ShowMessage(i); for i := -2147483647 downto -2147483647 - 1 do n := n + 1;"
+                    " ShowMessage(n); ShowMessage(i); end.",
+                    "2\n2147483647\n4\n-2147483648\n"},
         ProgramCase{"basic_for_step", "BasicScript",
                     "For i = 10 To 1 Step -3\n  ShowMessage(i)\nNext\n", "10\n7\n4\n1\n"},
         ProgramCase{"nested_break", "PascalScript",
