@@ -1,4 +1,9 @@
 #include "frxRes.h"
+#include "frxResImages.h"
+#include "frxUtils.h"
+
+#include "Graphics.h"
+#include "ImgList.h"
 
 #include "Components.h"
 #include "StringLists.h"
@@ -11,6 +16,7 @@ struct TfrxResources::TImpl {
     // Upper-cased key -> index into Texts.
     std::map<std::string, size_t> Keys;
     std::vector<std::string> Texts;
+    std::unique_ptr<TImageList> Buttons, DisabledButtons, Objects;
 };
 
 TfrxResources::TfrxResources() : FImpl(std::make_unique<TImpl>()) {}
@@ -63,6 +69,58 @@ void TfrxResources::LocalizeForm(TComponent* form) const
         } catch (const std::exception&) {
         }
     }
+}
+
+void TfrxResources::MakeButtonLists()
+{
+    if (FImpl->Buttons) return;
+    FImpl->Buttons = std::make_unique<TImageList>(nullptr);
+    FImpl->DisabledButtons = std::make_unique<TImageList>(nullptr);
+    LoadButtonImages(frxResImages::ButtonsBitmap().get(), false);
+}
+
+void TfrxResources::MakeObjectList()
+{
+    if (FImpl->Objects) return;
+    FImpl->Objects = std::make_unique<TImageList>(nullptr);
+    FImpl->Objects->SetWidth(22);
+    FImpl->Objects->SetHeight(22);
+    LoadObjectImages(frxResImages::ObjectsBitmap().get(), false);
+}
+
+TCustomImageList* TfrxResources::ButtonImageList()
+{
+    MakeButtonLists();
+    return FImpl->Buttons.get();
+}
+
+TCustomImageList* TfrxResources::DisabledButtonImageList()
+{
+    MakeButtonLists();
+    return FImpl->DisabledButtons.get();
+}
+
+TCustomImageList* TfrxResources::ObjectImageList()
+{
+    MakeObjectList();
+    return FImpl->Objects.get();
+}
+
+void TfrxResources::LoadButtonImages(TBitmap* bitmap, bool replace)
+{
+    MakeButtonLists();
+    if (replace) {
+        FImpl->Buttons->Clear();
+        FImpl->DisabledButtons->Clear();
+    }
+    frxUtils::SliceBitmapToImageList(bitmap, 16, 16, FImpl->DisabledButtons.get(), FImpl->Buttons.get());
+}
+
+void TfrxResources::LoadObjectImages(TBitmap* bitmap, bool replace)
+{
+    MakeObjectList();
+    if (replace) FImpl->Objects->Clear();
+    frxUtils::SliceBitmapToImageList(bitmap, 22, 22, nullptr, FImpl->Objects.get());
 }
 
 namespace frxRes {

@@ -7,6 +7,8 @@
 #include <vector>
 
 class TComponent;
+class TBitmap;
+class TCustomImageList;
 
 class TfrxResources {
 public:
@@ -21,7 +23,19 @@ public:
     // "Property=Value" set a string property of the form, lines
     // "Component.Property=Value" one of a component the form owns.
     void LocalizeForm(TComponent* form) const;
+
+    // The 16 x 16 tool-button images, their disabled forms, and the 22 x 22
+    // object images; cut from the library's own pictures on first use.
+    TCustomImageList* ButtonImageList();
+    TCustomImageList* DisabledButtonImageList();
+    TCustomImageList* ObjectImageList();
+    // Cut a bitmap into tiles and append them (Replace empties the lists
+    // first); button tiles come in pairs, image then disabled image.
+    void LoadButtonImages(TBitmap* bitmap, bool replace);
+    void LoadObjectImages(TBitmap* bitmap, bool replace);
 private:
+    void MakeButtonLists();
+    void MakeObjectList();
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

@@ -38,6 +38,7 @@ TTreeView* MakeTree(TComponent* owner, TWinControl* parent)
     t->SetShowRoot(false);
     t->SetIndent(19);
     t->SetDragMode(dmAutomatic);
+    t->SetImages(frxRes::Resources().ButtonImageList());
     // Nodes with children are drawn in bold.
     t->OnCustomDrawItem = [](TCustomTreeView* sender, TTreeNode* node, TCustomDrawState, bool&) {
         TFontStyles st;
@@ -308,6 +309,7 @@ TfrxReportTreeForm::TfrxReportTreeForm(TComponent* owner) : TForm(owner)
     Tree->SetReadOnly(true);
     Tree->SetShowRoot(false);
     Tree->SetHideSelection(false);
+    Tree->SetImages(frxRes::Resources().ButtonImageList());
     Tree->OnChange = [this](TObject*, TTreeNode* n) { TreeChange(n); };
     frxRes::Resources().LocalizeForm(this);
 }

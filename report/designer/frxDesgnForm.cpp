@@ -1,4 +1,5 @@
 #include "frxDesgnForm.h"
+#include "frxResImages.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
@@ -209,6 +210,9 @@ void TfrxDesignerForm::CreateControls()
     ObjectImages->SetName("ObjectImages");
     ObjectImages->SetWidth(22);
     ObjectImages->SetHeight(22);
+    // The library's own pictures come first; the window's further glyphs follow them.
+    ButtonImages->Assign(frxRes::Resources().ButtonImageList());
+    ObjectImages->Assign(frxRes::Resources().ObjectImageList());
     ActionList = new TActionList(this);
     ActionList->SetName("ActionList");
     ActionList->SetImages(ButtonImages);
@@ -707,18 +711,18 @@ void TfrxDesignerForm::CreateToolBars()
 
     // Tools at the head of the palette.
     ObjectSelectB = AddButton(ObjectsTB1, "ObjectSelectB", 0, "", &TfrxDesignerForm::ToolSelected, true);
-    ObjectSelectB->SetImageIndex(Glyph(ObjectImages, "↖", 22));
+    ObjectSelectB->SetImageIndex(frxResImages::Object::Select);
     HandToolB = AddButton(ObjectsTB1, "HandToolB", 1000, "", &TfrxDesignerForm::ToolSelected, true);
-    HandToolB->SetImageIndex(Glyph(ObjectImages, "手", 22));
+    HandToolB->SetImageIndex(frxResImages::Object::Hand);
     ZoomToolB = AddButton(ObjectsTB1, "ZoomToolB", 1000, "", &TfrxDesignerForm::ToolSelected, true);
-    ZoomToolB->SetImageIndex(Glyph(ObjectImages, "放", 22));
+    ZoomToolB->SetImageIndex(frxResImages::Object::Zoom);
     TextToolB = AddButton(ObjectsTB1, "TextToolB", 1000, "", &TfrxDesignerForm::ToolSelected, true);
-    TextToolB->SetImageIndex(Glyph(ObjectImages, "T", 22));
+    TextToolB->SetImageIndex(frxResImages::Object::TextTool);
     FormatToolB = AddButton(ObjectsTB1, "FormatToolB", 1000, "", &TfrxDesignerForm::ToolSelected, true);
-    FormatToolB->SetImageIndex(Glyph(ObjectImages, "刷", 22));
+    FormatToolB->SetImageIndex(frxResImages::Object::FormatTool);
     for (TToolButton* b : {ObjectSelectB, HandToolB, ZoomToolB, TextToolB, FormatToolB}) b->SetGrouped(true);
     ObjectBandB = AddButton(ObjectsTB1, "ObjectBandB", 1000, "");
-    ObjectBandB->SetImageIndex(Glyph(ObjectImages, "▤", 22));
+    ObjectBandB->SetImageIndex(frxResImages::Object::Band);
     ObjectBandB->OnClick = [this](TObject*) {
         TPoint p = ObjectBandB->ClientToScreen(Point(ObjectBandB->Width(), 0));
         BandsPopup->Popup(p.X, p.Y);
@@ -1557,7 +1561,12 @@ void TfrxDesignerForm::BuildObjectPalette()
         b->SetGrouped(true);
         b->SetHint(hint);
         b->SetShowHint(true);
-        b->SetImageIndex(Glyph(ObjectImages, Copy(hint.empty() ? std::string("?") : hint, 1, 1), 22));
+        // The entry's picture among the library's object images; an entry
+        // without one shows the first letter of its hint.
+        if (it.ButtonImageIndex >= 0 && it.ButtonImageIndex < ObjectImages->Count())
+            b->SetImageIndex(it.ButtonImageIndex);
+        else
+            b->SetImageIndex(Glyph(ObjectImages, Copy(hint.empty() ? std::string("?") : hint, 1, 1), 22));
         b->OnClick = [this](TObject* s) { ObjectsButtonClick(s); };
         b->SetBounds(30000, 30000, b->Width(), b->Height());
         b->SetParent(ObjectsTB1);

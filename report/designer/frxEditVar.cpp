@@ -139,6 +139,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TfrxCustomDesigner* designer)
     Splitter2->SetAlign(alRight);
     Splitter2->SetWidth(4);
     VarTree = MakeControl<TTreeView>(this, this, "VarTree", 0, 26, 356, 290);
+    VarTree->SetImages(frxRes::Resources().ButtonImageList());
     VarTree->SetAlign(alClient);
     VarTree->SetHideSelection(false);
 

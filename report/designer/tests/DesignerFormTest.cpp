@@ -8,6 +8,8 @@
 #include "Menus.h"
 #include "frxDesgn.h"
 #include "frxDesgnEditors.h"
+#include "frxRes.h"
+#include "frxResImages.h"
 #include "IniFiles.h"
 #include "frxDataTree.h"
 #include "frxDock.h"
@@ -426,6 +428,17 @@ TEST_F(Fixture, CreateDesignerMakesAWindowOfTheRecordedClass)
     TfrxCustomDesigner::DesignerClass = nullptr;
     EXPECT_EQ(TfrxCustomDesigner::CreateDesigner(nullptr, Report.get()), nullptr);
     TfrxCustomDesigner::DesignerClass = recorded;
+}
+
+TEST_F(Fixture, PaletteToolButtonsAndTreesShowTheLibrarysPictures)
+{
+    TfrxDesignerForm* f = Open();
+    ASSERT_FALSE(f->PaletteButtons.empty());
+    // The text object's entry names object image 2; the tools theirs.
+    EXPECT_EQ(f->PaletteButtons[0]->ImageIndex(), 2);
+    EXPECT_EQ(f->HandToolB->ImageIndex(), frxResImages::Object::Hand);
+    EXPECT_EQ(f->ObjectImages->Count() >= frxResImages::Object::Count, true);
+    EXPECT_EQ(f->DataTree()->DataTree->Images(), frxRes::Resources().ButtonImageList());
 }
 
 TEST_F(Fixture, DoubleClickOnABandOpensItsEditor)
