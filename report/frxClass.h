@@ -1164,9 +1164,13 @@ public:
     Variant Calc(const std::string& expression, std::string& errorText, TfsScript* parentScript);
     void Clear();
     int Count() const { return int(FItems.size()); }
+    // A terminated cache stops the expression running now and runs no
+    // other until it is let go again: an expression may loop for ever.
+    void SetTerminated(bool v);
 private:
     std::map<std::string, TfsCustomVariable*> FItems;   // keys upper-cased
     std::unique_ptr<TfsScript> FScript;
+    bool FTerminated = false;
 };
 
 // ---- report -----------------------------------------------------------------------------------------

@@ -56,10 +56,19 @@ void TfrxExpressionCache::Clear()
     FScript.reset();
 }
 
+void TfrxExpressionCache::SetTerminated(bool v)
+{
+    FTerminated = v;
+    if (!v) return;
+    for (auto& [key, fn] : FItems)
+        if (auto* proc = dynamic_cast<TfsProcVariable*>(fn)) proc->LocalScript->Terminate();
+}
+
 Variant TfrxExpressionCache::Calc(const std::string& expression, std::string& errorText,
                                   TfsScript* parentScript)
 {
     errorText.clear();
+    if (FTerminated) return Null();
     if (!FScript) FScript = std::make_unique<TfsScript>(nullptr);
     FScript->Parent = parentScript;
     const std::string key = AnsiUpperCase(expression);
@@ -184,6 +193,7 @@ void TfrxReport::SetTerminated(bool v)
 {
     FTerminated = v;
     if (v && FScript) FScript->Terminate();
+    if (FExpressionCache) FExpressionCache->SetTerminated(v);
 }
 
 namespace {
@@ -562,7 +572,7 @@ void TfrxReport::SetCurrentValue(const Variant& value)
 void TfrxReport::DoNotifyEvent(TObject* sender, const std::string& handler, bool force)
 {
     if (handler.empty()) return;
-    if (!force && !(FEngine && FEngine->Running)) return;
+    if (!force && !(FEngine && FEngine->Running && !FTerminated)) return;
     // The handler's parameters go as an array: its Sender is the object.
     FScript->CallFunction(handler, VarArrayOf({fs_iinterpreter::ObjectToVar(sender)}));
 }
@@ -570,7 +580,7 @@ void TfrxReport::DoNotifyEvent(TObject* sender, const std::string& handler, bool
 void TfrxReport::DoParamEvent(const std::string& handler, Variant& params, bool force)
 {
     if (handler.empty()) return;
-    if (!force && !(FEngine && FEngine->Running)) return;
+    if (!force && !(FEngine && FEngine->Running && !FTerminated)) return;
     FScript->CallFunctionVar(handler, params);
 }
 

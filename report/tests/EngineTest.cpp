@@ -392,6 +392,54 @@ TEST(Engine, ProgressIsReportedPerPageAndAStopKeepsWhatWasBuilt)
     EXPECT_EQ(dump.find("\"学员40\""), std::string::npos) << dump;
 }
 
+// A layout may loop for ever wherever it runs script: in a bracketed
+// expression (compiled into the expression cache), in a routine of the
+// report's script that an expression calls, or in an event handler. A stop
+// (here after a budget of script lines, as the fuzzer and the progress
+// window's cancel button do) ends the build in every case.
+TEST(Engine, AStopEndsScriptThatLoopsForEver)
+{
+    const struct {
+        const char* Where;
+        const char* Memo;
+        const char* Handler;
+    } cases[] = {
+        {"expression", "[0; while True do Set('n', 1)]", ""},
+        {"routine called by an expression", "[Spin]", ""},
+        {"event handler", "[s.\"Fee\"]", "SpinBefore"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        TReportFixture f;
+        f.Data.push_back(SixStudents());
+        TfrxDBDataset* s = f.AddDataSet(f.Data.back().get(), "s");
+        auto* md = f.AddBand<TfrxMasterData>(f.Page, "MasterData1", 0, 20);
+        md->SetDataSet(s);
+        f.AddMemo(md, "Loop", 0, 0, 100, 18, c.Memo)->OnBeforePrint = c.Handler;
+        f.Report->ScriptText()->SetStrings({
+            "function Spin: Integer;",
+            "begin while True do Result := 1; end;",
+            "procedure SpinBefore(Sender: TObject);",
+            "var i: Integer; begin while True do i := 1; end;",
+            "begin end."});
+        f.Report->EngineOptions()->SilentMode = true;
+        int lines = 0;
+        bool ranAway = false;
+        f.Report->Script()->OnRunLine = [&](TfsScript*, const std::string&, const std::string&) {
+            if (++lines == 1000) f.Report->SetTerminated(true);
+            if (lines > 100000) {
+                // Not stopped: get out through a script error instead of hanging.
+                ranAway = true;
+                throw Exception("still running");
+            }
+        };
+        f.Report->PrepareReport();
+        EXPECT_FALSE(ranAway) << lines << " lines ran";
+        EXPECT_TRUE(f.Report->Terminated());
+        EXPECT_LE(f.Pages()->Count(), 1);
+    }
+}
+
 TEST(Engine, GroupFootersSameTopBandsAndTallBands)
 {
     // A group footer shows its group's last row: the data set steps back.
