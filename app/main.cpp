@@ -4,6 +4,7 @@
 #include "ExtCtrls.h"
 #include "Facade.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "main.h"
 #include "qzProj.h"
 #include "qzStartup.h"
@@ -32,6 +33,10 @@ void InstallStartupProbe()
         if (what == "1") {
             TCustomForm* f = Screen->ActiveForm();
             if (!f || !f->Visible() || f->ClassName() != "TLoginFrm") return;
+            // Drawn once, as the peer draws its dialog: the texts are shaped
+            // and their fonts loaded before the clock stops.
+            TBitmap shot(f->Width(), f->Height());
+            f->PaintTo(shot.Canvas(), 0, 0);
             std::fputs("login dialog shown\n", stdout);
         } else {
             auto* f = dynamic_cast<TmainFrm*>(Application->MainForm());

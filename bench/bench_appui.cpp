@@ -1,7 +1,8 @@
 // Start-up: the time from starting the program to its login dialog being
-// shown (on the built-in database, headless), against a plain Qt program
-// showing a dialog with the login window's texts and controls
-// (startup_peer.cpp), both started as a new process the same way.
+// shown and drawn once (on the built-in database, headless), against a
+// plain Qt program showing and drawing a dialog with the login window's
+// texts and controls (startup_peer.cpp), both started as a new process the
+// same way.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>

@@ -3,9 +3,11 @@
 // at the same places: a white band with two pictures and a bold prompt, a
 // line, the user name box with its names and the password edit, a line and
 // the three buttons), so that it loads the fonts and draws the texts the
-// program does. It ends once the dialog is up the way the program's probe
-// ends at its login dialog (at once, without tearing down), so both stop
-// the clock alike.
+// program does. It ends once the dialog is up and drawn once (the headless
+// window system paints nothing by itself before the first turn of the
+// loop, so the dialog is rendered into a picture, as the program's probe
+// does with its login dialog), at once and without tearing down, so both
+// stop the clock alike.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -73,7 +75,8 @@ int main(int argc, char** argv)
     Place(new QPushButton(QStringLiteral("帮助"), &d), 351 - 83, 226 - 33, 75, 25);
     password->setFocus();
     d.show();
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [&d] {
+        d.grab();
         std::fputs("dialog shown\n", stdout);
         std::fflush(stdout);
         _exit(0);
