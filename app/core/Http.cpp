@@ -1,18 +1,45 @@
 #include "Http.h"
 
+#include "SharedLibrary.h"
 #include "TextUtils.h"
 
 #include <curl/curl.h>
-#include <mutex>
 
 QZ_CLASS_IMPL(THttper, TObject)
 
 namespace {
 
-void GlobalInit()
+// The transfer library is loaded on the first request: with all it pulls in
+// (TLS, name lookups, directory and authentication services) it is a good
+// part of what the program would otherwise load on every start.
+struct TCurlApi {
+    decltype(curl_global_init)* GlobalInit;
+    decltype(curl_easy_init)* Init;
+    decltype(curl_easy_setopt)* SetOpt;
+    decltype(curl_easy_perform)* Perform;
+    decltype(curl_easy_cleanup)* Cleanup;
+    decltype(curl_easy_strerror)* StrError;
+    decltype(curl_slist_append)* SlistAppend;
+    decltype(curl_slist_free_all)* SlistFreeAll;
+};
+
+const TCurlApi& Curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static TSharedLibrary library("libcurl.so.4");
+    // Raised while loading, the error comes again on the next request.
+    static const TCurlApi api = [] {
+        TCurlApi a{library.Function<decltype(curl_global_init)>("curl_global_init"),
+                   library.Function<decltype(curl_easy_init)>("curl_easy_init"),
+                   library.Function<decltype(curl_easy_setopt)>("curl_easy_setopt"),
+                   library.Function<decltype(curl_easy_perform)>("curl_easy_perform"),
+                   library.Function<decltype(curl_easy_cleanup)>("curl_easy_cleanup"),
+                   library.Function<decltype(curl_easy_strerror)>("curl_easy_strerror"),
+                   library.Function<decltype(curl_slist_append)>("curl_slist_append"),
+                   library.Function<decltype(curl_slist_free_all)>("curl_slist_free_all")};
+        a.GlobalInit(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
 }
 
 struct TReply {
@@ -41,14 +68,15 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user)
 }
 
 struct TCurl {
+    const TCurlApi& Api;
     CURL* Handle;
     curl_slist* Headers = nullptr;
     char Error[CURL_ERROR_SIZE] = {};
-    TCurl() : Handle(curl_easy_init()) {}
+    explicit TCurl(const TCurlApi& api) : Api(api), Handle(api.Init()) {}
     ~TCurl()
     {
-        if (Headers) curl_slist_free_all(Headers);
-        if (Handle) curl_easy_cleanup(Handle);
+        if (Headers) Api.SlistFreeAll(Headers);
+        if (Handle) Api.Cleanup(Handle);
     }
 };
 
@@ -56,35 +84,41 @@ struct TCurl {
 // raises EHttpError on any failure, the status of the reply included.
 std::string Transfer(const std::string& url, const std::string* body)
 {
-    GlobalInit();
-    TCurl c;
+    const TCurlApi* api = nullptr;
+    try {
+        api = &Curl();
+    } catch (const ESharedLibraryError& e) {
+        throw EHttpError(std::string("HTTP: ") + e.what());
+    }
+    const auto setopt = api->SetOpt;
+    TCurl c(*api);
     if (!c.Handle) throw EHttpError("HTTP: cannot start a request");
     TReply reply;
-    curl_easy_setopt(c.Handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c.Handle, CURLOPT_ERRORBUFFER, c.Error);
-    curl_easy_setopt(c.Handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(c.Handle, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(c.Handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Http::MaxReplyBytes));
-    curl_easy_setopt(c.Handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c.Handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.Handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c.Handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.Handle, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.Handle, CURLOPT_TIMEOUT, 120L);
+    setopt(c.Handle, CURLOPT_URL, url.c_str());
+    setopt(c.Handle, CURLOPT_ERRORBUFFER, c.Error);
+    setopt(c.Handle, CURLOPT_WRITEFUNCTION, &CollectBody);
+    setopt(c.Handle, CURLOPT_WRITEDATA, &reply);
+    setopt(c.Handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Http::MaxReplyBytes));
+    setopt(c.Handle, CURLOPT_FAILONERROR, 1L);
+    setopt(c.Handle, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(c.Handle, CURLOPT_MAXREDIRS, 5L);
+    setopt(c.Handle, CURLOPT_NOSIGNAL, 1L);
+    setopt(c.Handle, CURLOPT_CONNECTTIMEOUT, 30L);
+    setopt(c.Handle, CURLOPT_TIMEOUT, 120L);
     // The machine itself is never reached through a proxy.
-    curl_easy_setopt(c.Handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(c.Handle, CURLOPT_USERAGENT, "pemtal");
+    setopt(c.Handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    setopt(c.Handle, CURLOPT_USERAGENT, "pemtal");
     if (body) {
-        c.Headers = curl_slist_append(c.Headers, "Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(c.Handle, CURLOPT_HTTPHEADER, c.Headers);
-        curl_easy_setopt(c.Handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(c.Handle, CURLOPT_POSTFIELDS, body->data());
-        curl_easy_setopt(c.Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        c.Headers = api->SlistAppend(c.Headers, "Content-Type: application/x-www-form-urlencoded");
+        setopt(c.Handle, CURLOPT_HTTPHEADER, c.Headers);
+        setopt(c.Handle, CURLOPT_POST, 1L);
+        setopt(c.Handle, CURLOPT_POSTFIELDS, body->data());
+        setopt(c.Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
-    const CURLcode rc = curl_easy_perform(c.Handle);
+    const CURLcode rc = api->Perform(c.Handle);
     if (reply.TooLarge || rc == CURLE_FILESIZE_EXCEEDED) ReplyTooLarge();
     if (rc != CURLE_OK) {
-        std::string msg = c.Error[0] ? std::string(c.Error) : std::string(curl_easy_strerror(rc));
+        std::string msg = c.Error[0] ? std::string(c.Error) : std::string(api->StrError(rc));
         throw EHttpError(msg);
     }
     return std::move(reply.Body);

@@ -6,6 +6,7 @@
 #include "QzPropsPrivate.h"
 #include "QzGuiPrivate.h"
 #include "Forms.h"
+#include "SharedLibrary.h"
 #include "SysUtils.h"
 
 #include <QCoreApplication>
@@ -447,37 +448,76 @@ void TPrinter::Abort()
     Canvas();
 }
 
+namespace {
+
+// The spooler's client library is loaded when the first job goes to a queue:
+// with what it pulls in (TLS, service discovery, authentication) it would
+// otherwise be loaded on every start of the program.
+struct TCupsApi {
+    decltype(cupsGetNamedDest)* GetNamedDest;
+    decltype(cupsGetOption)* GetOption;
+    decltype(cupsFreeDests)* FreeDests;
+    decltype(cupsAddOption)* AddOption;
+    decltype(cupsFreeOptions)* FreeOptions;
+    decltype(cupsPrintFile)* PrintFile;
+    decltype(cupsLastErrorString)* LastErrorString;
+};
+
+const TCupsApi& Cups()
+{
+    static TSharedLibrary library("libcups.so.2");
+    static const TCupsApi api = [] {
+        try {
+            return TCupsApi{library.Function<decltype(cupsGetNamedDest)>("cupsGetNamedDest"),
+                            library.Function<decltype(cupsGetOption)>("cupsGetOption"),
+                            library.Function<decltype(cupsFreeDests)>("cupsFreeDests"),
+                            library.Function<decltype(cupsAddOption)>("cupsAddOption"),
+                            library.Function<decltype(cupsFreeOptions)>("cupsFreeOptions"),
+                            library.Function<decltype(cupsPrintFile)>("cupsPrintFile"),
+                            library.Function<decltype(cupsLastErrorString)>("cupsLastErrorString")};
+        } catch (const ESharedLibraryError& e) {
+            throw EPrinter(e.what());
+        }
+    }();
+    return api;
+}
+
 // A stopped queue takes a job and holds it: the job would look printed while
 // nothing comes out, so it is refused here with the spooler's reason. A
 // queue that takes no jobs at all is refused by the spooler itself.
-static void CheckQueueRuns(const std::string& queue)
+void CheckQueueRuns(const TCupsApi& cups, const std::string& queue)
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    cups_dest_t* dest = cups.GetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     if (!dest) return;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* state = cups.GetOption("printer-state", dest->num_options, dest->options);
     std::string why;
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) {
-        const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
-        const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+        const char* message = cups.GetOption("printer-state-message", dest->num_options, dest->options);
+        const char* reasons = cups.GetOption("printer-state-reasons", dest->num_options, dest->options);
         why = message && *message ? message : reasons && *reasons ? reasons : "stopped";
     }
-    cupsFreeDests(1, dest);
+    cups.FreeDests(1, dest);
     if (!why.empty()) throw EPrinter("The printer " + queue + " is stopped: " + why);
 }
+
+}  // namespace
+
+static void CheckQueueRuns(const std::string& queue) { CheckQueueRuns(Cups(), queue); }
 
 void PrintFileToQueue(const std::string& queue, const std::string& fileName, const std::string& title,
                       int copies, bool raw)
 {
-    CheckQueueRuns(queue);
+    const TCupsApi& cups = Cups();
+    CheckQueueRuns(cups, queue);
     cups_option_t* options = nullptr;
     int n = 0;
     std::string c = std::to_string(std::clamp(copies, 1, 999));
-    n = cupsAddOption("copies", c.c_str(), n, &options);
-    if (raw) n = cupsAddOption("raw", "true", n, &options);
-    int job = cupsPrintFile(queue.c_str(), fileName.c_str(), title.c_str(), n, options);
-    cupsFreeOptions(n, options);
+    n = cups.AddOption("copies", c.c_str(), n, &options);
+    if (raw) n = cups.AddOption("raw", "true", n, &options);
+    int job = cups.PrintFile(queue.c_str(), fileName.c_str(), title.c_str(), n, options);
+    cups.FreeOptions(n, options);
     if (job <= 0) {
-        const char* why = cupsLastErrorString();
+        const char* why = cups.LastErrorString();
         throw EPrinter("The printer " + queue + " refused the job: " + (why && *why ? why : "unknown error"));
     }
 }
