@@ -557,7 +557,16 @@ public:
             throw EADOError("A database file has no catalog '" + name + "'.");
     }
 
-    std::string Translate(const std::string& sql) override { return TranslateJetSql(sql); }
+    std::string Translate(const std::string& sql) override
+    {
+        // The kept statements are the ones run again and again: their
+        // translations are kept with them.
+        if (sql == FLastText) return FLastTranslation;
+        std::string translated = TranslateJetSql(sql);
+        FLastText = sql;
+        FLastTranslation = translated;
+        return translated;
+    }
 
 private:
     void CheckOpen()
@@ -578,6 +587,7 @@ private:
     std::string FFileName;
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
+    std::string FLastText, FLastTranslation;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qzAdo {
 
@@ -93,8 +94,11 @@ public:
             else if (anyNum) col.Type = ftFloat;
             else col.Type = ftWideString;
             if (col.Type == ftWideString) {
-                for (auto& r : rows)
-                    if (c < r.size() && !r[c].IsNull() && !r[c].IsEmpty()) width = std::max(width, Length(VarToStr(r[c])));
+                for (auto& r : rows) {
+                    if (c >= r.size() || r[c].IsNull() || r[c].IsEmpty()) continue;
+                    const TVarType t = r[c].VType();
+                    width = std::max(width, Length(t == varString || t == varOleStr ? r[c].RawString() : VarToStr(r[c])));
+                }
                 if (width > 255) {
                     col.Type = ftMemo;
                     col.Size = 0;
@@ -105,23 +109,45 @@ public:
         }
         out.Rows.clear();
         if (describeOnly) return;
+        // The reader's rows become the result's, each value converted in place.
+        // A text the reader gave as one value in many cells (a column's
+        // repeated texts) is converted once.
+        constexpr size_t kConvertedTexts = 4096;
+        // Each entry holds the reader's value too, so that its text's address
+        // cannot be taken by another text while the entry lasts.
+        std::vector<std::unordered_map<const std::string*, std::pair<Variant, Variant>>> converted(nc);
         out.Rows.reserve(rows.size());
         for (auto& r : rows) {
-            std::vector<Variant> row(nc);
+            r.resize(nc);
             for (size_t c = 0; c < nc; ++c) {
-                if (c >= r.size() || r[c].IsNull() || r[c].IsEmpty()) {
-                    row[c] = Null();
+                Variant& v = r[c];
+                if (v.IsNull() || v.IsEmpty()) {
+                    v = Null();
                     continue;
                 }
-                TFieldType t = out.Columns[c].Type;
-                if (t == ftWideString || t == ftMemo) {
-                    std::string text = VarToStr(r[c]);
-                    row[c] = t == ftMemo ? Variant(text) : Variant::FromWide(text);
+                const TFieldType t = out.Columns[c].Type;
+                if (t == ftWideString) {
+                    if (v.VType() == varString) {
+                        auto& texts = converted[c];
+                        const std::string* text = &v.RawString();
+                        auto found = texts.find(text);
+                        if (found != texts.end()) {
+                            v = found->second.second;
+                            continue;
+                        }
+                        Variant wide = Variant::FromWide(*text);
+                        if (texts.size() < kConvertedTexts) texts.emplace(text, std::make_pair(v, wide));
+                        v = std::move(wide);
+                    } else if (v.VType() != varOleStr) {
+                        v = Variant::FromWide(VarToStr(v));
+                    }
+                } else if (t == ftMemo) {
+                    if (v.VType() != varString) v = Variant(VarToStr(v));
                 } else {
-                    row[c] = ConvertTo(t, std::move(r[c]));
+                    v = ConvertTo(t, std::move(v));
                 }
             }
-            out.Rows.push_back(std::move(row));
+            out.Rows.push_back(std::move(r));
         }
     }
 

@@ -15,7 +15,9 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <string_view>
 #include <unistd.h>
+#include <unordered_map>
 
 // The sanitizers' hook for what runs when they stop a process; absent in a
 // plain build.
@@ -251,9 +253,17 @@ bool ReadAnswer(int fd, std::string& answer)
     }
 }
 
+// Texts of one column met so far, by their bytes in the answer.
+using TTextPool = std::unordered_map<std::string_view, Variant>;
+// A column of texts that hardly repeat (names, numbers) stops being pooled.
+constexpr size_t kPooledTexts = 4096;
+
 class TAnswerReader {
 public:
-    TAnswerReader(const std::string& data, const std::string& fileName) : FData(data), FFileName(fileName) {}
+    TAnswerReader(const std::string& data, const std::string& fileName, size_t at = 0)
+        : FData(data), FFileName(fileName), FAt(at)
+    {
+    }
     char Byte()
     {
         Need(1);
@@ -283,18 +293,50 @@ public:
         FAt += n;
         return s;
     }
-    Variant Value()
+    // A column repeats its texts (sexes, licence types, salesmen): given a
+    // pool, a text met before is the same value again, not a new copy.
+    Variant Value(TTextPool* pool = nullptr)
     {
         switch (Byte()) {
         case 0: return Null();
         case 1: return Variant(int(int32_t(U32())));
         case 2: return Variant(F64());
-        case 3: return Variant(Text());
+        case 3: {
+            const uint32_t n = U32();
+            Need(n);
+            const std::string_view text(FData.data() + FAt, n);
+            FAt += n;
+            if (pool) {
+                auto found = pool->find(text);
+                if (found != pool->end()) return found->second;
+            }
+            Variant v{std::string(text)};
+            if (pool && pool->size() < kPooledTexts) pool->emplace(text, v);
+            return v;
+        }
         case 4: return Variant::FromDate(F64());
         default: throw EXlsReadError(Damaged(FFileName));
         }
     }
+    // Passes over a value; false when it is empty.
+    bool Skip()
+    {
+        switch (Byte()) {
+        case 0: return false;
+        case 1: Need(4); FAt += 4; return true;
+        case 2:
+        case 4: Need(8); FAt += 8; return true;
+        case 3: {
+            const uint32_t n = U32();
+            Need(n);
+            FAt += n;
+            return true;
+        }
+        default: throw EXlsReadError(Damaged(FFileName));
+        }
+    }
     bool AtEnd() const { return FAt == FData.size(); }
+    size_t At() const { return FAt; }
 
 private:
     void Need(size_t n)
@@ -308,11 +350,15 @@ private:
 
 }  // namespace
 
+// A sheet's values stay in the child's answer, checked whole when the
+// workbook opens; reading the sheet makes them values then, once, instead
+// of a copy kept here and another handed out.
 struct TXlsReader::TSheetData {
     std::string Name;
     std::string Error;
-    std::vector<std::string> Titles;
-    std::vector<std::vector<Variant>> Rows;
+    size_t At = 0;   // where the title row's values start in the answer
+    uint32_t Columns = 0, Rows = 0;
+    size_t Used = 0;   // columns up to the last one with a title or a value
 };
 
 TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
@@ -344,15 +390,17 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
         ReadInChild(fileName, fds[1]);
     }
     ::close(fds[1]);
-    std::string answer;
-    const bool whole = ReadAnswer(fds[0], answer);
+    // The answer is about as long as the file: room for it at once spares
+    // copying it over and over as it grows.
+    FAnswer.reserve(size_t(size) + 4096);
+    const bool whole = ReadAnswer(fds[0], FAnswer);
     ::close(fds[0]);
     if (!whole) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw EXlsReadError(Damaged(fileName));
-    TAnswerReader in(answer, fileName);
+    TAnswerReader in(FAnswer, fileName);
     const char kind = in.Byte();
     if (kind == 'E') throw EXlsReadError(in.Text());
     if (kind != 'W') throw EXlsReadError(Damaged(fileName));
@@ -368,25 +416,17 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
             const uint32_t columns = in.U32(), rows = in.U32();
             if (columns > kMaxColumns || rows >= kMaxRows || size_t(rows + 1) * columns > kMaxCells)
                 throw EXlsReadError(Damaged(fileName));
+            sheet->Columns = columns;
+            sheet->Rows = rows;
+            sheet->At = in.At();
             // Columns past the last one with a title or a value carry nothing.
-            size_t used = 0;
-            sheet->Titles.resize(columns);
             for (uint32_t c = 0; c < columns; ++c) {
                 const Variant v = in.Value();
-                sheet->Titles[c] = v.IsNull() ? std::string() : VarToStr(v);
-                if (!sheet->Titles[c].empty()) used = c + 1;
+                if (!v.IsNull() && !VarToStr(v).empty()) sheet->Used = c + 1;
             }
-            sheet->Rows.reserve(rows);
-            for (uint32_t r = 0; r < rows; ++r) {
-                std::vector<Variant> values(columns);
-                for (uint32_t c = 0; c < columns; ++c) {
-                    values[c] = in.Value();
-                    if (!values[c].IsNull()) used = std::max(used, size_t(c) + 1);
-                }
-                sheet->Rows.push_back(std::move(values));
-            }
-            sheet->Titles.resize(used);
-            for (auto& values : sheet->Rows) values.resize(used);
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < columns; ++c)
+                    if (in.Skip()) sheet->Used = std::max(sheet->Used, size_t(c) + 1);
         } else {
             throw EXlsReadError(Damaged(fileName));
         }
@@ -412,8 +452,20 @@ void TXlsReader::ReadSheet(const std::string& sheet, std::vector<std::string>& t
     for (const auto& s : FSheets) {
         if (s->Name != sheet) continue;
         if (!s->Error.empty()) throw EXlsReadError(s->Error);
-        titles = s->Titles;
-        rows = s->Rows;
+        TAnswerReader in(FAnswer, FFileName, s->At);
+        titles.resize(s->Used);
+        for (uint32_t c = 0; c < s->Columns; ++c) {
+            const Variant v = in.Value();
+            if (c < s->Used && !v.IsNull()) titles[c] = VarToStr(v);
+        }
+        std::vector<TTextPool> pools(s->Used);
+        rows.resize(s->Rows);
+        for (auto& values : rows) {
+            values.resize(s->Used);
+            for (uint32_t c = 0; c < s->Columns; ++c)
+                if (c < s->Used) values[c] = in.Value(&pools[c]);
+                else in.Skip();
+        }
         return;
     }
     throw EXlsReadError("The workbook " + Quoted(FFileName) + " has no sheet " + Quoted(sheet) + ".");

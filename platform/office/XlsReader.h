@@ -45,6 +45,7 @@ public:
 private:
     struct TSheetData;
     std::string FFileName;
+    std::string FAnswer;   // the sheets' values as the child sent them
     std::vector<std::unique_ptr<TSheetData>> FSheets;
 };
 
