@@ -425,13 +425,22 @@ bool TImporter::Save()
 {
     GDatabase->BeginTrans();
     bool ok = true;
+    int row = 0;   // as the result page numbers its rows
     try {
         TIdRun ids;
         FStaging->First();
         while (ok && !FStaging->Eof()) {
+            ++row;
             ok = SaveCurrent();
             FStaging->Next();
         }
+    } catch (const EAbort&) {
+        GDatabase->RollbackTrans();
+        throw;
+    } catch (const Exception& e) {
+        GDatabase->RollbackTrans();
+        // Nothing is kept; the operator learns which row the database refused.
+        throw Exception(Format("\r\n第 %d 行数据不能保存,没有导入任何数据:%s", {row, e.Message()}));
     } catch (...) {
         GDatabase->RollbackTrans();
         throw;

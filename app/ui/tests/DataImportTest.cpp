@@ -289,10 +289,18 @@ TEST_F(DataImportTest, AFailingSaveLeavesTheDatabaseAsItWas)
         ToMapping(file);
         Wizard->Button9Click();
         const size_t said = Rec.Messages().size();
-        if (c.Raises)
-            EXPECT_THROW(Wizard->Button6Click(), Exception);
-        else
+        if (c.Raises) {
+            // the refused row is named, with the database's words
+            try {
+                Wizard->Button6Click();
+                ADD_FAILURE() << "no error";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find("第 2 行"), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find("no"), std::string::npos) << e.Message();
+            }
+        } else {
             Wizard->Button6Click();
+        }
         EXPECT_EQ(Rec.Messages().size(), said) << c.Trigger;
         EXPECT_EQ(Wizard->ModalResult(), mrNone);
         EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlDone1);
