@@ -14,6 +14,7 @@
 QZ_CLASS_IMPL(TGridDataLinkEh, TDataLink)
 QZ_CLASS_IMPL(TCustomDBGridEh, TCustomGrid)
 QZ_CLASS_IMPL(TDBGridEh, TCustomDBGridEh)
+QZ_CLASS_IMPL(TToolTipsWindow, THintWindow)
 
 TColor DBGridEh::BrightenColor(TColor c, int amount)
 {
@@ -444,6 +445,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomGrid(owner)
     SetParentColor(false);
     FFooterColor = clWindow;
     FTitleFont = std::make_unique<TFont>();
+    FTipFont = std::make_unique<TFont>();
     FTitleFont->Assign(Font());
     FTitleFont->OnChange = [this](TObject*) {
         if (FOptions.Contains(dgTitles)) RequestLayout();

@@ -1335,6 +1335,39 @@ public:
     bool IsFormActiveControl() const;
     // A whole-row focus rectangle: a focused row-selecting grid that draws itself.
     virtual bool ShowsRowFocusRect();
+    // Right-to-left painting: the canvas's x axis runs from the right while
+    // on, so the cells' layout shows mirrored.
+    void MirrorCanvas(bool on);
+    bool CanvasMirrored() const { return FCanvasMirrored; }
+    // Writes a cell's text in the grid's reading order; on the mirrored
+    // canvas the text goes out unmirrored at the cell's place, its sides
+    // (alignment and margins) exchanged.
+    void WriteCellTextMirrored(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy,
+                               const std::string& text, TAlignment alignment, TTextLayout layout, bool multiLine,
+                               bool endEllipsis, int leftMargin = 0, int rightMargin = 0);
+    // Repaints a range of cells (without erasing).
+    void InvalidateCellRange(const TGridRect& range);
+    // Repaints the selection and the current row, and notes whether the grid
+    // had the input focus then.
+    virtual void InvalidateSelection();
+    // ---- title buttons held down: down while the mouse is over the pressed
+    // title (its leaf part with multi-level titles), clicked when let go there.
+    void TrackTitleButton(int x, int y);
+    void StopTitleButtonTracking();
+    int PressedTitleCol() const { return FPressedTitleCol; }
+    bool PressedTitleDown() const { return FPressedTitleDown; }
+    // ---- sizing the frozen columns by their right edges in the titles
+    struct TFrozenSizingHit {
+        int Index = -1;   // the grid column sized
+        int Pos = 0;      // the edge's x
+        int Offset = 0;   // edge − mouse
+    };
+    // Whether (x, y) lies on the right edge of a frozen column (in the cells' layout).
+    bool FrozenColSizingHitTest(int x, int y, TFrozenSizingHit& hit) const;
+    bool InFrozenColSizingZone(int x, int y) const;
+    bool FrozenColSizing() const;
+    // The dotted line that follows a sizing edge (drawn twice, it is gone).
+    void DrawSizingLine();
     // Whether a cell gets a raised 3-D frame (dghFixed3D, dghFooter3D, dghData3D, dghFrozen3D).
     virtual bool CellUses3DFrame(int col, int row, TGridDrawState state, const TRect& rect);
 
@@ -1399,6 +1432,8 @@ protected:
     virtual TColumnDefValuesEh* MakeColumnDefValues();
     TInplaceEdit* CreateEditor() override;
     void Paint() override;
+    // The paint pass proper (the canvas mirrored around it right to left).
+    void PaintCells();
     void Resize() override;
     // The rows to buffer depend on the window's height: a grid bound to an
     // open data set before it had a window counts them again once it has one.
@@ -1433,6 +1468,8 @@ private:
     // Whether the data rows are tall enough to wrap text in that font.
     bool RowHoldsSeveralLines(TFont* font);
     int DrawCellButtons(TColumnEh* column, const TRect& rect, TColor background);
+    // The width of the buttons a column shows always in its cells.
+    int CellButtonsWidth(TColumnEh* column) const;
     void SetTitleRowHeight(int h);
     void DropPendingLayout();
     void RefreshEditorFromField(TField* field);
@@ -1441,7 +1478,7 @@ private:
     void AnchorRectAtCurrentCell();
     void ExtendRectToCurrentCell();
     // What a held mouse button is selecting.
-    enum TMouseTrackingEh { gtNone, gtRows, gtData, gtRectangle, gtColumns };
+    enum TMouseTrackingEh { gtNone, gtRows, gtData, gtRectangle, gtColumns, gtFrozenColSizing };
     // Whether the point is on the bottom edge of a title that selects its column.
     bool InColumnSelectZone(int x, int y, int& dataCol) const;
     void UpdateSelectionCursor();
@@ -1450,6 +1487,21 @@ private:
     // The hint of a cell: a title's own hint, or the whole text of a cell
     // too narrow for it (with ToolTips), placed over the cell.
     void CellHint(THintInfo& info);
+    // Whether y lies in the leaf part of a title (below its group captions).
+    bool InTitleLeafPart(int rawCol, int y) const;
+    // Whether the pressed title button is under (x, y).
+    bool TitleButtonHeld(int x, int y) const;
+    void EndTitleButtonTracking(bool releaseMouse);
+    // The left edge of a grid column, counted over the columns before it
+    // (also where they lie beyond the window).
+    int CellLeft(int rawCol) const;
+    void SetFrozenColWidth(int rawCol, int width);
+    // Whether the mouse is over a cell whose tool tip shows at once.
+    bool OverToolTipCell(TPoint clientPoint);
+    // A rectangle of the cells' layout on the canvas while it is mirrored:
+    // the place it shows at, with the mirroring off around the drawing.
+    bool BeginUnmirrored(TRect& rect);
+    void EndUnmirrored(bool wasMirrored);
     // A context menu request over a column with its own menu shows that one.
     bool ShowColumnPopupMenu(const TMessage& message);
     // The client box of the data cells shown.
@@ -1481,6 +1533,14 @@ private:
     TBookmarkStr FAnchor;
     bool FAnchorWasSelected = false;
     int FPressedTitleCol = -1;
+    bool FPressedTitleDown = false;
+    bool FTitleTracking = false;
+    TPoint FMouseDownPoint{0, 0};
+    TFrozenSizingHit FFrozenSizing;
+    bool FSizingLineShown = false;
+    bool FCanvasMirrored = false;
+    bool FSelectionFocusMemo = false;   // HasInputFocus when the selection was last repainted
+    std::unique_ptr<TFont> FTipFont;    // handed to the tool tip window
     TGridCoord FPressedCell{-1, -1};
     bool FSortPending = false;
     bool FShiftHeld = false;   // Shift with multi-select, while a key is handled
@@ -1549,6 +1609,15 @@ private:
     std::unique_ptr<TColCellParamsEh> FCellParams;   // refilled for every data cell drawn   // whether the grid had the focus when its selection was last drawn
 };
 
+// The window a cell's tool tip shows in: the hint in the cell's own font
+// (handed as the hint's data), in the window text colour.
+class TToolTipsWindow : public THintWindow {
+    QZ_CLASS(TToolTipsWindow, THintWindow)
+public:
+    explicit TToolTipsWindow(TComponent* owner = nullptr) : THintWindow(owner) {}
+    TRect CalcHintRect(int maxWidth, const std::string& hint, void* data = nullptr) override;
+};
+
 // The grid with its stored properties published.
 class TDBGridEh : public TCustomDBGridEh {
     QZ_CLASS(TDBGridEh, TCustomDBGridEh)
@@ -1598,8 +1667,15 @@ inline constexpr UINT WM_DEFERLAYOUT = WM_USER + 100;
 // across by the alignment and down by the layout (a single line, or word
 // wrapped with multiLine), with an ellipsis where it is cut; fillRect fills
 // the rectangle with the canvas brush first.
+// leftMargin and rightMargin narrow the laid out (multi-line) text further;
+// rightToLeftReading reads the text right to left.
 void WriteCellText(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy, const std::string& text,
-                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis);
+                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, int leftMargin = 0,
+                   int rightMargin = 0, bool rightToLeftReading = false);
+// Whether text does not fit into a cell's rectangle (dx and dy in from its
+// sides, word wrapped with wordWrap); width and height get its extent.
+bool MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int dy, int& height, int& width, bool wordWrap,
+                     const TRect& rect, const std::string& text);
 // A colour made lighter by `percent` of the way to white per step of 1/32
 // (192 by 8 gives 216); white stays white.
 TColor BrightenColor(TColor c, int amount);

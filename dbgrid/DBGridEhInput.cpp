@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "Messages.h"
+#include "Overlay.h"
 #include "TextUtils.h"
 #include "TypInfo.h"
 
@@ -449,10 +450,26 @@ void TCustomDBGridEh::KeyUp(WORD& key, TShiftState shift)
 
 void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    StopTitleButtonTracking();
     FPressedTitleCol = -1;
     FPressedCell = {-1, -1};
+    FMouseDownPoint = Point(x, y);
     if (TGridCoord at = MouseCoord(x, y); (button == mbLeft || button == mbRight) && FSTFilter->FilterCellPressed(at.X, at.Y))
         return;
+    // The right edge of a frozen column in the titles sizes it (a double
+    // click there fits it to its contents).
+    if (TFrozenSizingHit hit; button == mbLeft && FrozenColSizingHitTest(x, y, hit)) {
+        int d = RawToDataColumn(hit.Index);
+        if (shift.Contains(ssDouble)) {
+            if (FOptionsEh.Contains(dghDblClickOptimizeColWidth) && d >= 0 && d < FColumns->Count())
+                FitColumnWidths({FColumns->Items(d)});
+            return;
+        }
+        FFrozenSizing = hit;
+        FTracking = gtFrozenColSizing;
+        if (!FOptionsEh.Contains(dghTraceColSizing)) DrawSizingLine();
+        return;
+    }
     // A double click on a title's right edge fits that column to its contents.
     if (button == mbLeft && shift.Contains(ssDouble) && Sizing(x, y) &&
         FOptionsEh.Contains(dghDblClickOptimizeColWidth)) {
@@ -493,9 +510,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, i
         return;
     }
     if (rowKind == 0 && colKind == 1 && c < FColumns->Count()) {
-        if (CheckTitleButton(c, FColumns->Items(c))) {
-            FPressedTitleCol = cell.X;
-            InvalidateCell(cell.X, cell.Y);
+        // A title button is held down while the mouse holds it (the group
+        // captions above a multi-level title are no button).
+        if (InTitleLeafPart(cell.X, y) && CheckTitleButton(c, FColumns->Items(c))) {
+            if (MouseCapture()) {
+                FPressedTitleCol = cell.X;
+                FTitleTracking = true;
+                TrackTitleButton(x, y);
+            }
             return;
         }
         TCustomGrid::MouseDown(button, shift, x, y);   // column moving starts in the base
@@ -563,7 +585,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, i
 
 void TCustomDBGridEh::CellHint(THintInfo& info)
 {
-    TGridCoord cell = MouseCoord(info.CursorPos.X, info.CursorPos.Y);
+    TPoint at = LayoutPoint(info.CursorPos);
+    TGridCoord cell = MouseCoord(at.X, at.Y);
     if (cell.X < FIndicatorColCount || cell.Y < 0) return;
     int c = cell.X, r = cell.Y;
     int type = GetCellType(c, r);
@@ -575,7 +598,7 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
     bool footer = rowKind == 4 && FDataLink->Active();
     if (title && !column->Title()->Hint().empty()) {
         info.HintStr = GetShortHint(column->Title()->Hint());
-        info.CursorRect = CellRect(cell.X, cell.Y);
+        info.CursorRect = ShownRect(CellRect(cell.X, cell.Y));
         return;
     }
     bool tips = (title && column->Title()->ToolTips()) || ((data || footer) && column->ToolTips());
@@ -584,8 +607,8 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
     int edge = rect.Left + column->Width();
     std::string text;
     TAlignment align = taLeftJustify;
-    bool wrap = false, alwaysTip = false;
-    TFont font;
+    bool wrap = false, alwaysTip = false, vertical = false;
+    TFont* font = FTipFont.get();
     if (title) {
         int w = column->Title()->SortMarkerWidth();
         if (w > 2) {
@@ -593,16 +616,40 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
             edge -= w - 2;
         }
         THeadTreeNode* leaf = FUseMultiTitle ? LeafNode(c) : nullptr;
+        if (leaf) {
+            // Only the leaf part under the group captions is this column's title.
+            while (rect.Top < rect.Bottom && !InTitleLeafPart(cell.X, rect.Top)) ++rect.Top;
+            if (at.Y < rect.Top) return;
+        }
         text = leaf ? leaf->NodeText : column->Title()->Caption();
         align = column->Title()->Alignment();
         wrap = FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0;
-        font.Assign(column->Title()->Font());
+        font->Assign(column->Title()->Font());
+        if (column->Title()->Orientation() == tohVertical) {
+            vertical = true;
+            wrap = false;
+        }
     } else if (data) {
         BeginRowRead(r);
         try {
-            // The tree part before the first column's text takes no tip.
-            if (!FShownColumns.empty() && column == FShownColumns.front()) rect.Left += TreeIndent();
             TCellKindEh kind = column->CellKind();
+            if (column->AlwaysShowEditButton()) {
+                edge = rect.Left + column->Width() - CellButtonsWidth(column);
+                rect.Right = std::min<int>(rect.Right, edge);
+            }
+            // The tree part before the first column's text and a column's
+            // image take no tip.
+            if (!FShownColumns.empty() && column == FShownColumns.front()) rect.Left += TreeIndent();
+            if (column->ShowImageAndText() && column->ImageList()) rect.Left += column->ImageList()->Width() + 5;
+            font->Assign(column->Font());
+            TColCellParamsEh p;
+            column->FillCellParams(&p);
+            p.Background = Canvas()->Brush()->Color();
+            p.Font = font;
+            p.Col = cell.X;
+            p.Row = cell.Y;
+            GetCellParams(column, font, p.Background, {});
+            column->DoGetCellParams(false, &p);
             if (kind == ckCheckboxes || kind == ckKeyImageList) {
                 // The pick list names the states or the images.
                 int i = kind == ckCheckboxes ? int(column->CellCheckState())
@@ -611,44 +658,36 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
                 if (i >= 0 && i < picks->Count()) text = picks->Strings(i);
                 alwaysTip = true;
             } else {
-                align = column->Alignment();
-                if (column->Field()) text = column->CellDisplayText();
+                align = p.Alignment;
+                if (column->Field()) text = p.Text;
             }
             wrap = column->WordWrap() && DefaultRowHeight() > TextHeightOf(column->Font()) + FTextVerticalMargin;
-            font.Assign(column->Font());
-            TColor bg = column->Color();
-            GetCellParams(column, &font, bg, {});
         } catch (...) {
             EndRowRead();
             throw;
         }
         EndRowRead();
+        if (at.X > rect.Right || at.X < rect.Left) return;
     } else {
         TColumnFooterEh* f = column->FooterForRow(r - 1);
         text = FooterValueText(column, r - 1);
         align = f->Alignment();
         wrap = f->WordWrap();
-        font.Assign(f->Font());
+        font->Assign(f->Font());
     }
     bool fits = false;
     if (!alwaysTip) {
-        TCanvas* cv = FMeasureBitmap->Canvas();
-        cv->Font()->Assign(&font);
-        int room = rect.Right - rect.Left - 4;
-        if (wrap) {
-            TRect calc{0, 0, std::max(room, 1), 0};
-            cv->DrawText(text, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-            fits = calc.Bottom - calc.Top <= rect.Bottom - rect.Top && calc.Right - calc.Left <= room;
-        } else {
-            fits = cv->TextWidth(text) <= room;
-        }
+        int h = 0, w = 0;
+        // A vertical title is measured along its rotated extent.
+        TRect m = vertical ? TRect{rect.Left, rect.Top, rect.Left + rect.Height(), rect.Top + rect.Width()} : rect;
+        fits = !DBGridEh::MeasureCellText(this, font, CellTextMargin(), FTextVerticalMargin, h, w, wrap, m, text);
     }
     if (fits && !(align == taRightJustify && rect.Right < edge - 2)) {
         info.HintStr.clear();
         return;
     }
     TCanvas* cv = FMeasureBitmap->Canvas();
-    cv->Font()->Assign(&font);
+    cv->Font()->Assign(font);
     int w = cv->TextWidth(text);
     int x = rect.Left - 1;
     if (align == taRightJustify) x = edge - w - 6;
@@ -656,10 +695,36 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
         int o = edge - rect.Left - 4;
         x = edge + w / 2 - w - o / 2 - 5;
     }
+    if (UseRightToLeftAlignment()) x = ClientWidth() - x - (w + 6);
     info.HintStr = text;
-    info.CursorRect = rect;
+    info.CursorRect = ShownRect(rect);
     info.HintPos = ClientToScreen(Point(x, rect.Top - (FFlat ? 2 : 1)));
+    info.HintWindowClass = TToolTipsWindow::StaticClass();
+    info.HintData = font;
     if (wrap) info.HintMaxWidth = rect.Right - rect.Left - 4;
+    else info.HintMaxWidth = std::max(info.HintMaxWidth, w + 1);   // one line, as in the cell
+}
+
+bool TCustomDBGridEh::OverToolTipCell(TPoint p)
+{
+    TGridCoord cell = MouseCoord(p.X, p.Y);
+    if (cell.X < FIndicatorColCount || cell.Y < 0) return false;
+    int c = cell.X, r = cell.Y;
+    int type = GetCellType(c, r);
+    int rowKind = type >> 8;
+    if ((type & 0xFF) != 1 || c >= FColumns->Count()) return false;
+    TColumnEh* column = FColumns->Items(c);
+    if (rowKind == 4) return column->FooterForRow(r - 1)->ToolTips();
+    if (rowKind == 2) return FDataLink->Active() && column->ToolTips();
+    return rowKind == 0 && cell.Y == TitleRowCount() - 1 && column->Title()->ToolTips() &&
+           column->Title()->Hint().empty();
+}
+
+TRect TToolTipsWindow::CalcHintRect(int maxWidth, const std::string& hint, void* data)
+{
+    if (data) Font()->Assign(static_cast<TFont*>(data));
+    Font()->SetColor(clWindowText);
+    return THintWindow::CalcHintRect(maxWidth, hint, data);
 }
 
 TPopupMenu* TColumnEh::PopupMenu() const { return FPopupMenu.Get(); }
@@ -669,7 +734,7 @@ bool TCustomDBGridEh::ShowColumnPopupMenu(const TMessage& message)
 {
     TPoint screen = Point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
     if (screen.X == -1 && screen.Y == -1) return false;   // from the keyboard: the grid's own menu
-    TPoint p = ScreenToClient(screen);
+    TPoint p = LayoutPoint(ScreenToClient(screen));
     TGridCoord cell = MouseCoord(p.X, p.Y);
     int d = RawToDataColumn(cell.X);
     if (cell.X < FIndicatorColCount || cell.Y < 0 || d < 0 || d >= FColumns->Count()) return false;
@@ -687,9 +752,16 @@ void TCustomDBGridEh::UpdateSelectionCursor()
 {
     TCursor wanted = crDefault;
     bool special = false;
-    if (Mouse && HandleAllocated() && FDataLink->Active() && FOptions.Contains(dgMultiSelect) &&
+    if (Mouse && HandleAllocated() &&
+        (FTracking == gtFrozenColSizing ||
+         (FTracking == gtNone && GridState() == gsNormal &&
+          InFrozenColSizingZone(LayoutPoint(ScreenToClient(Mouse->CursorPos())).X,
+                                ScreenToClient(Mouse->CursorPos()).Y)))) {
+        wanted = crHSplit;
+        special = true;
+    } else if (Mouse && HandleAllocated() && FDataLink->Active() && FOptions.Contains(dgMultiSelect) &&
         !ComponentState().Contains(csDesigning)) {
-        TPoint p = ScreenToClient(Mouse->CursorPos());
+        TPoint p = LayoutPoint(ScreenToClient(Mouse->CursorPos()));
         TGridCoord cell = MouseCoord(p.X, p.Y);
         int d = -1;
         if (Sizing(p.X, p.Y)) {
@@ -738,6 +810,29 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, int x, int y)
 {
     bool moved = x != FLastMouse.X || y != FLastMouse.Y;
     FLastMouse = Point(x, y);
+    if (FTitleTracking) {
+        TrackTitleButton(x, y);
+        // Dragged sideways the press moves the column instead.
+        if (std::abs(x - FMouseDownPoint.X) > 3 && FOptions.Contains(dgColumnResize)) {
+            EndTitleButtonTracking(false);
+            Canvas()->Pen()->SetColor(TColor(0xC0C0C0));
+            TCustomGrid::MouseDown(mbLeft, shift, FMouseDownPoint.X, FMouseDownPoint.Y);
+        }
+        TCustomGrid::MouseMove(shift, x, y);
+        return;
+    }
+    if (FTracking == gtFrozenColSizing) {
+        int pos = x + FFrozenSizing.Offset;
+        if (FOptionsEh.Contains(dghTraceColSizing)) {
+            FFrozenSizing.Pos = pos;
+            SetFrozenColWidth(FFrozenSizing.Index, pos - CellLeft(FFrozenSizing.Index));
+        } else {
+            DrawSizingLine();
+            FFrozenSizing.Pos = pos;
+            DrawSizingLine();
+        }
+        return;
+    }
     if (FTracking == gtNone || !FDataLink->Active()) {
         TCustomGrid::MouseMove(shift, x, y);
         return;
@@ -862,15 +957,26 @@ void TCustomDBGridEh::AutoScrollStep()
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (FTracking == gtFrozenColSizing) {
+        // The new width reaches the line: the widths before it are whole.
+        if (!FOptionsEh.Contains(dghTraceColSizing)) {
+            DrawSizingLine();
+            int w = FFrozenSizing.Pos - CellLeft(FFrozenSizing.Index);
+            if (w > 1) SetFrozenColWidth(FFrozenSizing.Index, w);
+        }
+        EndMouseTracking();
+        return;
+    }
     EndMouseTracking();
     // A row edge dragged over the indicator sets the height of every row.
     if (GridState() == gsRowSizing) FRowSizingRelease = true;
     TGridCoord cell = MouseCoord(x, y);
     if (FPressedTitleCol >= 0) {
         int raw = FPressedTitleCol;
+        bool clicked = TitleButtonHeld(x, y);
+        StopTitleButtonTracking();
         FPressedTitleCol = -1;
-        InvalidateCell(raw, 0);
-        if (cell.X == raw && cell.Y >= 0 && cell.Y < TitleRowCount()) {
+        if (clicked) {
             int d = RawToDataColumn(raw);
             TColumnEh* column = FColumns->Items(d);
             if (FOptionsEh.Contains(dghAutoSortMarking)) {
@@ -898,6 +1004,115 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, int x, int
         return;
     }
     TCustomGrid::MouseUp(button, shift, x, y);
+}
+
+// ---- title buttons held down ------------------------------------------------------------------------------
+
+bool TCustomDBGridEh::InTitleLeafPart(int rawCol, int y) const
+{
+    int d = RawToDataColumn(rawCol);
+    if (!FUseMultiTitle || d < 0 || d >= FColumns->Count()) return true;
+    THeadTreeNode* leaf = LeafNode(d);
+    if (!leaf) return true;
+    int top = CellRect(rawCol, 0).Top;
+    for (THeadTreeNode* n = leaf->ParentNode; n && n->ParentNode; n = n->ParentNode) top += n->NodeHeight;
+    return y >= top;
+}
+
+bool TCustomDBGridEh::TitleButtonHeld(int x, int y) const
+{
+    if (FPressedTitleCol < 0 || !PtInRect(ClientRect(), Point(x, y))) return false;
+    TGridCoord cell = MouseCoord(x, y);
+    return cell.X == FPressedTitleCol && cell.Y == 0 && InTitleLeafPart(cell.X, y);
+}
+
+void TCustomDBGridEh::TrackTitleButton(int x, int y)
+{
+    bool down = TitleButtonHeld(x, y);
+    if (down == FPressedTitleDown) return;
+    FPressedTitleDown = down;
+    InvalidateRow(0);
+}
+
+void TCustomDBGridEh::EndTitleButtonTracking(bool releaseMouse)
+{
+    StopAutoScrollTimer();
+    TrackTitleButton(-1, -1);   // no point is on a title: the button comes up
+    FTitleTracking = false;
+    if (releaseMouse && MouseCapture()) SetMouseCapture(false);
+    FPressedTitleCol = -1;
+    FPressedCell = {-1, -1};
+}
+
+void TCustomDBGridEh::StopTitleButtonTracking()
+{
+    if (FTitleTracking) EndTitleButtonTracking(true);
+}
+
+// ---- sizing the frozen columns ------------------------------------------------------------------------------
+
+bool TCustomDBGridEh::FrozenColSizing() const { return FTracking == gtFrozenColSizing; }
+
+int TCustomDBGridEh::CellLeft(int rawCol) const
+{
+    int lw = GridLineWidth(), left = 0;
+    for (int i = 0; i < rawCol && i < ColCount(); ++i)
+        if (ColWidths(i) > 0) left += ColWidths(i) + lw;
+    return left;
+}
+
+void TCustomDBGridEh::SetFrozenColWidth(int rawCol, int width)
+{
+    int d = RawToDataColumn(rawCol);
+    if (d < 0 || d >= FColumns->Count()) return;
+    FColumns->Items(d)->SetWidth(std::max(1, width));
+    if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+bool TCustomDBGridEh::FrozenColSizingHitTest(int x, int y, TFrozenSizingHit& hit) const
+{
+    TGridOptions base = TCustomGrid::Options();
+    if (ComponentState().Contains(csDesigning)) base = base + DesignOptionsBoost();
+    if (!base.Contains(goColSizing) || FFrozenCols <= 0 || !HandleAllocated()) return false;
+    int titleBottom = TitleRowCount() > 0 ? CellRect(0, TitleRowCount() - 1).Bottom : 0;
+    if (y < 0 || y >= titleBottom) return false;
+    const int lw = GridLineWidth(), width = ClientWidth();
+    const int d = lw <= 6 ? (7 - lw) / 2 : 0;
+    int lastShown = -1, lastEdge = 0;
+    for (int i = FIndicatorColCount; i < FixedCols(); ++i) {
+        if (ColWidths(i) <= 0) continue;
+        int left = CellLeft(i), edge = left + ColWidths(i);
+        if (left < width) lastShown = i;
+        lastEdge = edge;
+        if (edge > width) break;   // cut by the window: what lies beyond is not sized
+        if (edge - d <= x && x <= edge + std::max(lw, 7) - d) {
+            hit = {i, edge, edge - x};
+            return true;
+        }
+    }
+    // Frozen columns wider than the window size the one cut at its right edge.
+    if (lastShown >= 0 && lastEdge > width && GridWidth() >= width && x >= width - d && x <= width) {
+        hit = {lastShown, width, width - x};
+        return true;
+    }
+    return false;
+}
+
+bool TCustomDBGridEh::InFrozenColSizingZone(int x, int y) const
+{
+    TFrozenSizingHit hit;
+    return FTracking == gtFrozenColSizing || FrozenColSizingHitTest(x, y, hit);
+}
+
+void TCustomDBGridEh::DrawSizingLine()
+{
+    if (!HandleAllocated()) return;
+    // On the screen's overlay, inverted: drawn again it is gone.
+    int x = FFrozenSizing.Pos;
+    if (UseRightToLeftAlignment()) x = ClientWidth() - x;
+    TPoint a = ClientToScreen(Point(x, 0)), b = ClientToScreen(Point(x, ClientHeight()));
+    ScreenOverlay()->InvertLine(a, b, 1);
+    FSizingLineShown = !FSizingLineShown;
 }
 
 void TCustomDBGridEh::TimedScroll(TGridScrollDirections direction)
@@ -1185,9 +1400,20 @@ void TCustomDBGridEh::Dispatch(TMessage& message)
     } else if (message.Msg == WM_SETCURSOR) {
         UpdateSelectionCursor();
         TCustomGrid::Dispatch(message);
-    } else if (message.Msg == WM_CANCELMODE) {
-        EndMouseTracking();
+    } else if (message.Msg == WM_CANCELMODE || message.Msg == CM_CANCELMODE) {
         TCustomGrid::Dispatch(message);
+        StopTitleButtonTracking();
+        if (FTracking == gtFrozenColSizing && !FOptionsEh.Contains(dghTraceColSizing)) DrawSizingLine();
+        EndMouseTracking();
+    } else if (message.Msg == CM_HINTSHOWPAUSE) {
+        TCustomGrid::Dispatch(message);
+        // Over a cell with tool tips the whole text shows at once.
+        if (auto* pause = reinterpret_cast<int*>(message.LParam); pause && Mouse && HandleAllocated() &&
+            OverToolTipCell(LayoutPoint(ScreenToClient(Mouse->CursorPos()))))
+            *pause = 0;
+    } else if ((message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS)) {
+        TCustomGrid::Dispatch(message);
+        if (HasInputFocus() != FSelectionFocusMemo) InvalidateSelection();
     }
     else if (message.Msg == DBGridEh::WM_DEFERLAYOUT) RequestLayout();
     else TCustomGrid::Dispatch(message);

@@ -23,7 +23,7 @@ UINT AlignFlags(TAlignment a)
 
 // Writes a cell's text inside the cell, 2 pixels in from its sides.
 void WriteText(TCanvas* c, const TRect& rect, const std::string& text, TAlignment a, bool endEllipsis,
-               bool vcenter)
+               bool vcenter, bool rtlReading)
 {
     TRect r = rect;
     r.Left += 2;
@@ -31,7 +31,13 @@ void WriteText(TCanvas* c, const TRect& rect, const std::string& text, TAlignmen
     r.Top += vcenter ? 0 : 2;
     UINT f = AlignFlags(a) | DT_SINGLELINE | DT_NOPREFIX | (vcenter ? DT_VCENTER : 0);
     if (endEllipsis) f |= DT_END_ELLIPSIS;
+    if (rtlReading) f |= DT_RTLREADING;
     if (r.Right > r.Left) c->DrawText(text, r, f);
+}
+
+TAlignment Exchanged(TAlignment a)
+{
+    return a == taLeftJustify ? taRightJustify : a == taRightJustify ? taLeftJustify : a;
 }
 
 // The top of a single line of text th high in rect by the layout; a line
@@ -55,16 +61,18 @@ void Fill(TCanvas* c, const TRect& r, TColor color)
 } // namespace
 
 void DBGridEh::WriteCellText(TCanvas* c, const TRect& rect, bool fillRect, int dx, int dy, const std::string& text,
-                             TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis)
+                             TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis,
+                             int leftMargin, int rightMargin, bool rightToLeftReading)
 {
     TBrushStyle saved = c->Brush()->Style();
     if (fillRect) c->FillRect(rect);
     c->Brush()->SetStyle(bsClear);
     UINT f = AlignFlags(alignment) | DT_EXPANDTABS | DT_NOPREFIX | (endEllipsis ? DT_END_ELLIPSIS : 0);
+    if (rightToLeftReading) f |= DT_RTLREADING;
     TRect t = rect;
     if (multiLine) {
         f |= DT_WORDBREAK;
-        t = TRect{rect.Left + dx, rect.Top + dy, rect.Right - dx, rect.Bottom - dy};
+        t = TRect{rect.Left + dx + leftMargin, rect.Top + dy, rect.Right - dx - rightMargin, rect.Bottom - dy};
         if (layout != tlTop) {
             TRect calc = t;
             c->DrawText(text, calc, f | DT_CALCRECT);
@@ -83,6 +91,89 @@ void DBGridEh::WriteCellText(TCanvas* c, const TRect& rect, bool fillRect, int d
     }
     if (t.Right > t.Left && t.Bottom > t.Top && !text.empty()) c->DrawText(text, t, f);
     c->Brush()->SetStyle(saved);
+}
+
+bool DBGridEh::MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int dy, int& height, int& width,
+                               bool wordWrap, const TRect& rect, const std::string& text)
+{
+    TBitmap probe(1, 1);
+    TCanvas* c = probe.Canvas();
+    if (font) c->Font()->Assign(font);
+    int room = std::max(1, int(rect.Right - rect.Left) - dx - 2);
+    TRect calc{0, 0, room, 0};
+    UINT f = DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : 0);
+    if (grid && grid->UseRightToLeftReading()) f |= DT_RTLREADING;
+    c->DrawText(text, calc, f);
+    width = calc.Right - calc.Left;
+    height = calc.Bottom - calc.Top;
+    return int(rect.Right - rect.Left) - dx - 2 < width || int(rect.Bottom - rect.Top) - dy + 1 < height;
+}
+
+void TCustomDBGridEh::MirrorCanvas(bool on)
+{
+    HDC dc = Canvas()->Handle();
+    int w = ClientWidth(), h = std::max(1, ClientHeight());
+    if (on && w > 0) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, w, 0, nullptr);
+        SetWindowExtEx(dc, -w, h, nullptr);
+        SetViewportExtEx(dc, w, h, nullptr);
+        FCanvasMirrored = true;
+    } else {
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        FCanvasMirrored = false;
+    }
+}
+
+bool TCustomDBGridEh::BeginUnmirrored(TRect& rect)
+{
+    if (!FCanvasMirrored) return false;
+    rect = ShownRect(rect);
+    MirrorCanvas(false);
+    return true;
+}
+
+void TCustomDBGridEh::EndUnmirrored(bool wasMirrored)
+{
+    if (wasMirrored) MirrorCanvas(true);
+}
+
+void TCustomDBGridEh::WriteCellTextMirrored(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy,
+                                            const std::string& text, TAlignment alignment, TTextLayout layout,
+                                            bool multiLine, bool endEllipsis, int leftMargin, int rightMargin)
+{
+    const bool rtl = UseRightToLeftReading();
+    if (canvas != Canvas() || !FCanvasMirrored) {
+        DBGridEh::WriteCellText(canvas, rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis,
+                                leftMargin, rightMargin, rtl);
+        return;
+    }
+    TRect r = rect;
+    bool was = BeginUnmirrored(r);
+    try {
+        DBGridEh::WriteCellText(canvas, r, fillRect, dx, dy, text, Exchanged(alignment), layout, multiLine,
+                                endEllipsis, rightMargin, leftMargin, rtl);
+    } catch (...) {
+        EndUnmirrored(was);
+        throw;
+    }
+    EndUnmirrored(was);
+}
+
+void TCustomDBGridEh::InvalidateCellRange(const TGridRect& range)
+{
+    if (!HandleAllocated()) return;
+    TRect r = BoxRect(range.Left, range.Top, range.Right, range.Bottom);
+    if (!IsRectEmpty(r)) InvalidateRect(r);
+}
+
+void TCustomDBGridEh::InvalidateSelection()
+{
+    if (FSelection->SelectionKind() == gstAll) Invalidate();
+    else if (FSelection->SelectionKind() != gstNon) InvalidateCellRange(FSelection->ToGridRect());
+    if (Row() >= 0 && Row() < RowCount()) InvalidateRow(Row());
+    FSelectionFocusMemo = HasInputFocus();
 }
 
 void DBGridEh::MakeRotatedFont(TFont* font)
@@ -141,6 +232,20 @@ void DBGridEh::DrawImageClipped(TCustomImageList* images, TCanvas* c, TAlignment
 }
 
 void TCustomDBGridEh::Paint()
+{
+    // Right to left the cells are laid out as ever, on a mirrored canvas.
+    bool mirror = UseRightToLeftAlignment();
+    if (mirror) MirrorCanvas(true);
+    try {
+        PaintCells();
+    } catch (...) {
+        if (mirror) MirrorCanvas(false);
+        throw;
+    }
+    if (mirror) MirrorCanvas(false);
+}
+
+void TCustomDBGridEh::PaintCells()
 {
     TCanvas* c = Canvas();
     TRect client = ClientRect();
@@ -228,8 +333,11 @@ void TCustomDBGridEh::DrawCell(int col, int row, const TRect& rect, TGridDrawSta
 
 void TCustomDBGridEh::DrawCellFrame3D(const TRect& rect, bool sunken)
 {
+    // The light stays at the top left whichever way the cells run.
     TRect r = rect;
+    bool was = BeginUnmirrored(r);
     DrawEdge(Canvas()->Handle(), r, sunken ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+    EndUnmirrored(was);
 }
 
 bool TCustomDBGridEh::DrawIndicatorCell(int dataRow, const TRect& rect, TGridDrawState state)
@@ -321,7 +429,7 @@ bool TCustomDBGridEh::DrawTitleCell(int dataCol, const TRect& rect, TGridDrawSta
     Fill(c, rect, bg);
     TRect tr = rect;
     // A title button held down shows pressed, its contents a pixel lower and right.
-    bool down = FPressedTitleCol == DataToRawColumn(dataCol);
+    bool down = FPressedTitleDown && FPressedTitleCol == DataToRawColumn(dataCol);
     if (down) OffsetRect(tr, 1, 1);
     DrawSortMarker(col, tr);
     c->Font()->Assign(&titleFont);
@@ -331,19 +439,24 @@ bool TCustomDBGridEh::DrawTitleCell(int dataCol, const TRect& rect, TGridDrawSta
         TRect ir{tr.Left + 2, tr.Top, tr.Right - 2, tr.Bottom};
         DBGridEh::DrawImageClipped(images, c, t->Alignment(), 0, t->ImageIndex(), ir);
     } else if (t->Orientation() == tohVertical) {
-        // Read upwards from the bottom of the cell.
+        // Read upwards from the bottom of the cell (never turned round).
         c->Brush()->SetStyle(bsClear);
-        DBGridEh::WriteCellTextVertical(c, tr, false, CellTextMargin(), CellTextVerticalMargin() + 2, t->Caption(),
+        TRect vr = tr;
+        bool was = BeginUnmirrored(vr);
+        DBGridEh::WriteCellTextVertical(c, vr, false, CellTextMargin(), CellTextVerticalMargin() + 2, t->Caption(),
                                         taCenter, tlBottom);
+        EndUnmirrored(was);
         c->Brush()->SetStyle(bsSolid);
     } else {
         c->Brush()->SetStyle(bsClear);
-        WriteText(c, tr, t->Caption(), t->Alignment(), t->EndEllipsis(), true);
+        WriteText(c, tr, t->Caption(), t->Alignment(), t->EndEllipsis(), true, UseRightToLeftReading());
         c->Brush()->SetStyle(bsSolid);
     }
     if (down && !CellUses3DFrame(DataToRawColumn(dataCol), 0, state, rect)) {
         TRect e = rect;
+        bool was = BeginUnmirrored(e);
         DrawEdge(c->Handle(), e, BDR_SUNKENOUTER, BF_RECT);
+        EndUnmirrored(was);
     }
     return down || highlighted;
 }
@@ -386,7 +499,8 @@ void TCustomDBGridEh::DrawMultiTitleCell(int dataCol, const TRect& rect, TGridDr
         TRect wr = tr;
         wr.Left += 2;
         wr.Right -= 2;
-        UINT f = AlignFlags(isLeaf ? t->Alignment() : taCenter) | DT_WORDBREAK | DT_NOPREFIX;
+        UINT f = AlignFlags(isLeaf ? t->Alignment() : taCenter) | DT_WORDBREAK | DT_NOPREFIX |
+                 (UseRightToLeftReading() ? DT_RTLREADING : 0);
         TRect calc = wr;
         c->DrawText(n->NodeText, calc, f | DT_CALCRECT);
         wr.Top += std::max(0, (wr.Height() - calc.Height()) / 2);
@@ -407,8 +521,10 @@ void TCustomDBGridEh::DrawCheckBox(const TRect& rect, TCheckBoxState st)
     int w = std::min(ToolCtrlsEh::CheckBoxWidth(), rect.Width());
     int h = std::min(ToolCtrlsEh::CheckBoxHeight(), rect.Height());
     int x = (rect.Left + rect.Right - w) / 2, y = (rect.Top + rect.Bottom - h) / 2;
-    ToolCtrlsEh::RenderButtonControl(Canvas()->Handle(), TRect{x, y, x + w, y + h}, Color(), bdsCheckBoxEh, 0, FFlat,
-                                     false, true, st);
+    TRect box{x, y, x + w, y + h};
+    bool was = BeginUnmirrored(box);   // the check mark is never turned round
+    ToolCtrlsEh::RenderButtonControl(Canvas()->Handle(), box, Color(), bdsCheckBoxEh, 0, FFlat, false, true, st);
+    EndUnmirrored(was);
 }
 
 namespace {
@@ -430,32 +546,48 @@ TButtonDrawStyleEh DrawStyleOfEditStyle(int style)
     return style == esEllipsis ? bdsEllipsisEh : style == esUpDown ? bdsUpDownEh : bdsDropDownEh;
 }
 
-}  // namespace
+struct TButtonBox {
+    TButtonDrawStyleEh Style;
+    int Width;
+};
 
-// The buttons of a column that shows them always, at the cell's right:
-// its own button first, then its visible edit buttons. Returns the width
-// they take (0 when the column shows none).
-int TCustomDBGridEh::DrawCellButtons(TColumnEh* column, const TRect& rect, TColor background)
+// The buttons a column shows always, at the cell's right: its own button
+// first, then its visible edit buttons (none for check boxes).
+std::vector<TButtonBox> CellButtonBoxes(TColumnEh* column, bool flat)
 {
-    if (!column->AlwaysShowEditButton() || column->CellKind() == ckCheckboxes) return 0;
-    int own = ColumnEditStyleEh(column);
-    int w = CellButtonWidthOf(FFlat);
-    int h = std::min(CellButtonHeightOf(FFlat, DefaultRowHeight()), rect.Height());
-    int extra = FFlat ? 1 : 0;
-    struct TButtonBox {
-        TButtonDrawStyleEh Style;
-        int Width;
-    };
     std::vector<TButtonBox> boxes;
+    if (!column->AlwaysShowEditButton() || column->CellKind() == ckCheckboxes) return boxes;
+    int own = ColumnEditStyleEh(column);
+    int w = CellButtonWidthOf(flat);
+    int extra = flat ? 1 : 0;
     if (own != esSimple) boxes.push_back({DrawStyleOfEditStyle(own), w + extra});
     for (int i = 0; i < column->EditButtons()->Count(); ++i) {
         TEditButtonEh* b = column->EditButtons()->Items(i);
         if (!b->Visible()) continue;
         boxes.push_back({ToolCtrlsEh::ButtonDrawStyle(b->Style()), (b->Width() < 1 ? w : b->Width()) + extra});
     }
+    return boxes;
+}
+
+int TotalWidth(const std::vector<TButtonBox>& boxes)
+{
     int total = 0;
     for (const TButtonBox& b : boxes) total += b.Width;
-    total = std::min(total, rect.Width());
+    return total;
+}
+
+}  // namespace
+
+int TCustomDBGridEh::CellButtonsWidth(TColumnEh* column) const { return TotalWidth(CellButtonBoxes(column, FFlat)); }
+
+// The buttons of a column that shows them always, at the cell's right.
+// Returns the width they take (0 when the column shows none).
+int TCustomDBGridEh::DrawCellButtons(TColumnEh* column, const TRect& rect, TColor background)
+{
+    std::vector<TButtonBox> boxes = CellButtonBoxes(column, FFlat);
+    if (boxes.empty()) return 0;
+    int h = std::min(CellButtonHeightOf(FFlat, DefaultRowHeight()), rect.Height());
+    int total = std::min(TotalWidth(boxes), rect.Width());
     if (total <= 0) return 0;
     TCanvas* c = Canvas();
     HDC dc = c->Handle();
@@ -468,7 +600,11 @@ int TCustomDBGridEh::DrawCellButtons(TColumnEh* column, const TRect& rect, TColo
             Fill(c, TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, background);
             ++r.Left;
         }
-        if (r.Right > r.Left) ToolCtrlsEh::RenderButtonControl(dc, r, background, b.Style, 0, FFlat, false, true, cbUnchecked);
+        if (r.Right > r.Left) {
+            bool was = BeginUnmirrored(r);   // the button's glyph is never turned round
+            ToolCtrlsEh::RenderButtonControl(dc, r, background, b.Style, 0, FFlat, false, true, cbUnchecked);
+            EndUnmirrored(was);
+        }
         x += b.Width;
     }
     return total;
@@ -571,8 +707,8 @@ void TCustomDBGridEh::DrawCellContent(const TRect& rect, int dataCol, TColumnEh*
     const std::string& text = p.Text;
     const int dx = CellTextMargin(), dy = CellTextVerticalMargin();
     bool wrap = column->WordWrap() && RowHoldsSeveralLines(column->Font());
-    DBGridEh::WriteCellText(c, textArea, false, dx, dy, text, p.Alignment, column->Layout(), wrap,
-                            column->EndEllipsis());
+    WriteCellTextMirrored(c, textArea, false, dx, dy, text, p.Alignment, column->Layout(), wrap,
+                          column->EndEllipsis());
     // The text an incremental search matched shows marked, where it stands in the cell.
     if (FIncSearching && !FIncSearchText.empty() && dataCol == SelectedIndex() && PaintLockCount() == 0 &&
         FPaintingCurrentRow && (Focused() || FOptions.Contains(dgAlwaysShowSelection)) &&
@@ -618,7 +754,7 @@ void TCustomDBGridEh::DrawFooterCell(int dataCol, int footerRow, const TRect& re
     c->Font()->Assign(f->Font());
     if (OnGetFooterParams) OnGetFooterParams(this, dataCol, footerRow, col, c->Font(), bg, a, state, text);
     Fill(c, rect, bg);
-    DBGridEh::WriteCellText(c, rect, false, CellTextMargin(), CellTextVerticalMargin(), text, a, col->Layout(),
-                            f->WordWrap() && RowHoldsSeveralLines(f->Font()), false);
+    WriteCellTextMirrored(c, rect, false, CellTextMargin(), CellTextVerticalMargin(), text, a, col->Layout(),
+                          f->WordWrap() && RowHoldsSeveralLines(f->Font()), false);
     if (OnDrawFooterCell) OnDrawFooterCell(this, dataCol, footerRow, col, rect, state);
 }

@@ -185,7 +185,7 @@ TEST_F(GridInput, TitleClicksCycleTheSortMarker)
     GuiTest::MouseDown(G, mbLeft, Center(2, 0));
     GuiTest::ProcessEvents();
     EXPECT_NE(GuiTest::PixelAt(G, Point(title.Left, title.Top)), raised);
-    GuiTest::MouseUp(G, mbLeft, Point(title.Right + 30, title.Top + 2));   // released elsewhere: no click
+    GuiTest::MouseUp(G, mbLeft, Point(Center(2, 0).X, title.Bottom + 20));   // released below: no click
     GuiTest::ProcessEvents();
     EXPECT_EQ(GuiTest::PixelAt(G, Point(title.Left, title.Top)), raised);
     EXPECT_EQ(clicks, 0);

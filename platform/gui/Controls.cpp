@@ -56,12 +56,19 @@ std::string GetLongHint(const std::string& hint)
 }
 
 namespace {
-// The program's one hint window, made when first needed.
-THintWindow* TheHintWindow(bool make)
+// The program's one hint window, made when first needed, of the class the
+// control asked for (the plain one when it asked for none): a hint of
+// another class replaces it.
+TWeakRef<THintWindow> TheHint;
+THintWindow* TheHintWindow(bool make, TClass cls = nullptr)
 {
-    static TWeakRef<THintWindow> w;
-    if (!w && make) w = new THintWindow(nullptr);
-    return w.Get();
+    if (!cls || !cls->InheritsFrom(THintWindow::StaticClass())) cls = THintWindow::StaticClass();
+    if (make && TheHint && TheHint->ClassType() != cls) {
+        delete TheHint.Get();
+        TheHint = nullptr;
+    }
+    if (!TheHint && make) TheHint = static_cast<THintWindow*>(cls->Create(nullptr));
+    return TheHint.Get();
 }
 
 TWeakRef<TControl> HintCtl;
@@ -114,9 +121,9 @@ void ShowHintNow()
     }
     if (HintHandler) {
         HintHandler(c, info.HintStr, info.HintPos);
-    } else if (THintWindow* w = TheHintWindow(true)) {
+    } else if (THintWindow* w = TheHintWindow(true, info.HintWindowClass)) {
         w->SetColor(info.HintColor);
-        TRect r = w->CalcHintRect(info.HintMaxWidth, info.HintStr);
+        TRect r = w->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
         OffsetRect(r, info.HintPos.X, info.HintPos.Y);
         w->ActivateHint(r, info.HintStr);
     }
@@ -136,8 +143,12 @@ void HintMouseOver(TControl* c)
     HideHint();
     HintCtl = c;
     HintCursorRectSet = false;
-    if (!c || !Application || !Application->ShowHint() || !c->ShowHint() || c->Hint().empty()) return;
-    HintTimer = Timers::Start(UINT(std::max(1, Application->HintPause)), [] { ShowHintNow(); });
+    // A control without a hint of its own may still give one for the place
+    // the mouse is in (CM_HINTSHOW), and may shorten the pause for it.
+    if (!c || !Application || !Application->ShowHint() || !c->ShowHint()) return;
+    int pause = Application->HintPause;
+    c->Perform(CM_HINTSHOWPAUSE, 0, LPARAM(&pause));
+    HintTimer = Timers::Start(UINT(std::max(1, pause)), [] { ShowHintNow(); });
 }
 }
 
@@ -520,6 +531,13 @@ void TControl::SetShowHint(bool v)
     Perform(CM_SHOWHINTCHANGED);
 }
 void TControl::SetParentShowHint(bool v) { FParentShowHint = v; }
+void TControl::SetBiDiMode(TBiDiMode v)
+{
+    if (v == FBiDiMode) return;
+    FBiDiMode = v;
+    Perform(CM_BIDIMODECHANGED);
+    Invalidate();
+}
 
 void TControl::Invalidate()
 {
@@ -2279,7 +2297,7 @@ void THintWindow::CreateParams(TCreateParams& p)
     p.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 }
 
-TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint)
+TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint, void*)
 {
     TBitmap probe(1, 1);
     probe.Canvas()->Font()->Assign(FFont.get());

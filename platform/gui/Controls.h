@@ -227,8 +227,16 @@ public:
     void SetControlStyle(TControlStyle v) { FControlStyle = v; }
     TControlState ControlState() const { return FControlState; }
     void SetControlState(TControlState v) { FControlState = v; }
-    bool IsRightToLeft() const { return false; }
-    TBiDiMode BiDiMode() const { return bdLeftToRight; }
+    // The reading order and alignment of the control's text. Right to left
+    // is drawn by the controls that honour it (the data-aware grid mirrors
+    // its cells and reads its texts right to left).
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode v);
+    bool IsRightToLeft() const { return FBiDiMode != bdLeftToRight; }
+    // Left and right exchanged (bdRightToLeft only).
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    // Text read right to left (every mode but bdLeftToRight).
+    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
     // ---- actions: a control linked to an action shows its caption, enabled
     // state, hint and visibility, and a click runs it (unless OnClick is set).
     TBasicAction* Action() const;
@@ -385,6 +393,7 @@ protected:
     std::string FHint;
     bool FShowHint = false;
     bool FParentShowHint = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     std::string FText;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState FControlState;
@@ -683,6 +692,10 @@ struct THintInfo {
     std::string HintStr;
     int ReshowTimeout = 0;
     int HideTimeout = 0;
+    // The class of window the hint shows in (a THintWindow descendant; null:
+    // the plain hint window) and what it is handed to lay the hint out.
+    TClass HintWindowClass = nullptr;
+    void* HintData = nullptr;
 };
 
 // The small window a hint shows in: a border, the info colour and the text,
@@ -691,8 +704,9 @@ class THintWindow : public TCustomControl {
     QZ_CLASS(THintWindow, TCustomControl)
 public:
     explicit THintWindow(TComponent* owner = nullptr);
-    // The size the text needs, wrapped at maxWidth, with the border and margins.
-    virtual TRect CalcHintRect(int maxWidth, const std::string& hint);
+    // The size the text needs, wrapped at maxWidth, with the border and
+    // margins; data is the hint's own (THintInfo::HintData).
+    virtual TRect CalcHintRect(int maxWidth, const std::string& hint, void* data = nullptr);
     virtual void ActivateHint(const TRect& r, const std::string& hint);
     void ReleaseHandle();
     bool Active() const { return FActive; }

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextOption>
 #include <QTransform>
 #include <QWidget>
 
@@ -181,13 +182,52 @@ QPainter* HDC__::P()
             Painter->setClipRegion(EffectiveClip().translated(Org), Qt::ReplaceClip);
         else
             Painter->setClipping(false);
-        Painter->setTransform(QTransform::fromTranslate(Org.x() + St.ViewportOrg.x() - St.WindowOrg.x(),
-                                                        Org.y() + St.ViewportOrg.y() - St.WindowOrg.y()));
+        Painter->setTransform(LogicalTransform() * QTransform::fromTranslate(Org.x(), Org.y()));
         Painter->setRenderHint(QPainter::Antialiasing, false);
         Painter->setRenderHint(QPainter::TextAntialiasing, true);
         Dirty = false;
     }
     return Painter;
+}
+
+int HDC__::ToDeviceX(int x) const
+{
+    if (!Scaled() || St.WindowExt.width() == 0) return x - St.WindowOrg.x() + St.ViewportOrg.x();
+    return int((int64_t(x) - St.WindowOrg.x()) * St.ViewportExt.width() / St.WindowExt.width()) +
+           St.ViewportOrg.x();
+}
+
+int HDC__::ToDeviceY(int y) const
+{
+    if (!Scaled() || St.WindowExt.height() == 0) return y - St.WindowOrg.y() + St.ViewportOrg.y();
+    return int((int64_t(y) - St.WindowOrg.y()) * St.ViewportExt.height() / St.WindowExt.height()) +
+           St.ViewportOrg.y();
+}
+
+QRect HDC__::ToDevice(const QRect& r) const
+{
+    if (!Scaled()) return r.translated(St.ViewportOrg - St.WindowOrg);
+    int x1 = ToDeviceX(r.left()), x2 = ToDeviceX(r.left() + r.width());
+    int y1 = ToDeviceY(r.top()), y2 = ToDeviceY(r.top() + r.height());
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+}
+
+QRect HDC__::ToLogical(const QRect& d) const
+{
+    if (!Scaled()) return d.translated(St.WindowOrg - St.ViewportOrg);
+    QTransform inv = LogicalTransform().inverted();
+    return inv.mapRect(QRectF(d)).toAlignedRect();
+}
+
+QTransform HDC__::LogicalTransform() const
+{
+    QTransform t;
+    t.translate(St.ViewportOrg.x(), St.ViewportOrg.y());
+    if (Scaled() && St.WindowExt.width() != 0 && St.WindowExt.height() != 0)
+        t.scale(double(St.ViewportExt.width()) / St.WindowExt.width(),
+                double(St.ViewportExt.height()) / St.WindowExt.height());
+    t.translate(-St.WindowOrg.x(), -St.WindowOrg.y());
+    return t;
 }
 
 void HDC__::Rec(TCanvasOp op)
@@ -265,6 +305,50 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* old)
     if (old) *old = TP(dc->St.ViewportOrg);
     dc->St.ViewportOrg = QPoint(x, y);
     dc->Dirty = true;
+    return 1;
+}
+
+int SetMapMode(HDC dc, int mode)
+{
+    if (!ValidDC(dc) || (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)) return 0;
+    int old = dc->St.MapMode;
+    dc->St.MapMode = mode;
+    if (mode == MM_TEXT) dc->St.WindowExt = dc->St.ViewportExt = QSize(1, 1);
+    dc->Dirty = true;
+    return old;
+}
+int GetMapMode(HDC dc) { return ValidDC(dc) ? dc->St.MapMode : 0; }
+
+namespace {
+// Extents only count in the scalable modes; zero is refused as it is by the
+// system.
+BOOL SetExtent(HDC dc, QSize HDC__::TDCState::*which, int x, int y, TSize* old)
+{
+    if (!ValidDC(dc)) return 0;
+    if (old) *old = TSize{(dc->St.*which).width(), (dc->St.*which).height()};
+    if (dc->St.MapMode == MM_TEXT) return 1;
+    if (x == 0 || y == 0) return 0;
+    dc->St.*which = QSize(x, y);
+    dc->Dirty = true;
+    return 1;
+}
+}
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, TSize* old) { return SetExtent(dc, &HDC__::TDCState::WindowExt, x, y, old); }
+BOOL SetViewportExtEx(HDC dc, int x, int y, TSize* old)
+{
+    return SetExtent(dc, &HDC__::TDCState::ViewportExt, x, y, old);
+}
+BOOL GetWindowExtEx(HDC dc, TSize* size)
+{
+    if (!ValidDC(dc)) return 0;
+    if (size) *size = TSize{dc->St.WindowExt.width(), dc->St.WindowExt.height()};
+    return 1;
+}
+BOOL GetViewportExtEx(HDC dc, TSize* size)
+{
+    if (!ValidDC(dc)) return 0;
+    if (size) *size = TSize{dc->St.ViewportExt.width(), dc->St.ViewportExt.height()};
     return 1;
 }
 
@@ -448,7 +532,7 @@ int GetClipBox(HDC dc, TRect* r)
 {
     if (!ValidDC(dc)) return ERROR;
     QRegion c = dc->EffectiveClip();
-    QRect b = c.boundingRect().translated(dc->St.WindowOrg - dc->St.ViewportOrg);
+    QRect b = dc->ToLogical(c.boundingRect());
     if (r) *r = c.isEmpty() ? TRect{} : TR(b);
     return RegionKind(c);
 }
@@ -460,7 +544,7 @@ BOOL RectVisible(HDC dc, const TRect& r)
 BOOL PtVisible(HDC dc, int x, int y)
 {
     if (!ValidDC(dc)) return 0;
-    return dc->EffectiveClip().contains(dc->ToDevice(QPoint(x, y)));
+    return dc->EffectiveClip().contains(dc->ToDevice(QRect(x, y, 1, 1)).topLeft());
 }
 
 // ---- brushes and fills ----------------------------------------------------------------
@@ -984,7 +1068,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 COLORREF GetPixel(HDC dc, int x, int y)
 {
     if (!ValidDC(dc) || !dc->Image) return CLR_INVALID;
-    QPoint d = dc->ToDevice(QPoint(x, y)) + dc->Org;
+    QPoint d = dc->ToDevice(QRect(x, y, 1, 1)).topLeft() + dc->Org;
     if (!dc->Image->rect().contains(d)) return CLR_INVALID;
     return TC(dc->Image->pixelColor(d));
 }
@@ -1159,6 +1243,22 @@ QString PathEllipsis(const QString& s, const QFontMetrics& fm, int width)
     return head + dots + tail;
 }
 
+// One line of text in its box (as wide as the text). Right-to-left reading
+// lays the line out with the right-to-left direction (weak characters such
+// as stops and brackets take their places by it); the line fills the same
+// box either way.
+void DrawTextLine(QPainter* p, const QRect& box, const QFontMetrics& fm, const QString& text, bool rtlReading)
+{
+    if (!rtlReading) {
+        p->drawText(QPoint(box.left(), box.top() + fm.ascent()), text);
+        return;
+    }
+    QTextOption o(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
+    o.setTextDirection(Qt::RightToLeft);
+    o.setWrapMode(QTextOption::NoWrap);
+    p->drawText(QRectF(box.left(), box.top(), box.width() + 1, box.height()), text, o);
+}
+
 } // namespace
 
 int DrawText(HDC dc, const std::string& text8, int count, TRect* r, UINT fmt)
@@ -1250,19 +1350,25 @@ int DrawText(HDC dc, const std::string& text8, int count, TRect* r, UINT fmt)
         TOpScope s(p);
         if (!(fmt & DT_NOCLIP)) p->setClipRect(QR(*r), Qt::IntersectClip);
         p->setFont(dc->St.Font);
+        // A mirrored mapping places each line's box mirrored but keeps the
+        // glyphs readable: the line is drawn in device coordinates.
+        const bool mirrored = dc->MirroredX();
+        if (mirrored) p->setTransform(QTransform::fromTranslate(dc->Org.x(), dc->Org.y()));
         int ly = y;
         for (auto& l : lines) {
             int w = fm.horizontalAdvance(l.Text);
             int x = r->Left;
             if (fmt & DT_CENTER) x = r->Left + (width - w) / 2;
             else if (fmt & DT_RIGHT) x = r->Right - w;
-            if (dc->St.BkMode == OPAQUE) p->fillRect(QRect(x, ly, w, lineH), QC(dc->St.BkColor));
+            QRect box(x, ly, w, lineH);
+            if (mirrored) box = dc->ToDevice(box);
+            if (dc->St.BkMode == OPAQUE) p->fillRect(box, QC(dc->St.BkColor));
             p->setPen(QC(dc->St.TextColor));
-            p->drawText(QPoint(x, ly + fm.ascent()), l.Text);
-            if (l.Underline >= 0 && l.Underline < l.Text.size()) {
-                int ux = x + fm.horizontalAdvance(l.Text.left(l.Underline));
+            DrawTextLine(p, box, fm, l.Text, fmt & DT_RTLREADING);
+            if (l.Underline >= 0 && l.Underline < l.Text.size() && !(fmt & DT_RTLREADING)) {
+                int ux = box.left() + fm.horizontalAdvance(l.Text.left(l.Underline));
                 int uw = fm.horizontalAdvance(l.Text.at(l.Underline));
-                p->fillRect(QRect(ux, ly + fm.ascent() + 1, uw, 1), QC(dc->St.TextColor));
+                p->fillRect(QRect(ux, box.top() + fm.ascent() + 1, uw, 1), QC(dc->St.TextColor));
             }
             ly += lineH;
         }
@@ -1306,6 +1412,13 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const std::s
         p->drawText(QPoint(0, fm.ascent()), text);
         return 1;
     }
+    if (dc->MirroredX()) {
+        // Readable glyphs at the mirrored place of the run.
+        QRect box = dc->ToDevice(QRect(x, y, w, fm.height()));
+        p->setTransform(QTransform::fromTranslate(dc->Org.x(), dc->Org.y()));
+        x = box.left();
+        y = box.top();
+    }
     if (dx) {
         int cx = x;
         for (int i = 0; i < text.size(); ++i) {
@@ -1313,7 +1426,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const std::s
             cx += dx[i];
         }
     } else {
-        p->drawText(QPoint(x, y + fm.ascent()), text);
+        DrawTextLine(p, QRect(x, y, w, fm.height()), fm, text, options & ETO_RTLREADING);
     }
     return 1;
 }

@@ -632,6 +632,30 @@ void TCustomGrid::SetRow(int v)
 
 // ---- repainting ---------------------------------------------------------------------------
 
+TRect TCustomGrid::ShownRect(const TRect& r) const
+{
+    if (!UseRightToLeftAlignment()) return r;
+    int w = ClientWidth();
+    return TRect{w - r.Right, r.Top, w - r.Left, r.Bottom};
+}
+
+void TCustomGrid::InvalidateRect(const TRect& r) { TCustomControl::InvalidateRect(ShownRect(r)); }
+
+TPoint TCustomGrid::LayoutPoint(TPoint p) const
+{
+    if (UseRightToLeftAlignment()) p.X = ClientWidth() - 1 - p.X;
+    return p;
+}
+
+void TCustomGrid::WndProc(TMessage& m)
+{
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && m.Msg != WM_MOUSEWHEEL && UseRightToLeftAlignment()) {
+        TPoint p = LayoutPoint(Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+        m.LParam = MAKELPARAM(p.X, p.Y);
+    }
+    TCustomControl::WndProc(m);
+}
+
 void TCustomGrid::InvalidateCell(int col, int row)
 {
     if (HandleAllocated()) InvalidateRect(CellRect(col, row));
@@ -1344,7 +1368,7 @@ void TCustomGrid::UpdateEdit()
         FInplaceEdit->UpdateContents();
     }
     bool grab = Focused() || FInplaceEdit->Focused();
-    FInplaceEdit->Move(r);
+    FInplaceEdit->Move(ShownRect(r));
     if (grab && FInplaceEdit->CanFocus()) FInplaceEdit->SetFocus();
     if (fresh) FInplaceEdit->SelectAll();
 }

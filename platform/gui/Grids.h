@@ -173,6 +173,14 @@ public:
     void InvalidateCol(int col);
     void InvalidateRow(int row);
     void InvalidateGrid() { Invalidate(); }
+    // A client rectangle of the cells' layout where it shows: a grid whose
+    // alignment is right to left lays its cells out from the right, so
+    // its columns show mirrored.
+    TRect ShownRect(const TRect& r) const;
+    // An area of the cells' layout to repaint (mirrored where it shows so).
+    void InvalidateRect(const TRect& r);
+    // A client point where it shows turned into the cells' layout (and back).
+    TPoint LayoutPoint(TPoint clientPoint) const;
 
     // ---- moving whole rows and columns
     void MoveColumn(int fromIndex, int toIndex);
@@ -222,6 +230,8 @@ protected:
     void DoExit() override;
     void DoEnter() override;
 
+    // Mouse messages reach the handlers in the cells' layout.
+    void WndProc(TMessage& m) override;
     void WMGetDlgCode(TMessage& m);
     void WMHScroll(TMessage& m);
     void WMVScroll(TMessage& m);

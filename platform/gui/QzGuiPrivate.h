@@ -69,6 +69,9 @@ struct HDC__ {
     struct TDCState {
         QPoint WindowOrg;
         QPoint ViewportOrg;
+        int MapMode = 1;               // MM_TEXT
+        QSize WindowExt{1, 1};         // used by MM_ANISOTROPIC (MM_ISOTROPIC alike)
+        QSize ViewportExt{1, 1};
         std::optional<QRegion> Clip;   // device coordinates of this context
         TColorRef TextColor = 0;
         TColorRef BkColor = 0xFFFFFF;
@@ -105,8 +108,25 @@ struct HDC__ {
     void EndPainter();
     QRegion EffectiveClip() const;     // context coordinates; the whole area when unclipped
     bool HasClip() const { return St.Clip.has_value() || BaseClip.has_value(); }
-    QPoint ToDevice(QPoint logical) const { return logical - St.WindowOrg + St.ViewportOrg; }
-    QRect ToDevice(const QRect& r) const { return r.translated(St.ViewportOrg - St.WindowOrg); }
+    bool Scaled() const { return St.MapMode != 1 && St.WindowExt != St.ViewportExt; }
+    // The x axis runs from the right (a mirrored, right-to-left mapping).
+    bool MirroredX() const
+    {
+        return Scaled() && (St.WindowExt.width() < 0) != (St.ViewportExt.width() < 0);
+    }
+    int ToDeviceX(int x) const;
+    int ToDeviceY(int y) const;
+    // Points map as they are; rectangles map their corners and come out
+    // normal (left at most right) in device coordinates.
+    QPoint ToDevice(QPoint logical) const
+    {
+        if (!Scaled()) return logical - St.WindowOrg + St.ViewportOrg;
+        return QPoint(ToDeviceX(logical.x()), ToDeviceY(logical.y()));
+    }
+    QRect ToDevice(const QRect& r) const;
+    QRect ToLogical(const QRect& device) const;
+    // The painter's transform from logical to device coordinates (without Org).
+    QTransform LogicalTransform() const;
     void Rec(TCanvasOp op);
 };
 

@@ -577,6 +577,18 @@ BOOL GetWindowOrgEx(HDC dc, TPoint* point);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* oldPoint);
 BOOL GetViewportOrgEx(HDC dc, TPoint* point);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* oldPoint);
+// Mapping modes: MM_TEXT (a logical unit is a pixel) and MM_ANISOTROPIC (the
+// window's extent maps onto the viewport's, a negative extent turning an
+// axis round: right-to-left painting). Text keeps its glyphs upright.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+int SetMapMode(HDC dc, int mode);    // the old mode, 0 on failure
+int GetMapMode(HDC dc);
+BOOL SetWindowExtEx(HDC dc, int x, int y, TSize* oldSize);
+BOOL SetViewportExtEx(HDC dc, int x, int y, TSize* oldSize);
+BOOL GetWindowExtEx(HDC dc, TSize* size);
+BOOL GetViewportExtEx(HDC dc, TSize* size);
 int GetDeviceCaps(HDC dc, int index);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -213,6 +213,93 @@ TEST_F(CanvasTest, WindowOriginMovesDrawingAndClipStaysInDeviceCoordinates)
     EXPECT_FALSE(RestoreDC(dc, 5));
 }
 
+// Right-to-left painting: the x axis runs from the right, so fills and
+// clips land mirrored, while text stays readable at its mirrored place.
+TEST_F(CanvasTest, AMirroredMappingTurnsPlacesButNotText)
+{
+    auto mirror = [](HDC dc, int w, int h) {
+        EXPECT_EQ(SetMapMode(dc, MM_ANISOTROPIC), MM_TEXT);
+        SetWindowOrgEx(dc, w, 0, nullptr);
+        EXPECT_TRUE(SetWindowExtEx(dc, -w, h, nullptr));
+        EXPECT_TRUE(SetViewportExtEx(dc, w, h, nullptr));
+    };
+    TBitmap b(40, 20);
+    TCanvas* c = b.Canvas();
+    HDC dc = c->Handle();
+    EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+    mirror(dc, 40, 20);
+    EXPECT_FALSE(SetWindowExtEx(dc, 0, 20, nullptr)) << "an empty extent is refused";
+    c->Brush()->SetColor(clRed);
+    c->FillRect(Rect(0, 0, 5, 5));
+    int level = SaveDC(dc);
+    IntersectClipRect(dc, 0, 10, 10, 20);
+    TRect box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box, Rect(0, 10, 10, 20)) << "the clip box reads in the mirrored units";
+    c->Brush()->SetColor(clBlue);
+    c->FillRect(Rect(0, 0, 40, 20));
+    RestoreDC(dc, level);
+    EXPECT_EQ(Px(b, 1, 1), clRed) << "pixels read through the mapping";
+    EXPECT_EQ(SetMapMode(dc, MM_TEXT), MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    EXPECT_EQ(Px(b, 37, 2), clRed);
+    EXPECT_EQ(Px(b, 2, 2), clWhite);
+    EXPECT_EQ(Px(b, 34, 2), clWhite);
+    EXPECT_EQ(Px(b, 35, 15), clBlue);
+    EXPECT_EQ(Px(b, 29, 15), clWhite);
+    EXPECT_EQ(Px(b, 35, 5), clWhite);
+
+    // The same text drawn plainly at the left and, mirrored, at the right
+    // of the logical box (its left on the device) gives the same pixels.
+    const std::string text = "学员 Ab";
+    TBitmap plain(80, 20), turned(80, 20);
+    TRect r{0, 0, 80, 20};
+    plain.Canvas()->DrawText(text, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    int w = plain.Canvas()->TextWidth(text);
+    mirror(turned.Canvas()->Handle(), 80, 20);
+    TRect mr{80 - w, 0, 80, 20};
+    turned.Canvas()->DrawText(text, mr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    TBitmap* shots[] = {&plain, &turned};
+    for (TBitmap* shot : shots) {
+        SetMapMode(shot->Canvas()->Handle(), MM_TEXT);
+        SetWindowOrgEx(shot->Canvas()->Handle(), 0, 0, nullptr);
+    }
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            ASSERT_EQ(Px(plain, x, y), Px(turned, x, y)) << x << "," << y;
+            inked += Px(plain, x, y) != clWhite;
+        }
+    EXPECT_GT(inked, 20);
+}
+
+// Read right to left, a full stop after a letter stands at the line's left.
+TEST_F(CanvasTest, RightToLeftReadingPlacesStopsByItsDirection)
+{
+    auto leftmostInkSpan = [](UINT flags) {
+        TBitmap b(60, 30);
+        TRect r{10, 2, 60, 28};
+        b.Canvas()->Font()->SetSize(14);
+        b.Canvas()->DrawText("H.", r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | flags);
+        for (int x = 0; x < 60; ++x) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < 30; ++y)
+                if (Px(b, x, y) != clWhite) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            if (top >= 0) return std::make_pair(x, bottom - top + 1);
+        }
+        return std::make_pair(-1, 0);
+    };
+    auto [ltrX, ltrSpan] = leftmostInkSpan(0);
+    auto [rtlX, rtlSpan] = leftmostInkSpan(DT_RTLREADING);
+    ASSERT_GE(ltrX, 10);
+    ASSERT_GE(rtlX, 10);
+    EXPECT_GT(ltrSpan, 6) << "left to right the letter comes first";
+    EXPECT_LT(rtlSpan, ltrSpan / 2) << "right to left the stop comes first";
+}
+
 // ---- text
 
 TEST_F(CanvasTest, TextMeasuresAlikeInBitmapsAndOnTheScreenCanvas)
