@@ -604,6 +604,9 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
     bool tips = (title && column->Title()->ToolTips()) || ((data || footer) && column->ToolTips());
     if (!tips || MouseCapture() || GetKeyState(VK_CONTROL) < 0) return;
     TRect rect = CellRect(cell.X, cell.Y);
+    // The tip belongs to this cell: in the next one it is asked for again,
+    // whether this one shows a tip or not.
+    info.CursorRect = ShownRect(rect);
     int edge = rect.Left + column->Width();
     std::string text;
     TAlignment align = taLeftJustify;

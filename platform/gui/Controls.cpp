@@ -153,6 +153,11 @@ void HintMouseOver(TControl* c)
 }
 
 TControl* HintControl() { return HintCtl.Get(); }
+THintWindow* ActiveHintWindow()
+{
+    THintWindow* w = TheHintWindow(false);
+    return w && w->Active() ? w : nullptr;
+}
 
 bool TControl::ShowHint() const
 {

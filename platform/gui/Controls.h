@@ -838,6 +838,8 @@ std::string GetShortHint(const std::string& hint);
 std::string GetLongHint(const std::string& hint);
 // The control whose hint shows (or waits to), if any.
 TControl* HintControl();
+// The window the application's hint shows in now (null when none shows).
+THintWindow* ActiveHintWindow();
 
 // A window that is never shown, only to receive messages (posted ones,
 // timers, system changes) through proc.
