@@ -1520,10 +1520,16 @@ void TfrxStyles::LoadFromXMLItem(TfrxXMLItem* item)
     Name = item->GetAttribute("Name");
     TfrxXMLSerializer ser(nullptr);
     ser.Owner = FReport;
-    for (int i = 0; i < item->Count(); ++i) {
-        TfrxXMLItem* child = item->Items(i);
-        if (!AnsiSameText(child->Name, "item")) continue;
-        ser.ReadProperties(child->Text, Add());
+    try {
+        for (int i = 0; i < item->Count(); ++i) {
+            TfrxXMLItem* child = item->Items(i);
+            if (!AnsiSameText(child->Name, "item")) continue;
+            ser.ReadProperties(child->Text, Add());
+        }
+    } catch (...) {
+        // A file that fails part way leaves none of its styles behind.
+        Clear();
+        throw;
     }
     ReapplyToReport();
 }

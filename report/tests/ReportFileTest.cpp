@@ -403,6 +403,19 @@ TEST(ReportFile, StyleSheetFailingHalfWayChangesNothing)
     EXPECT_EQ(sheet.Items(0)->Name, "kept");
 }
 
+// A report's style set read from a file that fails at its second item keeps
+// none of the first.
+TEST(ReportFile, StylesFailingPartWayKeepNone)
+{
+    TfrxReport report;
+    const std::string bad = "<?xml version=\"1.0\" encoding=\"GBK\"?><style Name=\"s\">"
+                            "<item Name=\"t\" Color=\"1\"/>"
+                            "<item Name=\"d\" Color=\"5368ta\" Color=\"5\"/></style>";
+    TStringStream s(bad);
+    EXPECT_THROW(report.Styles()->LoadFromStream(&s), Exception);
+    EXPECT_EQ(report.Styles()->Count(), 0);
+}
+
 TEST(ReportFile, Files)
 {
     auto host = std::make_shared<TRecordingHost>();
