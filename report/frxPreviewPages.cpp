@@ -660,6 +660,17 @@ void TfrxPreviewPages::DrawPage(int index, TCanvas* canvas, double scaleX, doubl
     }
     const double ox = offsetX + page->LeftMargin * fr01cm * scaleX;
     const double oy = offsetY + page->TopMargin * fr01cm * scaleY;
+    // The background picture, stretched over the printable area under the objects.
+    if (TfrxPicture* pic = page->BackPicture(); pic && !pic->Empty()) {
+        TfrxPictureView back(nullptr);
+        back.Color = clNone;
+        back.SetPicture(pic);
+        back.Stretched = true;
+        back.KeepAspectRatio = false;
+        back.SetBounds(0, 0, (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm,
+                       (page->PaperHeight() - page->TopMargin - page->BottomMargin) * fr01cm);
+        back.Draw(canvas, scaleX, scaleY, ox, oy);
+    }
     const bool printer = canvas->InheritsFrom(TfrxPrinterCanvas::StaticClass());
     const bool metafile = canvas->InheritsFrom(TMetafileCanvas::StaticClass());
     TRect clip = canvas->ClipRect();

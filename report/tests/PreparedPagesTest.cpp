@@ -121,6 +121,37 @@ TEST(PreparedPages, DrawsAPageWithWrappedChineseText)
     EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(20, 80)) & 0xFFFFFF, 0u);
 }
 
+TEST(PreparedPages, DrawsThePageBackgroundPictureUnderTheObjects)
+{
+    TReportFixture f;
+    {
+        TBitmap pic(40, 20);
+        pic.Canvas()->Brush()->SetColor(clLime);
+        pic.Canvas()->FillRect(Rect(0, 0, 20, 20));
+        pic.Canvas()->Brush()->SetColor(clYellow);
+        pic.Canvas()->FillRect(Rect(20, 0, 40, 20));
+        TMemoryStream ms;
+        pic.SaveToStream(&ms);
+        f.Page->BackPicture()->SetData(std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size())));
+    }
+    auto* title = f.AddBand<TfrxReportTitle>(f.Page, "ReportTitle1", 0, 60);
+    TfrxMemoView* m = f.AddMemo(title, "Name", 20, 20, 100, 20, "");
+    m->Color = clRed;
+    ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Errors()->Text();
+    const double printableW = (f.Page->PaperWidth() - f.Page->LeftMargin - f.Page->RightMargin) * fr01cm;
+    TBitmap bmp(int(printableW) + 1, 200);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(Rect(0, 0, bmp.Width(), 200));
+    f.Pages()->DrawPage(0, bmp.Canvas(), 1, 1, -f.Page->LeftMargin * fr01cm, -f.Page->TopMargin * fr01cm);
+    GuiTest::SavePng(&bmp, "report_page_background.png");
+    TCanvas* c = bmp.Canvas();
+    // Stretched over the printable area: its left half and its right half;
+    // the memo drawn over it.
+    EXPECT_EQ(ColorToRGB(c->Pixels(10, 150)), ColorToRGB(clLime));
+    EXPECT_EQ(ColorToRGB(c->Pixels(int(printableW) - 10, 150)), ColorToRGB(clYellow));
+    EXPECT_EQ(ColorToRGB(c->Pixels(60, 30)), ColorToRGB(clRed));
+}
+
 TEST(TextLayout, NeverSplitsACharacterAndHasNoLengthLimit)
 {
     TfrxDrawText d;
