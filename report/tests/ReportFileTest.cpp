@@ -14,6 +14,7 @@
 #include "TextUtils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -452,7 +453,8 @@ TEST(ReportFile, ExternalXmlToolAcceptsTheFiles)
     THostScope scope(host);
     Fixture f;
     f.Build();
-    const std::string name = GetTempDir() + "qz_report_xmllint.fr3";
+    // A name of this run's own: runs at the same time must not share the file.
+    const std::string name = GetTempDir() + "qz_report_xmllint-" + std::to_string(getpid()) + ".fr3";
     f.Report->SaveToFile(name);
     EXPECT_EQ(std::system(("xmllint --noout '" + name + "' 2>/dev/null").c_str()), 0);
     TfrxVariables vars;
