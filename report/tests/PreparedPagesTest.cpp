@@ -137,12 +137,14 @@ TEST(PreparedPages, DrawsThePageBackgroundPictureUnderTheObjects)
     auto* title = f.AddBand<TfrxReportTitle>(f.Page, "ReportTitle1", 0, 60);
     TfrxMemoView* m = f.AddMemo(title, "Name", 20, 20, 100, 20, "");
     m->Color = clRed;
-    ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Errors()->Text();
+    // The design page is rebuilt by the preparation: its sizes are read first.
     const double printableW = (f.Page->PaperWidth() - f.Page->LeftMargin - f.Page->RightMargin) * fr01cm;
+    const double left = f.Page->LeftMargin * fr01cm, top = f.Page->TopMargin * fr01cm;
+    ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Errors()->Text();
     TBitmap bmp(int(printableW) + 1, 200);
     bmp.Canvas()->Brush()->SetColor(clWhite);
     bmp.Canvas()->FillRect(Rect(0, 0, bmp.Width(), 200));
-    f.Pages()->DrawPage(0, bmp.Canvas(), 1, 1, -f.Page->LeftMargin * fr01cm, -f.Page->TopMargin * fr01cm);
+    f.Pages()->DrawPage(0, bmp.Canvas(), 1, 1, -left, -top);
     GuiTest::SavePng(&bmp, "report_page_background.png");
     TCanvas* c = bmp.Canvas();
     // Stretched over the printable area: its left half and its right half;
