@@ -70,7 +70,14 @@ Variant TfrxExpressionCache::Calc(const std::string& expression, std::string& er
     errorText.clear();
     if (FTerminated) return Null();
     if (!FScript) FScript = std::make_unique<TfsScript>(nullptr);
-    FScript->Parent = parentScript;
+    // An expression evaluated from inside one of the cache's own functions
+    // (an IIF branch, say) names that function's scope as its parent: making
+    // it the cache's parent would close the chain of scopes into a ring that
+    // every name lookup would follow for ever. Such an expression keeps the
+    // scope the outer expression had.
+    bool inside = false;
+    for (const TfsScript* s = parentScript; s && !inside; s = s->Parent) inside = s == FScript.get();
+    if (!inside) FScript->Parent = parentScript;
     const std::string key = AnsiUpperCase(expression);
     auto it = FItems.find(key);
     TfsCustomVariable* fn = nullptr;

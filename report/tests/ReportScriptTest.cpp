@@ -124,6 +124,28 @@ TEST(ReportScript, SetupCompilesAndBindsObjectsAndRoutines)
     EXPECT_EQ(e.Report->Script()->Count(), items);
 }
 
+// Once the report's main block has run, expressions run inside it: an IIF
+// in a memo evaluates its parts from within the cache's own function. The
+// parts must still see the report's names, and must not hang the lookup.
+TEST(ReportScript, IifInsideAnExpressionAfterTheMainBlockRan)
+{
+    Env e;
+    e.Report->ScriptText()->SetStrings({"var n: Integer;", "begin", "  n := 7;", "end."});
+    ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
+    e.Report->Script()->Execute();
+    const struct {
+        const char* Expression;
+        const char* Expected;
+    } cases[] = {
+        {"IIF(<d0.\"Fee\"> > 100, 'high', 'low')", "high"},
+        {"IIF(n > 5, 'n=' + IntToStr(n), 'small')", "n=7"},
+        {"IIF(n < 5, 'small', IIF(<d0.\"Fee\"> < 100, 'low', 'nested ' + <d0.\"Name\">))", "nested 张三"},
+        {"'[' + IIF(True, IIF(False, 'a', 'b'), 'c') + ']'", "[b]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VarToStr(e.Report->Calc(c.Expression)), c.Expected) << c.Expression;
+    EXPECT_EQ(e.Report->Errors()->Count(), 0);
+}
+
 TEST(ReportScript, UnknownNamesAndCompileErrorsGoToErrors)
 {
     Env e;
