@@ -352,9 +352,12 @@ public:
                             ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE);
         }
         if (sqlite3_stmt_readonly(st.Get())) return 0;
-        // Rows affected by this statement: the change count when it wrote.
-        int changed = sqlite3_total_changes(FDb) - before;
-        return changed >= 0 ? changed : 0;
+        // Rows this statement changed itself. The engine's own count leaves
+        // out rows its triggers wrote but keeps the last writing statement's
+        // figure after one that wrote nothing (a table created, say), so it
+        // is read only when the statement wrote at all.
+        if (sqlite3_total_changes(FDb) == before) return 0;
+        return std::max(0, sqlite3_changes(FDb));
     }
 
     void Query(const std::string& sql, const std::vector<TBind>& params, int timeout, TResult& out,

@@ -146,6 +146,31 @@ TEST_F(AdoFile, ParametersByNameAndRowsAffected)
     EXPECT_EQ(Scalar("select '' || Buydate from cars").AsString(), "2008-03-05");
 }
 
+// A statement's count is its own rows: rows a trigger writes on its behalf
+// are not counted (a save expects exactly one row), and a statement that
+// writes nothing reports nothing even right after one that did.
+TEST_F(AdoFile, RowsAffectedLeaveOutTriggerWrites)
+{
+    Conn.Execute("create table carlog(CarId integer, Note text)");
+    Conn.Execute("create trigger carlog_up after update on cars begin "
+                 "insert into carlog values (new.Id, 'a'); insert into carlog values (new.Id, 'b'); end");
+    ASSERT_EQ(Exec("insert into cars(Id, PartNo) values (:Id, :P)", {{"Id", 1}, {"P", "京A1"}}), 1);
+    ASSERT_EQ(Exec("insert into cars(Id, PartNo) values (:Id, :P)", {{"Id", 2}, {"P", "京A2"}}), 1);
+    const struct {
+        const char* Sql;
+        int Rows;
+    } cases[] = {
+        {"update cars set Seats=4 where Id=1", 1},
+        {"update cars set Seats=5", 2},
+        {"update cars set Seats=6 where Id=99", 0},
+        {"create table spare(a integer)", 0},
+        {"delete from carlog where CarId=2", 2},
+        {"drop table spare", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Exec(c.Sql, {}), c.Rows) << c.Sql;
+    EXPECT_EQ(Scalar("select count(*) from carlog").AsInteger(), 4);
+}
+
 TEST_F(AdoFile, MissingParameterRaisesBeforeAnythingRuns)
 {
     TADOQuery q;
