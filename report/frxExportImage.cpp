@@ -74,7 +74,8 @@ void TfrxCustomImageExport::StartPage(TfrxReportPage* page, int index)
     FBitmap->SetPixelFormat(pf24bit);
     TCanvas* c = FBitmap->Canvas();
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clWhite);
+    // The page's colour covers the whole paper, margins too, as in the preview.
+    c->Brush()->SetColor(page->Color() != clNone ? page->Color() : clWhite);
     c->FillRect(Rect(0, 0, w, h));
     FMaxX = FMaxY = 0;
     FMinX = w;

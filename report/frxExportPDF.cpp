@@ -50,7 +50,12 @@ void TfrxPDFExport::StartPage(TfrxReportPage* page, int index)
 void TfrxPDFExport::ExportObject(TfrxComponent* obj)
 {
     auto* view = DynamicCast<TfrxView>(obj);
-    if (!view || !FPage || view->Name() == "_pagebackground") return;
+    if (!view || !FPage) return;
+    if (view->Name() == "_pagebackground") {
+        // Under the objects, as the preview and the printer show the page.
+        if (auto* back = DynamicCast<TfrxPictureView>(view)) FPage->DrawBackground(back);
+        return;
+    }
     FPage->DrawObject(view);
 }
 

@@ -789,6 +789,24 @@ void TfrxPDFPage::DrawObject(TfrxView* view)
     DrawPicture(view);
 }
 
+void TfrxPDFPage::DrawBackground(TfrxPictureView* back)
+{
+    if (back->Color != clNone)
+        Content += frxPDFFile::ColorText(back->Color) + " rg\r\n0 0 " + Num(Width) + " " + Num(Height) + " re\r\nf\r\n";
+    if (!back->Picture()->Empty()) {
+        // The picture alone: the colour is down already, the frame goes on top
+        // as lines.
+        TfrxPictureView pic(nullptr);
+        pic.SetPicture(back->Picture());
+        pic.Color = back->Color;
+        pic.Stretched = true;
+        pic.KeepAspectRatio = false;
+        pic.SetBounds(back->AbsLeft(), back->AbsTop(), back->Width(), back->Height());
+        DrawPicture(&pic);
+    }
+    DrawFrameLines(back);
+}
+
 // ---- document ----------------------------------------------------------------------------------
 
 TfrxPDFFile::TfrxPDFFile() = default;

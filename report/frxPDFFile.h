@@ -60,6 +60,11 @@ public:
     // moves the page to them), so no margin is added again.
     double MarginLeft = 0, MarginTop = 0;
     void DrawObject(TfrxView* view);
+    // The page's own background (the export's "_pagebackground" object):
+    // its colour over the whole paper, its picture stretched over the
+    // printable area the object covers, its frame around that area, as the
+    // preview and the printer draw them. A plain page writes nothing.
+    void DrawBackground(TfrxPictureView* back);
 
 private:
     double X(double x) const;

@@ -291,6 +291,8 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
     if (!copy) copy = new TfrxReportPage(nullptr);
     copy->AssignAll(page);
     FSourcePages.emplace_back(copy);
+    // The page itself too: a prepared page finds its source page by it.
+    FCopyOrigin[copy] = page;
     LinkSourceObjects(copy, page, int(FSourcePages.size()) - 1);
 }
 

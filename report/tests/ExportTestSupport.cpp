@@ -1,5 +1,7 @@
 #include "ExportTestSupport.h"
 
+#include "Graphics.h"
+#include "Streams.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -41,6 +43,18 @@ std::string ReadFile(const std::string& name)
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::string TwoHalvesPicture()
+{
+    TBitmap pic(40, 20);
+    pic.Canvas()->Brush()->SetColor(clLime);
+    pic.Canvas()->FillRect(Rect(0, 0, 20, 20));
+    pic.Canvas()->Brush()->SetColor(clYellow);
+    pic.Canvas()->FillRect(Rect(20, 0, 40, 20));
+    TMemoryStream ms;
+    pic.SaveToStream(&ms);
+    return std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
 }
 
 TExportReport::TExportReport() : Report(std::make_unique<TfrxReport>())

@@ -21,6 +21,10 @@ struct TScratch {
 // The bytes of a file, empty when it cannot be read.
 std::string ReadFile(const std::string& name);
 
+// A 40 x 20 picture as a layout stores it: its left half lime, its right
+// half yellow, so a test sees where each half is drawn.
+std::string TwoHalvesPicture();
+
 // A report of pages A4 with 10 mm margins whose objects the test adds; Run
 // prepares it.
 struct TExportReport {

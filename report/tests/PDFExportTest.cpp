@@ -3,9 +3,11 @@
 #include "ExportTestSupport.h"
 #include "GuiTesting.h"
 #include "frxBarcode.h"
+#include "frxExportImage.h"
 #include "frxExportPDF.h"
 #include "frxExportRTF.h"
 #include "frxPDFFile.h"
+#include "frxPreviewPages.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,89 @@ TEST(PDFExport, ThePageCountReachesTheExports)
     const std::string doc = ReadFile(rtf.FileName);
     EXPECT_NE(doc.find("Page 2 of 2"), std::string::npos);
     EXPECT_EQ(doc.find("TotalPages"), std::string::npos);
+}
+
+namespace {
+
+// Whether a pixel is the colour, give or take what JPEG and smoothing change.
+bool Near(TColor got, TColor want)
+{
+    const uint32_t a = ColorToRGB(got), b = ColorToRGB(want);
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return false;
+    return true;
+}
+
+}  // namespace
+
+// A page's background (its colour, its picture stretched over the printable
+// area and its frame) lies under the objects in the PDF as in the preview,
+// and the image export's pages are the preview's pages with it; a plain
+// page gets no picture of its own.
+TEST(PDFExport, ThePageBackgroundLiesUnderTheObjects)
+{
+    TScratch dir("pdfback");
+    TExportReport r;
+    TfrxReportPage* p1 = r.AddPage();
+    p1->BackPicture()->SetData(TwoHalvesPicture());
+    p1->SetColor(clAqua);
+    p1->Frame()->Typ = TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom};
+    p1->Frame()->Color = clBlue;
+    p1->Frame()->Width = 4;
+    r.AddMemo(p1, 20, 20, 100, 20, "")->Color = clRed;
+    r.AddMemo(r.AddPage(), 0, 0, 300, 20, "第二页 page two");
+    // The sizes of the design page, read before the preparation rebuilds it.
+    const double left = p1->LeftMargin * fr01cm, top = p1->TopMargin * fr01cm;
+    const double right = (p1->PaperWidth() - p1->RightMargin) * fr01cm;
+    const double bottom = (p1->PaperHeight() - p1->BottomMargin) * fr01cm;
+    const std::string file = dir.Dir + "back.pdf";
+    Export(r, file);
+
+    // One picture, on the first page.
+    const std::string images = RunTool("pdfimages -list '" + file + "' 2>&1");
+    EXPECT_NE(images.find("\n   1     0 image"), std::string::npos) << images;
+    EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
+    const std::string check = RunTool("qpdf --check '" + file + "' 2>&1");
+    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+
+    // At 96 dots per inch a page pixel is a report pixel.
+    RunTool("pdftoppm -r 96 -png '" + file + "' '" + dir.Dir + "page'");
+    TBitmap page1, page2;
+    page1.LoadFromFile(dir.Dir + "page-1.png");
+    page2.LoadFromFile(dir.Dir + "page-2.png");
+    GuiTest::KeepFile(dir.Dir + "page-1.png");
+    TCanvas* c = page1.Canvas();
+    const int midY = int((top + bottom) / 2);
+    EXPECT_TRUE(Near(c->Pixels(int(left) / 2, midY), clAqua)) << "the colour over the margin";
+    EXPECT_TRUE(Near(c->Pixels(int(left) + 40, midY), clLime)) << "the picture's left half";
+    EXPECT_TRUE(Near(c->Pixels(int(right) - 40, midY), clYellow)) << "the picture's right half";
+    EXPECT_TRUE(Near(c->Pixels(int(left) + 70, int(top) + 30), clRed)) << "the memo over the picture";
+    EXPECT_TRUE(Near(c->Pixels(int(left) + 1, midY), clBlue)) << "the frame over the picture";
+    EXPECT_TRUE(Near(page2.Canvas()->Pixels(int(left) / 2, midY), clWhite));
+    EXPECT_TRUE(Near(page2.Canvas()->Pixels(int(left) + 40, midY), clWhite));
+
+    TfrxBMPExport bmp;
+    bmp.ShowDialog = false;
+    bmp.CropImages = false;
+    bmp.FileName = dir.Dir + "back.bmp";
+    ASSERT_TRUE(r.Report->Export(&bmp));
+    auto* pages = dynamic_cast<TfrxPreviewPages*>(r.Report->PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    TBitmap exported;
+    exported.LoadFromFile(dir.Dir + "back.1.bmp");
+    exported.SetPixelFormat(pf24bit);
+    TBitmap preview(exported.Width(), exported.Height());
+    preview.SetPixelFormat(pf24bit);
+    preview.Canvas()->Brush()->SetColor(clWhite);
+    preview.Canvas()->FillRect(Rect(0, 0, preview.Width(), preview.Height()));
+    pages->DrawPage(0, preview.Canvas(), 1, 1, 0, 0);
+    preview.FinishDrawing();
+    int differ = 0;
+    for (int y = 0; y < exported.Height(); ++y) {
+        const uint8_t *a = exported.ScanLine(y), *b = preview.ScanLine(y);
+        for (int x = 0; x < 3 * exported.Width(); x += 3)
+            differ += a[x] != b[x] || a[x + 1] != b[x + 1] || a[x + 2] != b[x + 2];
+    }
+    EXPECT_EQ(differ, 0);
+    GuiTest::SavePng(&exported, "pdf_back_image_export.png");
 }

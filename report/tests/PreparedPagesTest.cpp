@@ -124,16 +124,7 @@ TEST(PreparedPages, DrawsAPageWithWrappedChineseText)
 TEST(PreparedPages, DrawsThePageBackgroundPictureUnderTheObjects)
 {
     TReportFixture f;
-    {
-        TBitmap pic(40, 20);
-        pic.Canvas()->Brush()->SetColor(clLime);
-        pic.Canvas()->FillRect(Rect(0, 0, 20, 20));
-        pic.Canvas()->Brush()->SetColor(clYellow);
-        pic.Canvas()->FillRect(Rect(20, 0, 40, 20));
-        TMemoryStream ms;
-        pic.SaveToStream(&ms);
-        f.Page->BackPicture()->SetData(std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size())));
-    }
+    f.Page->BackPicture()->SetData(exporttest::TwoHalvesPicture());
     auto* title = f.AddBand<TfrxReportTitle>(f.Page, "ReportTitle1", 0, 60);
     TfrxMemoView* m = f.AddMemo(title, "Name", 20, 20, 100, 20, "");
     m->Color = clRed;
@@ -152,6 +143,29 @@ TEST(PreparedPages, DrawsThePageBackgroundPictureUnderTheObjects)
     EXPECT_EQ(ColorToRGB(c->Pixels(10, 150)), ColorToRGB(clLime));
     EXPECT_EQ(ColorToRGB(c->Pixels(int(printableW) - 10, 150)), ColorToRGB(clYellow));
     EXPECT_EQ(ColorToRGB(c->Pixels(60, 30)), ColorToRGB(clRed));
+}
+
+// A layout of two pages: each prepared page is drawn on its own design
+// page's paper, margins and colour (the second used to take the first's).
+TEST(PreparedPages, EachPageKeepsItsOwnDesignPage)
+{
+    TReportFixture f;
+    f.Page->SetColor(clAqua);
+    f.AddMemo(f.AddBand<TfrxReportTitle>(f.Page, "Title1", 0, 40), "One", 0, 0, 100, 20, "one");
+    TfrxReportPage* second = f.AddPage();
+    second->SetOrientation(frxEnums::poLandscape);
+    second->LeftMargin = 25;
+    f.AddMemo(f.AddBand<TfrxReportTitle>(second, "Title2", 0, 40), "Two", 0, 0, 100, 20, "two");
+    ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Errors()->Text();
+    ASSERT_EQ(f.Pages()->Count(), 2);
+    TfrxReportPage* p1 = f.Pages()->GetPage(0);
+    EXPECT_EQ(p1->Color(), clAqua);
+    EXPECT_EQ(p1->Orientation(), frxEnums::poPortrait);
+    TfrxReportPage* p2 = f.Pages()->GetPage(1);
+    EXPECT_EQ(p2->Color(), clNone);
+    EXPECT_EQ(p2->Orientation(), frxEnums::poLandscape);
+    EXPECT_DOUBLE_EQ(p2->LeftMargin, 25);
+    EXPECT_GT(f.Pages()->GetPageSize(1).cx, f.Pages()->GetPageSize(1).cy);
 }
 
 TEST(TextLayout, NeverSplitsACharacterAndHasNoLengthLimit)
