@@ -4676,6 +4676,10 @@ void TcxCustomGridTableItem::DestroyEditViewData()
 
 TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProperties* AProperties, bool& ALocal)
 {
+    // Columns of one field type share their default properties: point them at
+    // this item's field before a cell reads them, or the cell takes the
+    // alignment and formats of whichever column asked last.
+    InitProperties(AProperties);
     // Per-record properties give every cell view data of its own.
     ALocal = !FEditViewData || OnGetProperties || AProperties != GetProperties();
     if (!ALocal) return FEditViewData.get();

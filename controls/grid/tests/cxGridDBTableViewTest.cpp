@@ -8,6 +8,7 @@
 #include "cxGridDBTableView.h"
 #include "cxGridLevel.h"
 #include "cxGridTableLayout.h"
+#include "cxTextEdit.h"
 
 // A data controller that counts its grid-mode buffer refreshes.
 class TCountingDBDataController : public TcxGridDBDataController {
@@ -212,6 +213,30 @@ TEST_F(GridDBTableViewTest, ABoundViewLaysOutItsRows)
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Cells(1), nullptr);
     EXPECT_EQ(row->Cells(1)->GetText(), "王五");
+}
+
+// Columns of text and number fields share one default editor: each cell
+// still aligns as its own field asks, whatever column was laid out or
+// measured (rows sized to their texts) last.
+TEST_F(GridDBTableViewTest, EachColumnAlignsAsItsOwnField)
+{
+    TcxGridDBColumn* name = AddColumn("NAME");
+    TcxGridDBColumn* city = AddColumn("City");
+    TcxGridDBColumn* id = AddColumn("Id");
+    View->DataController()->SetDataSource(Source.get());
+    ASSERT_EQ(name->GetProperties(), id->GetProperties()) << "the case needs a shared editor";
+    View->OptionsView()->SetCellAutoHeight(true);
+    Grid->SetBounds(0, 0, 300, 200);
+    ShowForm();
+    GuiTest::ProcessEvents();
+    auto* row = DynamicCast<TcxGridDataRowViewInfo>(View->ViewInfo()->RowsViewInfo()->ItemAt(0));
+    ASSERT_NE(row, nullptr);
+    for (auto [column, right] : {std::pair{name, false}, {city, false}, {id, true}}) {
+        auto* cell = static_cast<TcxGridTableDataCellViewInfo*>(row->GetCellViewInfoByItem(column));
+        auto* text = DynamicCast<TcxCustomTextEditViewInfo>(cell->EditViewInfo());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ((text->TextFlags & cxAlignRight) != 0, right) << column->DataBinding()->FieldName();
+    }
 }
 
 // A level taken away makes its view a pattern, which reads the rows again;
