@@ -593,6 +593,23 @@ void TcxGridTablePainter::DrawParts()
     PaintViewInfo(Canvas(), viewInfo->IndicatorViewInfo());
     PaintViewInfo(Canvas(), viewInfo->HeaderViewInfo());
     PaintViewInfo(Canvas(), viewInfo->FooterViewInfo());
+    DrawPartEnds();
+}
+
+void TcxGridTablePainter::DrawPartEnds()
+{
+    TcxGridTableViewInfo* viewInfo = TableViewInfo();
+    for (TcxCustomGridPartViewInfo* part :
+         std::initializer_list<TcxCustomGridPartViewInfo*>{viewInfo->HeaderViewInfo(), viewInfo->FooterViewInfo()}) {
+        if (!part || !part->GetVisible() || part->IsFullWidth()) continue;
+        const TRect end{part->Bounds.Right, part->Bounds.Top, viewInfo->ViewBounds.Right, part->Bounds.Bottom};
+        if (end.Left >= end.Right || end.Top >= end.Bottom) continue;
+        if (TBitmap* bitmap = viewInfo->GetBackgroundBitmap())
+            Canvas()->FillRect(end, bitmap);
+        else
+            Canvas()->FillRect(end, viewInfo->GetBackgroundColor());
+        Canvas()->ExcludeClipRect(end);
+    }
 }
 
 bool TcxGridTablePainter::AddGridLine(const TRect& R)

@@ -325,6 +325,9 @@ public:
     void PaintContent() override;
     virtual void DrawParts();
     virtual void DrawGridLines();
+    // The header and footer rows past their last column: the view's
+    // background, as under the rows (nothing else paints there).
+    void DrawPartEnds();
     // Collects a grid line while the records paint; false when no
     // collection runs (the caller then fills the rectangle itself).
     bool AddGridLine(const TRect& R);

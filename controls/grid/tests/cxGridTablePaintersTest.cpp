@@ -80,6 +80,34 @@ TEST_F(GridTablePaintersTest, APaintedPartLeavesTheClipRegion)
     EXPECT_TRUE(cx.RectVisible(Rows()->ItemAt(0)->Bounds));
 }
 
+// Columns narrower than the view leave a stretch of the header row that no
+// column header covers: it shows the view's background, as the empty rows
+// area under it does, not whatever the window held before.
+TEST_F(GridTablePaintersTest, TheHeaderRowPastTheLastColumnShowsTheBackground)
+{
+    Fill(2);
+    View->OptionsView()->SetIndicator(true);
+    View->OptionsView()->SetGroupByBox(false);
+    for (int i = 0; i < 3; ++i) Column(i)->SetWidth(60);
+    Layout();
+    const TRect header = Header()->Bounds;
+    const TRect site = VI()->Site()->ClientRect();
+    ASSERT_LT(header.Right + 20, site.Right);
+    // What the window held before: red.
+    auto canvas = std::make_unique<TRecordingCanvas>(site.Width(), site.Height());
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(site);
+    TcxCanvas cx(canvas.get());
+    View->Painter()->Paint(&cx);
+    TCanvas* shot = canvas->Bitmap()->Canvas();
+    const TColor background = ColorToRGB(VI()->GetBackgroundColor());
+    const int x = (header.Right + site.Right) / 2;
+    EXPECT_EQ(shot->Pixels(x, (header.Top + header.Bottom) / 2), background);
+    EXPECT_EQ(shot->Pixels(x, header.Bottom + 3 * Rows()->GetDataRowHeight()), background) << "under the rows";
+    // The column headers themselves are not painted over.
+    EXPECT_NE(shot->Pixels(header.Right - 3, (header.Top + header.Bottom) / 2), background);
+}
+
 TEST_F(GridTablePaintersTest, GridLinesAreDrawnTogetherInTheGridLineColour)
 {
     Fill(3);
