@@ -3702,7 +3702,14 @@ void TcxCustomGridRecordsViewInfo::Offset(int ARecordCountDelta)
             FItems[size_t(i)]->Calculate(GetItemLeftBound(i), GetItemTopBound(i));
 }
 
-void TcxCustomGridRecordsViewInfo::Offset(int DX, int DY) { OffsetRect(Bounds, DX, DY); }
+void TcxCustomGridRecordsViewInfo::Offset(int DX, int DY)
+{
+    OffsetRect(Bounds, DX, DY);
+    // A sideways scroll shifts the laid-out records with the column headers,
+    // so every cell stays under its own column.
+    for (auto& item : FItems)
+        if (item) item->Offset(DX, DY);
+}
 
 void TcxCustomGridRecordsViewInfo::Paint() { TcxCustomGridRecordsPainter(Canvas(), this).Paint(); }
 

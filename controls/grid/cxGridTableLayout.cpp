@@ -2737,6 +2737,9 @@ void TcxGridTableViewInfo::DoOffset(int ARecordCountDelta, int DX, int DY)
     if (DX != 0) {
         for (TcxCustomGridPartViewInfo* part : FParts)
             if (part->IsHorzScrollable()) part->Offset(DX, 0);
+        // The new item row stands outside the records' list.
+        if (TcxGridNewItemRowViewInfo* row = RowsViewInfo() ? RowsViewInfo()->NewItemRowViewInfo() : nullptr)
+            row->Offset(DX, 0);
     }
     TcxCustomGridTableViewInfo::DoOffset(ARecordCountDelta, DX, DY);
 }

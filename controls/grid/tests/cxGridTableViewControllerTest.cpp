@@ -1,9 +1,11 @@
 // The table view's controller: sorting by a click on a column header, the
-// horizontal scroll position and its limits, the keys over rows and cells
-// with the new-item row, paging, scrolling while dragging on the manual
+// horizontal scroll position, its limits and the rows following it, the
+// keys over rows and cells with the new-item row, paging, scrolling while dragging on the manual
 // clock, the customization form's place, and the events the application
 // hangs on (cell click, double click, focused record).
 #include "GridTableViewFixture.h"
+
+#include <map>
 
 namespace {
 
@@ -142,6 +144,47 @@ TEST_F(GridTableViewControllerTest, LeftPosStaysWithinTheData)
     Layout();
     Controller()->SetLeftPos(40);
     EXPECT_EQ(Controller()->LeftPos(), 0);
+}
+
+// Scrolling sideways moves the rows' cells with their column headers, also
+// where the view is only offset (not laid out again): a cell stays under
+// its own header, and a column scrolled into view gets its cells.
+TEST_F(GridTableViewControllerTest, ScrollingSidewaysKeepsEveryCellUnderItsHeader)
+{
+    Fill(3);
+    MakeWide();
+    View->OptionsView()->SetNewItemRow(true);
+    Layout();
+    // Each shown cell's place: after the offset it must be where a full
+    // layout at the same scroll position puts it.
+    auto places = [&] {
+        std::map<std::pair<int, int>, TRect> out;
+        for (int c = 0; c < 3; ++c) {
+            const TRect header = Header()->Items(c)->Bounds;
+            if (header.Right <= VI()->ClientBounds.Left || header.Left >= VI()->ClientBounds.Right) continue;
+            for (int r = -1; r < 3; ++r) {
+                TcxCustomGridRecordViewInfo* row = Rows()->GetRealItem(r);
+                TcxCustomGridViewCellViewInfo* cell = row ? row->GetCellViewInfoByItem(Column(c)) : nullptr;
+                out[std::pair{c, r}] = cell ? cell->Bounds : TRect{-1, -1, -1, -1};
+            }
+        }
+        return out;
+    };
+    for (int leftPos : {120, 420, 30, 0}) {
+        Controller()->SetLeftPos(leftPos);
+        GuiTest::ProcessEvents();
+        ASSERT_EQ(Controller()->LeftPos(), leftPos);
+        const auto offset = places();
+        Layout();
+        const auto laidOut = places();
+        ASSERT_FALSE(laidOut.empty());
+        for (const auto& [at, bounds] : laidOut) {
+            const TRect& was = offset.at(at);
+            EXPECT_TRUE(was.Left == bounds.Left && was.Right == bounds.Right && was.Top == bounds.Top)
+                << "left " << leftPos << " column " << at.first << " row " << at.second << ": " << was.Left << "-"
+                << was.Right << " where a layout puts " << bounds.Left << "-" << bounds.Right;
+        }
+    }
 }
 
 TEST_F(GridTableViewControllerTest, ArrowKeysMoveOverRowsAndScrollSideways)
