@@ -728,11 +728,20 @@ void TfrxDesignerWorkspace::HideInsertionMarker()
 
 void TfrxDesignerWorkspace::Paint()
 {
-    const int w = Width(), h = Height();
-    if (w <= 0 || h <= 0) return;
-    TBitmap bmp(w, h);
-    PaintTo(bmp.Canvas());
-    Canvas()->Draw(0, 0, &bmp);
+    if (Width() <= 0 || Height() <= 0) return;
+    // Drawn straight onto the window, which is already painted off the
+    // screen and shown whole: a bitmap of the whole page per paint cost a
+    // page's worth of fresh memory and a copy every time. The canvas starts
+    // each paint as a fresh one would, whatever the last paint left in it.
+    TCanvas* c = Canvas();
+    TFont font;
+    TPen pen;
+    TBrush brush;
+    c->Font()->Assign(&font);
+    c->Pen()->Assign(&pen);
+    c->Brush()->Assign(&brush);
+    c->MoveTo(0, 0);
+    PaintTo(c);
 }
 
 void TfrxDesignerWorkspace::PaintTo(TCanvas* canvas)
@@ -916,14 +925,15 @@ void TfrxDesignerWorkspace::DrawHandles(TCanvas* c)
     const int size = FScale < 0.7 ? 3 : FScale > 1.7 ? 7 : 5;
     TfrxComponent* anchor = n > 1 ? GroupAnchor() : nullptr;
     c->Brush()->SetStyle(bsSolid);
+    const TPenStyle penStyle = c->Pen()->Style();
+    const TPenMode penMode = c->Pen()->Mode();
+    c->Pen()->SetStyle(psClear);
+    c->Pen()->SetMode(pmXor);
     auto handle = [&](double x, double y, TColor col) {
         const int cx = RoundI(x * FScale), cy = RoundI(y * FScale);
         // XOR in the colour: drawing one twice leaves nothing.
-        for (int yy = cy - size / 2; yy <= cy + size / 2; ++yy)
-            for (int xx = cx - size / 2; xx <= cx + size / 2; ++xx) {
-                const TColor old = c->Pixels(xx, yy);
-                if (old >= 0) c->SetPixels(xx, yy, TColor((old ^ col) & 0xFFFFFF));
-            }
+        c->Brush()->SetColor(col);
+        c->Rectangle(cx - size / 2, cy - size / 2, cx + size / 2 + 1, cy + size / 2 + 1);
     };
     for (int i = 0; i < n; ++i) {
         TfrxComponent* o = Selected(i);
@@ -942,6 +952,8 @@ void TfrxDesignerWorkspace::DrawHandles(TCanvas* c)
             handle(l + w, t + h / 2, clWhite);
         }
     }
+    c->Pen()->SetMode(penMode);
+    c->Pen()->SetStyle(penStyle);
 }
 
 void TfrxDesignerWorkspace::DrawOverlays(TCanvas* c)

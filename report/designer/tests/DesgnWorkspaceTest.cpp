@@ -542,18 +542,32 @@ TEST(WorkspaceInplace, AltClickEditsAndCommitsOnTheNextPress)
 
 // ---- painting ---------------------------------------------------------------------------------
 
+// A page header and a data band, each with a memo (the header's framed), and a page footer.
+struct CaptionedStack {
+    TfrxPageHeader* Ph;
+    TfrxMasterData* Md;
+    TfrxMemoView *M, *M2;
+    explicit CaptionedStack(Surface& s)
+    {
+        Ph = s.Add<TfrxPageHeader>(s.Page, "PageHeader1", 0, 0, 700, 40);
+        Md = s.Add<TfrxMasterData>(s.Page, "MasterData1", 0, 100, 700, 50);
+        M = s.Add<TfrxMemoView>(Md, "Memo1", 40, 10, 120, 25);
+        M->SetText("学员姓名");
+        M2 = s.Add<TfrxMemoView>(Ph, "Memo2", 300, 8, 150, 22);
+        M2->SetText("驾校学员名单");
+        M2->Frame()->Typ = TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom};
+        s.Add<TfrxPageFooter>(s.Page, "PageFooter1", 0, 400, 700, 30);
+        s.Fill();
+    }
+};
+
 TEST(WorkspacePaint, GridBandsCaptionsAndHandles)
 {
     Surface s;
-    auto* ph = s.Add<TfrxPageHeader>(s.Page, "PageHeader1", 0, 0, 700, 40);
-    auto* md = s.Add<TfrxMasterData>(s.Page, "MasterData1", 0, 100, 700, 50);
-    auto* m = s.Add<TfrxMemoView>(md, "Memo1", 40, 10, 120, 25);
-    m->SetText("学员姓名");
-    auto* m2 = s.Add<TfrxMemoView>(ph, "Memo2", 300, 8, 150, 22);
-    m2->SetText("驾校学员名单");
-    m2->Frame()->Typ = TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom};
-    s.Add<TfrxPageFooter>(s.Page, "PageFooter1", 0, 400, 700, 30);
-    s.Fill();
+    const CaptionedStack st(s);
+    TfrxPageHeader* ph = st.Ph;
+    TfrxMasterData* md = st.Md;
+    TfrxMemoView *m = st.M, *m2 = st.M2;
     s.Ws->BandsGap = 4;
     s.Ws->SetShowBandCaptions(true);
     s.Ws->SetBounds(0, 0, 720, 560);
@@ -588,6 +602,45 @@ TEST(WorkspacePaint, GridBandsCaptionsAndHandles)
     TBitmap locked(720, 560);
     s.Ws->PaintTo(locked.Canvas());
     EXPECT_EQ(locked.Canvas()->Pixels(690, strip), clWhite);
+}
+
+// The surface draws straight onto its window: the handles' XOR has to work
+// there as on a bitmap, and the window's canvas lives from paint to paint,
+// so what one paint leaves in it (a caption's bold font, the pen's XOR mode,
+// a brush colour) must not show in the next.
+TEST(WorkspacePaint, TheWindowShowsWhatAFreshCanvasWould)
+{
+    Surface s;
+    const CaptionedStack st(s);
+    TfrxMasterData* md = st.Md;
+    TfrxMemoView *m = st.M, *m2 = st.M2;
+    m2->Font()->SetStyle(TfrxFont::Bold);
+    s.Ws->SetShowBandCaptions(true);
+    s.Ws->SetBounds(0, 0, 720, 560);
+    s.Form.Show();
+    auto bytes = [](TBitmap* b) {
+        TMemoryStream ms;
+        b->SaveToStream(&ms);
+        return std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+    };
+    const std::initializer_list<TfrxComponent*> selections[] = {{m, m2}, {m}, {md}, {}};
+    int step = 0;
+    for (const auto& sel : selections) {
+        s.Select(sel);
+        s.Ws->Invalidate();
+        std::unique_ptr<TBitmap> shown(GuiTest::Grab(s.Ws));
+        TBitmap fresh(720, 560);
+        s.Ws->PaintTo(fresh.Canvas());
+        ASSERT_EQ(shown->Width(), 720);
+        ASSERT_EQ(shown->Height(), 560);
+        const bool same = bytes(shown.get()) == bytes(&fresh);
+        EXPECT_TRUE(same) << "selection " << step;
+        if (!same) {
+            GuiTest::SavePng(shown.get(), "designer-surface-shown-" + std::to_string(step) + ".png");
+            GuiTest::SavePng(&fresh, "designer-surface-fresh-" + std::to_string(step) + ".png");
+        }
+        ++step;
+    }
 }
 
 TEST(WorkspacePaint, DotGridDisappearsWhenTooDense)
