@@ -323,23 +323,44 @@ void TfrxDrawText::SetArea(const TRect& layoutRect, const TRect& deviceRect, dou
     FScaleY = scaleY;
 }
 
+// Measuring shapes every prefix of the text, which is most of what laying
+// out and drawing text costs; and the same texts come back in the same fonts
+// on every paint of the designer, and in every line laid out and then drawn.
+// A measurement depends on nothing but the font (the fields the canvas makes
+// its font from) and the text, so it is kept by those, up to a bound.
+const std::vector<int>& TfrxDrawText::PieceExtents(TCanvas* canvas, const std::string& piece)
+{
+    constexpr size_t kKept = 2048;
+    const TFont* f = canvas->Font();
+    std::string key = f->Name();
+    key += '\x01';
+    key += std::to_string(f->Height());
+    key += '\x01';
+    key += std::to_string(f->Style().ToInt());
+    key += '\x01';
+    key += std::to_string(int(f->Pitch()));
+    key += '\x01';
+    key += piece;
+    auto it = FExtentCache.find(key);
+    if (it != FExtentCache.end()) return it->second;
+    if (FExtentCache.size() >= kKept) FExtentCache.clear();
+    std::vector<int> dx(Utf8ToUtf16(piece).size() + 1, 0);
+    TSize sz;
+    GetTextExtentExPoint(Prepared(canvas), piece, 0, nullptr, dx.data(), &sz);
+    return FExtentCache.emplace(std::move(key), std::move(dx)).first->second;
+}
+
 void TfrxDrawText::MeasureExtents(const std::u32string& text, TCanvas* canvas, std::vector<int>& ext)
 {
     ext.assign(text.size(), 0);
     if (text.empty()) return;
-    HDC dc = Prepared(canvas);
     // The platform measures every prefix of what it is given, so a long text
     // goes in pieces, each piece's extents carried on from the last.
     constexpr size_t kPiece = 256;
     int carried = 0;
-    std::vector<int> dx;
     for (size_t from = 0; from < text.size(); from += kPiece) {
         std::u32string piece = text.substr(from, kPiece);
-        std::string u8 = ToU8(piece);
-        std::u16string u16 = Utf8ToUtf16(u8);
-        dx.assign(u16.size() + 1, 0);
-        TSize sz;
-        GetTextExtentExPoint(dc, u8, 0, nullptr, dx.data(), &sz);
+        const std::vector<int>& dx = PieceExtents(canvas, ToU8(piece));
         // Partial extents come per UTF-16 unit; a character outside the basic
         // plane takes the extent of its second unit.
         size_t u = 0;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TCanvas;
@@ -154,6 +155,7 @@ private:
     std::vector<TLineFrame> Frames(const TPlacement& pl, frxClass::TfrxHAlign hAlign) const;
     int MeasureChars(const std::u32string& text, bool cumulative, int spacing, int lineIndex, TCanvas* canvas);
     void MeasureExtents(const std::u32string& text, TCanvas* canvas, std::vector<int>& ext);
+    const std::vector<int>& PieceExtents(TCanvas* canvas, const std::string& piece);
     void WrapParagraph(std::u32string p, int fullWidth, int spacing, int firstWidth);
     void AddLine(const std::u32string& s) { FLines.push_back(s); FLineFlags.push_back(0); }
     std::u32string HyphenatePrefix(const std::u32string& s, int from, int at);
@@ -176,6 +178,8 @@ private:
     std::vector<int> FLineFlags;
     std::vector<int> FCharWidths;
     std::vector<int> FExtents;
+    // Partial extents of measured pieces of text, by font and text.
+    std::unordered_map<std::string, std::vector<int>> FExtentCache;
     mutable std::string FSourceUtf8;
     int FFontStyle = 0;   // the measuring font's style, outside tags
 };

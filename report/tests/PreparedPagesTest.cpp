@@ -289,6 +289,63 @@ TEST(TextLayout, ParagraphsWrappingAndOverflow)
     for (const std::string& line : atOne) EXPECT_EQ(line.find("学员学"), std::string::npos) << line;
 }
 
+// A renderer keeps what it measured: measuring the same text in font after
+// font (as the designer does paint after paint) must lay out and draw it as
+// a renderer that never measured anything before does.
+TEST(TextLayout, WhatWasMeasuredServesOnlyItsOwnFontAndText)
+{
+    std::string para;
+    for (int i = 0; i < 6; ++i) para += "驾校学员 Wm";
+    struct Case {
+        int Size;
+        int Style;
+        std::string Text;
+    } cases[] = {
+        {10, 0, para}, {20, TfrxFont::Bold, para}, {10, TfrxFont::Bold, para}, {10, 0, para},
+        {10, 0, "<b>驾校</b>学员 <i>Wm</i> " + para}, {10, 0, para},
+    };
+    struct Result {
+        std::vector<std::string> Lines;
+        std::vector<std::vector<double>> Lefts;
+        std::string Pixels;
+        bool operator==(const Result&) const = default;
+    };
+    auto lay = [](TfrxDrawText& d, const Case& k) {
+        TfrxFont font;
+        font.SetName("宋体");
+        font.SetSize(k.Size);
+        font.SetStyle(k.Style);
+        d.ApplyFont(&font);
+        d.SetLayoutOptions(true, true, 0, false, false);
+        d.SetSpacing(2, 0, 0);
+        const TRect layout = Rect(0, 0, 150, 400), device = Rect(0, 0, 225, 600);
+        d.SetArea(layout, device, 1.5, 1.5);
+        d.BuildLines({k.Text});
+        Result r;
+        r.Lines = d.LaidLines();
+        for (const TfrxShownLine& l : d.ShownText(frxClass::haLeft, frxClass::vaTop).Lines) r.Lefts.push_back(l.CharLeft);
+        TBitmap b(225, 600);
+        b.Canvas()->Font()->SetName("宋体");
+        b.Canvas()->Font()->SetHeight(-k.Size * 2);
+        b.Canvas()->Font()->SetStyle(k.Style & TfrxFont::Bold ? TFontStyles{fsBold} : TFontStyles{});
+        d.DrawLines(b.Canvas(), frxClass::haBlock, frxClass::vaTop);
+        TMemoryStream ms;
+        b.SaveToStream(&ms);
+        r.Pixels.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+        return r;
+    };
+    TfrxDrawText reused;
+    std::vector<Result> results;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TfrxDrawText fresh;
+        results.push_back(lay(reused, cases[i]));
+        EXPECT_TRUE(results.back() == lay(fresh, cases[i])) << i;
+    }
+    // The fonts do lay the text out differently, or the above would prove nothing.
+    EXPECT_NE(results[0].Lines, results[1].Lines);
+    EXPECT_NE(results[0].Lefts, results[2].Lefts);
+}
+
 TEST(TextLayout, ColourAndStyleTags)
 {
     struct Case {
