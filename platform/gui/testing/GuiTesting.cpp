@@ -279,9 +279,9 @@ TBitmap* Grab(TWinControl* c)
     auto* b = new TBitmap();
     QWidget* w = c->Widget();
     ProcessEvents();
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    b->SetSize(img.width(), img.height());
-    b->Image()->Img = img;
+    // The grabbed image becomes the bitmap's own: sizing the bitmap first
+    // would make and fill a window-sized image only to throw it away.
+    b->Image()->Img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The client area starts after the borders: Grab keeps the whole window.
     return b;
 }
