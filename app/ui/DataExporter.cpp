@@ -273,9 +273,13 @@ TDataExporterFrm::TDataExporterFrm(TComponent* AOwner, TDataSet* ADataSet) : TaF
     RemoveBtn1 = UiKit::MakeButton(this, TabSheet1, "< ", 176, 96, 52);
     upBtn1 = UiKit::MakeButton(this, TabSheet1, "上移", 402, 60, 34);
     downBtn1 = UiKit::MakeButton(this, TabSheet1, "下移", 402, 96, 34);
-    UiKit::MakeLabel(this, TabSheet1, "请从左边列表框中双击或点击\" >\"按钮选择要导出的数据列,用\"上移\"\"下移\"按钮调整它们的顺序.",
-                     8, 202)
-        ->SetWordWrap(true);
+    // Two lines across the page: sized by hand, as a label sized to its text
+    // would run off the page on one line.
+    TLabel* hint = UiKit::MakeLabel(
+        this, TabSheet1, "请从左边列表框中双击或点击\" >\"按钮选择要导出的数据列,用\"上移\"\"下移\"按钮调整它们的顺序.", 8, 202);
+    hint->SetAutoSize(false);
+    hint->SetWordWrap(true);
+    hint->SetBounds(8, 202, 420, 36);
 
     RadioGroup1 = UiKit::Make<TRadioGroup>(this, TabSheet2, 8, 8, 420, 130);
     RadioGroup1->SetCaption("输出格式");

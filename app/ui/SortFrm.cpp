@@ -30,7 +30,10 @@ TSortFrm::TSortFrm(TComponent* AOwner) : TForm(AOwner)
     downBtn1->SetCaption("下移(&D)");
     Label1 = new TLabel(this);
     Label1->SetParent(this);
-    Label1->SetBounds(8, 270, 334, 32);
+    // Sized by hand: a label sized to its (still empty) text would shrink to
+    // a sliver once it wraps, and show the hint a character a line.
+    Label1->SetAutoSize(false);
+    Label1->SetBounds(8, 266, 334, 38);
     Label1->SetWordWrap(true);
     Label1->SetCaption("提示:双击空白处切换排序方式(升/降/无),单击上下移动键调整优先顺序");
     Label1->SetEnabled(false);

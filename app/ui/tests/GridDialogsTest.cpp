@@ -3,6 +3,7 @@
 // that read them (Python's csv module, LibreOffice, libfreexl, xmllint),
 // and files that are replaced only once the new one is whole.
 #include "GridWrapFixture.h"
+#include "LabelsFit.h"
 
 #include "BatchUpdateFrm.h"
 #include "DBGridTesting.h"
@@ -372,6 +373,19 @@ TEST_F(ExportTest, WizardRefusesToCloseUntilEverythingIsGiven)
     // Cancel runs none of it.
     f.SetModalResult(mrCancel);
     EXPECT_TRUE(f.CloseQuery());
+}
+
+// Every hint and caption of the dialogs shows whole: none is cut short or
+// wrapped into a sliver by the way its label was sized.
+TEST_F(GridWrapTest, TheDialogsShowTheirTextsWhole)
+{
+    TSortFrm sort(nullptr);
+    sort.Init(Data(), true);
+    EXPECT_EQ(LabelsFit::Cut(&sort), std::vector<std::string>{});
+    TDataExporterFrm exporter(nullptr, Data());
+    EXPECT_EQ(LabelsFit::Cut(&exporter), std::vector<std::string>{});
+    exporter.NxtBtn1Click();
+    EXPECT_EQ(LabelsFit::Cut(&exporter), std::vector<std::string>{}) << "the second page";
 }
 
 }  // namespace

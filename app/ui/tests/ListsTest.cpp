@@ -9,6 +9,7 @@
 #include "StuFind.h"
 #include "Uis.h"
 #include "UiTestDb.h"
+#include "LabelsFit.h"
 
 #include "DateUtils.h"
 #include "HostServices.h"
@@ -1093,6 +1094,7 @@ TEST_F(ListsTest, PicturesOfTheEditForms)
             EXPECT_LE(c->Top() + c->Height(), f->ClientHeight()) << f->Name() << " " << c->ClassName();
         }
         EXPECT_GT(f->btnOk1->Top(), 0);
+        EXPECT_EQ(LabelsFit::Cut(f.get()), std::vector<std::string>{}) << f->Name();
         f->Hide();
     }
 }
