@@ -120,7 +120,13 @@ int TColumnEh::CellImageIndex() const
     } else {
         switch (f->DataType()) {
         case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            i = f->IsNull() ? -1 : f->AsInteger();
+            if (!f->IsNull()) {
+                // A number no index can hold (an identity number typed as a
+                // number) names no image; reading it as an integer would fail
+                // in the middle of painting.
+                const double d = f->AsFloat();
+                if (d >= -2147483648.0 && d <= 2147483647.0) i = f->AsInteger();
+            }
             break;
         default: break;
         }

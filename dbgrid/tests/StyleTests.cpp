@@ -223,6 +223,42 @@ TEST(GridCellParams, ImageColumnsDrawTheirValuesImage)
               ColorToRGB(clWindow));
 }
 
+// A number no image index can hold (an identity or telephone number read
+// from a workbook as a number) paints as a value, not as a failure in the
+// middle of painting; a whole number in range still picks its image.
+TEST(GridCellParams, NumbersBeyondTheImageRangePaint)
+{
+    auto ds = MakeStudents({{1, "张三", true, 440101198801011111.0}, {2, "李四", false, 1.0}, {3, "王五", false, -1e300}});
+    TGridHost host(ds.get(), 400, 150);
+    TDBGridEh* g = host.Grid;
+    TColumnEh* fee = nullptr;
+    for (int i = 0; i < g->Columns()->Count(); ++i)
+        if (g->Columns()->Items(i)->FieldName() == "Fee") fee = g->Columns()->Items(i);
+    ASSERT_NE(fee, nullptr);
+    for (bool images : {false, true}) {
+        TImageList list(nullptr);
+        list.SetSize(8, 8);
+        for (TColor c : {clRed, clBlue}) {
+            TBitmap b(8, 8);
+            b.Canvas()->Brush()->SetColor(c);
+            b.Canvas()->FillRect(Rect(0, 0, 8, 8));
+            list.Add(&b, nullptr);
+        }
+        fee->SetImageList(images ? &list : nullptr);
+        const int none = fee->NotInKeyListIndex();
+        ds->First();
+        EXPECT_EQ(fee->CellImageIndex(), none) << images;
+        ds->Next();
+        EXPECT_EQ(fee->CellImageIndex(), 1) << images;
+        ds->Next();
+        EXPECT_EQ(fee->CellImageIndex(), none) << images;
+        g->Invalidate();
+        std::unique_ptr<TBitmap> shot;
+        EXPECT_NO_THROW(shot.reset(GuiTest::Grab(g))) << images;
+        fee->SetImageList(nullptr);
+    }
+}
+
 // A vertical title reads upwards: its caption's ink is taller than wide; a
 // 3-D data grid frames every data cell.
 TEST(GridCellParams, VerticalTitlesAndDataFrames)
