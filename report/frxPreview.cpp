@@ -488,20 +488,48 @@ void TfrxPreview::UpdateZoom()
     FWorkspace->Invalidate();
 }
 
+double TfrxPreview::PageSpot() const
+{
+    if (PageCount() == 0 || FPageNo < 1) return 0;
+    const TRect r = FWorkspace->PageList().GetPageBounds(FPageNo - 1, FWorkspace->ClientWidth(), FZoom);
+    return (FWorkspace->VertPosition() - r.Top) / FZoom;
+}
+
+void TfrxPreview::ShowPageSpot(double spot)
+{
+    if (PageCount() == 0 || FPageNo < 1) return;
+    const TRect r = FWorkspace->PageList().GetPageBounds(FPageNo - 1, FWorkspace->ClientWidth(), FZoom);
+    // A whole page is shown from its top.
+    const int pos = FZoomMode == zmWholePage ? r.Top - 10 : r.Top + int(std::lround(spot * FZoom));
+    FWorkspace->SetVertScrollPos(pos);
+}
+
+// A zoom the user chooses keeps the page he reads in view: the scroll
+// position alone would stand on another page at the new zoom. Meanwhile
+// the new scroll ranges may move the position: the page stays the current
+// one whatever stands there.
 void TfrxPreview::SetZoom(double v)
 {
+    const double spot = PageSpot();
+    FWorkspace->FUpdating = true;
     FZoom = std::max(v, 0.25);
     const bool wasMany = FZoomMode == zmManyPages;
     FZoomMode = zmDefault;
     if (wasMany) UpdatePageList();
     UpdateZoom();
+    ShowPageSpot(spot);
+    FWorkspace->FUpdating = false;
 }
 
 void TfrxPreview::SetZoomMode(TfrxZoomMode v)
 {
+    const double spot = PageSpot();
+    FWorkspace->FUpdating = true;
     FZoomMode = v;
     UpdatePageList();
     UpdateZoom();
+    ShowPageSpot(spot);
+    FWorkspace->FUpdating = false;
 }
 
 void TfrxPreview::SetTool(int v)

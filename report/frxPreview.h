@@ -206,6 +206,10 @@ private:
     void SetPageNoFromScroll(int v);
     void DoPageChanged();
     void UpdateScrollRanges();
+    // Where the window's top stands on the current page, in page pixels
+    // (unzoomed), and the scroll position that puts it there again.
+    double PageSpot() const;
+    void ShowPageSpot(double spot);
     bool SearchFrom(int page);
     void OutlineClicked(TTreeNode* node);
     void AfterPagesChanged();

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -168,6 +170,39 @@ TEST_F(TPreviewFixture, ZoomModes)
     EXPECT_DOUBLE_EQ(Preview->Zoom(), 1.25);
     GuiTest::Click(ws, Point(300, 300), mbRight);
     EXPECT_DOUBLE_EQ(Preview->Zoom(), 1);
+}
+
+// A zoom keeps the page being read in view, where it was in the window (a
+// whole page from its top); the scroll position alone stood on another page
+// at the new zoom (the whole page of the third page showed the fifth).
+TEST_F(TPreviewFixture, AZoomKeepsThePageBeingReadInView)
+{
+    TfrxPreviewWorkspace* ws = Preview->Workspace();
+    struct Case {
+        const char* Name;
+        std::function<void()> Zoom;
+    };
+    const Case cases[] = {
+        {"whole page", [&] { Preview->SetZoomMode(zmWholePage); }},
+        {"page width", [&] { Preview->SetZoomMode(zmPageWidth); }},
+        {"two pages", [&] { Preview->SetZoomMode(zmManyPages); }},
+        {"50%", [&] { Preview->SetZoom(0.5); }},
+        {"200%", [&] { Preview->SetZoom(2); }},
+    };
+    for (const Case& c : cases) {
+        Preview->SetZoom(1);
+        Preview->SetPageNo(3);
+        ws->SetVertScrollPos(ws->VertPosition() + 210);   // 200 pixels into the page
+        ASSERT_EQ(Preview->PageNo(), 3) << c.Name;
+        c.Zoom();
+        EXPECT_EQ(Preview->PageNo(), 3) << c.Name;
+        const double zoom = Preview->Zoom();
+        const TRect third = ws->PageList().GetPageBounds(2, ws->ClientWidth(), zoom);
+        if (Preview->ZoomMode() == zmWholePage)
+            EXPECT_EQ(ws->VertPosition(), third.Top - 10) << c.Name;
+        else
+            EXPECT_NEAR(ws->VertPosition(), third.Top + 200 * zoom, 1) << c.Name;
+    }
 }
 
 TEST_F(TPreviewFixture, SearchFindsEachTextInTurnAndMarksIt)
