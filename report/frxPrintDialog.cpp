@@ -31,12 +31,17 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* owner) : TForm(owner)
     WhereL = MakeControl<TLabel>(this, Label12, "WhereL", 10, 68, 50, 16);
     WhereL1 = MakeControl<TLabel>(this, Label12, "WhereL1", 64, 68, 330, 16);
     FileCB = MakeControl<TCheckBox>(this, Label12, "FileCB", 10, 90, 180, 17);
+    FileCB->SetCaption("打印到文件");
     ReverseCB = MakeControl<TCheckBox>(this, Label12, "ReverseCB", 200, 90, 194, 17);
+    ReverseCB->SetCaption("逆页序打印(&V)");
     Label1 = MakeControl<TGroupBox>(this, this, "Label1", 8, 126, 220, 158);
     AllRB = MakeControl<TRadioButton>(this, Label1, "AllRB", 10, 20, 200, 17);
+    AllRB->SetCaption("全部(&A)");
     AllRB->SetChecked(true);
     CurPageRB = MakeControl<TRadioButton>(this, Label1, "CurPageRB", 10, 40, 200, 17);
+    CurPageRB->SetCaption("当前页(&E)");
     PageNumbersRB = MakeControl<TRadioButton>(this, Label1, "PageNumbersRB", 10, 60, 80, 17);
+    PageNumbersRB->SetCaption("页数(&G):");
     PageNumbersE = MakeControl<TEdit>(this, Label1, "PageNumbersE", 92, 58, 118, 21);
     PageNumbersE->OnChange = [this](TObject*) {
         if (!PageNumbersE->Text().empty()) PageNumbersRB->SetChecked(true);
@@ -52,7 +57,11 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* owner) : TForm(owner)
     UpDown1->SetMin(1);
     UpDown1->SetMax(9999);
     UpDown1->SetAssociate(CopiesE);
-    CollateCB = MakeControl<TCheckBox>(this, Label2, "CollateCB", 10, 52, 156, 17);
+    // The box and its label, which toggles it.
+    CollateCB = MakeControl<TCheckBox>(this, Label2, "CollateCB", 10, 52, 17, 17);
+    CollateL = MakeControl<TLabel>(this, Label2, "CollateL", 30, 53, 136, 16);
+    CollateL->SetFocusControl(CollateCB);
+    CollateL->OnClick = [this](TObject*) { CollateCB->SetChecked(!CollateCB->Checked()); };
     PrintL = MakeControl<TLabel>(this, Label2, "PrintL", 10, 90, 156, 16);
     PrintPagesCB = MakeControl<TComboBox>(this, Label2, "PrintPagesCB", 10, 110, 156, 22);
     PrintPagesCB->SetStyle(csDropDownList);

@@ -35,6 +35,7 @@ public:
     TEdit* CopiesE;
     TUpDown* UpDown1;
     TCheckBox* CollateCB;
+    TLabel* CollateL;
     TLabel* PrintL;
     TComboBox* PrintPagesCB;
     TButton *OkB, *CancelB;

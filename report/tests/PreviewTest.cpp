@@ -396,6 +396,26 @@ TEST_F(TPreviewFixture, SavedPagesLoadBackAndABrokenFileRaises)
     EXPECT_EQ(view.PageNo(), 0);
 }
 
+// Every choice of the print dialog says what it is (the page choices, the
+// file and reverse boxes and the collation showed bare boxes), and the
+// collation's label toggles its box.
+TEST(PrintDialog, EveryChoiceIsNamed)
+{
+    GuiTest::Init();
+    TfrxPrintDialog dlg(nullptr);
+    dlg.Show();
+    GuiTest::ProcessEvents();
+    const std::pair<TControl*, const char*> named[] = {
+        {dlg.AllRB, "全部(&A)"},        {dlg.CurPageRB, "当前页(&E)"}, {dlg.PageNumbersRB, "页数(&G):"},
+        {dlg.FileCB, "打印到文件"},     {dlg.ReverseCB, "逆页序打印(&V)"}, {dlg.CollateL, "逐份打印(&T)"},
+    };
+    for (const auto& [control, text] : named) EXPECT_EQ(control->Caption(), text) << control->Name();
+    GuiTest::SavePng(&dlg, "print_dialog.png");
+    const bool collate = dlg.CollateCB->Checked();
+    GuiTest::Click(dlg.CollateL, Point(5, 5));
+    EXPECT_NE(dlg.CollateCB->Checked(), collate);
+}
+
 TEST_F(TPreviewFixture, PrintingThroughThePrintDialogWithAPageRange)
 {
     frxPrinter::SetPrinterSource(frxPrinter::PlatformPrinterSource());
