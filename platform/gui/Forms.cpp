@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -364,6 +365,17 @@ void TCustomForm::CMShowingChanged(TMessage&)
             w->show();
             w->raise();
             return;
+        }
+        // A window opened while a modal form runs belongs above that form, as
+        // one opened from it: the modal form shuts out only the windows that
+        // were there before it (a designer with its own loop, opened from a
+        // modal list, took no input at all).
+        if (!FFormState.Contains(fsModal) && !w->parentWidget()) {
+            w->winId();
+            if (QWindow* self = w->windowHandle()) {
+                QWindow* modal = QGuiApplication::modalWindow();
+                self->setTransientParent(modal != self ? modal : nullptr);
+            }
         }
         if (FWindowState == wsMaximized) w->showMaximized();
         else if (FWindowState == wsMinimized) w->showMinimized();

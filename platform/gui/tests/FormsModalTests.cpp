@@ -161,6 +161,38 @@ TEST_F(FormsTest, NestedModalFormsReturnInOrder)
     EXPECT_THROW({ Form->Show(); Form->ShowModal(); }, EInvalidOperation);
 }
 
+// A window opened while a modal form runs (a designer opened from a modal
+// list of layouts, with its own loop) takes the mouse: only the windows
+// that were there when the modal form began are shut out.
+TEST_F(FormsTest, AWindowShownDuringAModalLoopTakesTheMouse)
+{
+    TForm later(nullptr);
+    later.SetBounds(420, 100, 200, 120);
+    auto* button = new TTestButton(&later);
+    button->SetParent(&later);
+    button->SetBounds(10, 10, 75, 25);
+    int clicks = -1, behind = -1;
+    GuiTest::Later([&] {
+        later.Show();
+        GuiTest::ProcessEvents();
+        GuiTest::Click(button, Point(5, 5));
+        clicks = button->Clicks;
+        later.Hide();
+        Form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_EQ(clicks, 1);
+    // A window of before stays shut out while a modal form runs.
+    later.Show();
+    GuiTest::Later([&] {
+        GuiTest::Click(button, Point(5, 5));
+        behind = button->Clicks;
+        Form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_EQ(behind, 1);
+}
+
 TEST_F(FormsTest, TabOrderSelectNextAndNextDialogControl)
 {
     Form->Show();
