@@ -1,13 +1,28 @@
 // Actions, their lists and the links that clients keep to them.
 #include "ActnList.h"
 
+#include "TypInfo.h"
+
 #include <algorithm>
 
 QZ_CLASS_IMPL(TBasicActionLink, TObject)
 QZ_CLASS_IMPL(TBasicAction, TComponent)
 QZ_CLASS_IMPL(TContainedAction, TBasicAction)
 QZ_CLASS_IMPL(TCustomAction, TContainedAction)
-QZ_CLASS_IMPL(TAction, TCustomAction)
+namespace {
+// What a form's text block sets by name: an action's caption and hint,
+// which its menu items and buttons show.
+void DefineActionProps(std::vector<TPropInfo>& p)
+{
+    p.push_back(PublishString<TAction>(
+        "Caption", [](TAction* a) { return a->Caption(); }, [](TAction* a, const std::string& v) { a->SetCaption(v); },
+        "TCaption"));
+    p.push_back(PublishString<TAction>(
+        "Hint", [](TAction* a) { return a->Hint(); }, [](TAction* a, const std::string& v) { a->SetHint(v); }));
+}
+}  // namespace
+
+QZ_CLASS_IMPL_PROPS(TAction, TCustomAction, DefineActionProps)
 QZ_CLASS_IMPL(TCustomActionList, TComponent)
 QZ_CLASS_IMPL(TActionList, TCustomActionList)
 

@@ -37,6 +37,17 @@ TEST_F(Fixture, OpensOnTheFirstPageWithTabsCaptionAndNothingToUndo)
     EXPECT_EQ(f->Page(), Report->PageAt(0));
     EXPECT_EQ(f->Caption(), "报表设计器 - Untitled.fr3");
     EXPECT_EQ(f->FileMenu->Caption(), "文件(&F)");
+    // The commands take their texts from the designer's text block, and
+    // their menu items and buttons show them (the file menu was blank).
+    const std::pair<TAction*, const char*> texts[] = {
+        {f->NewReportCmd, "新建报表"}, {f->OpenCmd, "打开..."}, {f->SaveCmd, "保存"},
+        {f->ExitCmd, "退出"},          {f->UndoCmd, "撤消"},
+    };
+    for (const auto& [cmd, text] : texts) EXPECT_EQ(cmd->Caption(), text) << cmd->Name();
+    for (int i = 0; i < f->FileMenu->Count(); ++i)
+        if (TMenuItem* m = f->FileMenu->Items(i); m->Action())
+            EXPECT_FALSE(m->Caption().empty()) << "file menu item " << i;
+    EXPECT_EQ(f->SaveCmd->Hint(), "保存报表");
     // Every object of the page, then the report, then the page; the page selected.
     ASSERT_EQ(f->Objects()->Count(), 7);
     EXPECT_EQ(f->Objects()->Items(5), Report.get());
