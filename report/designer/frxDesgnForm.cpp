@@ -1217,6 +1217,10 @@ void TfrxDesignerForm::ReloadObjects()
     SelectedObjects()->Clear();
     if (FPage) SelectedObjects()->Add(FPage);
     Workspace->SetPage(FPage);
+    // Bands that touch would show their caption strips over each other's
+    // objects: such a page is stacked as the designer stacks its bands (a
+    // page laid out here stays as it is).
+    if (Workspace->BandCaptionsCoverBands()) Workspace->ArrangeBands();
     Workspace->Unlock();
     Inspector->Unlock();
     Workspace->UpdateView();

@@ -533,6 +533,21 @@ void TfrxDesignerWorkspace::FitBandToChildren(TfrxBand* band)
         for (TfrxComponent* c : band->Objects()) Unrestricted(c, [&] { c->SetTop(c->Top() - b); });
 }
 
+bool TfrxDesignerWorkspace::BandCaptionsCoverBands() const
+{
+    if (!FObjects || FBandCaptionHeight <= 0) return false;
+    std::vector<TfrxBand*> bands;
+    for (void* p : *FObjects)
+        if (IsHorizontalBand(static_cast<TfrxComponent*>(p))) bands.push_back(static_cast<TfrxBand*>(p));
+    std::sort(bands.begin(), bands.end(), [](TfrxBand* a, TfrxBand* b) { return a->Top() < b->Top(); });
+    double bottom = 0;
+    for (TfrxBand* b : bands) {
+        if (b->Top() - FBandCaptionHeight < bottom - 0.0001) return true;
+        bottom = b->Top() + b->Height();
+    }
+    return false;
+}
+
 void TfrxDesignerWorkspace::ArrangeBands()
 {
     if (!FObjects) return;

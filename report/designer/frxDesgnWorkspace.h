@@ -159,6 +159,10 @@ public:
     void NotifyModified();
     void SelectionChanged();
     void ArrangeBands();
+    // Whether a horizontal band's caption strip would lie over the band
+    // before it (or above the page): bands that touch, as a layout made
+    // outside the designer may have them.
+    bool BandCaptionsCoverBands() const;
     void FitBandToChildren(TfrxBand* band);
     void GroupSelection();
     void UngroupSelection();

@@ -71,6 +71,28 @@ TEST_F(Fixture, OpensOnTheFirstPageWithTabsCaptionAndNothingToUndo)
     EXPECT_EQ(f->Page(), Report->PageAt(0));
 }
 
+// A layout whose bands touch (as one made outside the designer may be)
+// opens with its bands stacked apart: each band's caption strip lies in the
+// gap above it, not over the objects of the band before (it covered them
+// until the first click restacked the bands).
+TEST_F(Fixture, BandsThatTouchOpenStackedWithRoomForTheirCaptions)
+{
+    Find("ReportTitle1")->SetBounds(0, 0, 718, 60);
+    Find("MasterData1")->SetBounds(0, 60, 718, 20);
+    Find("PageFooter1")->SetBounds(0, 80, 718, 20);
+    TfrxDesignerForm* f = Open();
+    const double caption = f->Workspace->BandCaptionHeight();
+    ASSERT_GT(caption, 0);
+    std::vector<TfrxComponent*> bands{Find("ReportTitle1"), Find("MasterData1"), Find("PageFooter1")};
+    EXPECT_GE(bands[0]->Top(), caption);
+    for (size_t i = 1; i < bands.size(); ++i)
+        EXPECT_GE(bands[i]->Top() - caption, bands[i - 1]->Top() + bands[i - 1]->Height()) << bands[i]->Name();
+    // The objects went with their bands, and nothing counts as changed.
+    EXPECT_EQ(Find("Memo1")->Parent(), bands[0]);
+    EXPECT_EQ(Find("Memo2")->Parent(), bands[1]);
+    EXPECT_FALSE(f->Modified());
+}
+
 TEST_F(Fixture, TabTextsNameSubreportsAndUnnamedPages)
 {
     auto* sub = new TfrxSubreport(Find("ReportTitle1"));
