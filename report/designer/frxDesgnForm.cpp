@@ -1839,6 +1839,7 @@ bool OpenDesigner(TfrxReport* report, bool previewPageMode)
     // The other windows are disabled while the designer is open, and
     // enabled again however it ends.
     std::vector<TWeakRef<TCustomForm>> disabled;
+    TWeakRef<TCustomForm> active(Screen ? Screen->ActiveForm() : nullptr);
     for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
         TCustomForm* f = Screen->Forms(i);
         if (f->Visible() && f->Enabled()) {
@@ -1846,14 +1847,19 @@ bool OpenDesigner(TfrxReport* report, bool previewPageMode)
             disabled.emplace_back(f);
         }
     }
+    // The window that was active comes back to the front with the focus: a
+    // modal list the designer was opened from stayed behind the window under
+    // it, which it shut out.
     struct TReEnable {
         std::vector<TWeakRef<TCustomForm>>& Forms;
+        TWeakRef<TCustomForm>& Active;
         ~TReEnable()
         {
             for (auto& w : Forms)
                 if (TCustomForm* f = w.Get()) f->SetEnabled(true);
+            if (TCustomForm* f = Active.Get(); f && f->Visible()) f->BringToFront();
         }
-    } reEnable{disabled};
+    } reEnable{disabled, active};
 
     std::unique_ptr<TfrxCustomDesigner> window(TfrxCustomDesigner::CreateDesigner(nullptr, report, previewPageMode));
     if (!window) return false;

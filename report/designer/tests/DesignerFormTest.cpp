@@ -434,6 +434,8 @@ TEST_F(Fixture, OpenDesignerRunsItsOwnLoopWithTheOtherWindowsDisabled)
 {
     TForm other(nullptr);
     other.Show();
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(Screen->ActiveForm(), &other);
     bool otherEnabledDuring = true;
     bool sawWindow = false;
     GuiTest::Later([&]() {
@@ -446,6 +448,9 @@ TEST_F(Fixture, OpenDesignerRunsItsOwnLoopWithTheOtherWindowsDisabled)
     EXPECT_TRUE(sawWindow);
     EXPECT_FALSE(otherEnabledDuring);
     EXPECT_TRUE(other.Enabled());
+    // The window that was active is again (a modal list stayed behind).
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(Screen->ActiveForm(), &other);
     EXPECT_EQ(frxDesgnForm::OpenWindow(), nullptr);
 }
 
