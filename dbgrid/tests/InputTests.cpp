@@ -1,38 +1,23 @@
 // Keys and the mouse on a headless grid: moving through the records,
 // selecting rows, Tab across records, appending on Down, deleting with a
 // question, title-button clicks that cycle the sort marker, check boxes.
-#include "DBGridEh.h"
-#include "DBGridTesting.h"
-#include "GuiTesting.h"
+#include "GridHostFixture.h"
 #include "Menus.h"
 #include "RecordingHost.h"
 #include "StdCtrls.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace DBGridTest;
 
-class GridInput : public ::testing::Test {
+class GridInput : public GridHostFixture {
 protected:
     void SetUp() override
     {
-        Ds = ManyStudents(60);
-        Host = std::make_unique<TGridHost>(Ds.get(), 600, 300);
-        G = Host->Grid;
+        HostGrid(ManyStudents(60), 600, 300);
         G->SetFocus();
         GuiTest::ProcessEvents();
     }
-    int Id() const { return Ds->FieldByName("Id")->AsInteger(); }
-    TPoint Center(int col, int row) const
-    {
-        TRect r = G->CellRect(col, row);
-        return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    std::unique_ptr<TDataSet> Ds;
-    std::unique_ptr<TGridHost> Host;
-    TDBGridEh* G = nullptr;
 };
 
 TEST_F(GridInput, KeysMoveThroughTheRecords)

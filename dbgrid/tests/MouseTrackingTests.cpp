@@ -1,24 +1,18 @@
 // What a held mouse button tracks: a title button stays down only while the
 // mouse is over it, a sideways drag turns it into a column move, a cancel
 // lets it go; the right edges of the frozen columns size them.
-#include "DBGridEh.h"
-#include "DBGridTesting.h"
-#include "GuiTesting.h"
+#include "GridHostFixture.h"
 #include "Messages.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace DBGridTest;
 
-class GridMouseTracking : public ::testing::Test {
+class GridMouseTracking : public GridHostFixture {
 protected:
     void SetUp() override
     {
-        Ds = FiveStudents();
-        Host = std::make_unique<TGridHost>(Ds.get(), 600, 220);
-        G = Host->Grid;
+        HostGrid(FiveStudents(), 600, 220);
         G->Columns()->Clear();
         for (const char* f : {"Id", "Name", "Fee"}) G->Columns()->Add()->SetFieldName(f);
         for (int i = 0; i < 3; ++i) G->Columns()->Items(i)->SetWidth(80);
@@ -27,14 +21,6 @@ protected:
         G->SetFocus();
         GuiTest::ProcessEvents();
     }
-    TPoint Center(int col, int row) const
-    {
-        TRect r = G->CellRect(col, row);
-        return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    std::unique_ptr<TDataSet> Ds;
-    std::unique_ptr<TGridHost> Host;
-    TDBGridEh* G = nullptr;
     std::vector<int> Clicks;
 };
 

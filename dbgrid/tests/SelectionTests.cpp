@@ -2,29 +2,22 @@
 // everything; how one kind gives way to another, the column shift walk,
 // the repaint boxes of a changing rectangle, and the keys and the mouse
 // that make them.
-#include "DBGridEh.h"
-#include "DBGridTesting.h"
-#include "GuiTesting.h"
-
-#include <gtest/gtest.h>
+#include "GridHostFixture.h"
 
 namespace {
 
 using namespace DBGridTest;
 
-class GridSelection : public ::testing::Test {
+class GridSelection : public GridHostFixture {
 protected:
     void SetUp() override
     {
-        Ds = ManyStudents(40);
-        Host = std::make_unique<TGridHost>(Ds.get(), 600, 300);
-        G = Host->Grid;
+        HostGrid(ManyStudents(40), 600, 300);
         G->SetOptions(G->Options() + TDBGridOptions{dgMultiSelect});
         G->SetFocus();
         GuiTest::ProcessEvents();
         S = G->Selection();
     }
-    int Id() const { return Ds->FieldByName("Id")->AsInteger(); }
     TBookmarkStr BookmarkOf(int id)
     {
         TBookmarkStr keep = Ds->Bookmark();
@@ -41,14 +34,6 @@ protected:
         for (TColumnEh* c : S->SelectedColumns()->List()) out.push_back(c->Index());
         return out;
     }
-    TPoint Center(int col, int row) const
-    {
-        TRect r = G->CellRect(col, row);
-        return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    std::unique_ptr<TDataSet> Ds;
-    std::unique_ptr<TGridHost> Host;
-    TDBGridEh* G = nullptr;
     TDBGridEhSelection* S = nullptr;
 };
 
