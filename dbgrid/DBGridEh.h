@@ -1345,6 +1345,9 @@ public:
     void WriteCellTextMirrored(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy,
                                const std::string& text, TAlignment alignment, TTextLayout layout, bool multiLine,
                                bool endEllipsis, int leftMargin = 0, int rightMargin = 0);
+    // Marks the start of a cell's text that the incremental search matched,
+    // where it shows in the text written into rect.
+    void DrawIncSearchMark(const TRect& rect, const std::string& text, TAlignment alignment, TTextLayout layout);
     // Repaints a range of cells (without erasing).
     void InvalidateCellRange(const TGridRect& range);
     // Repaints the selection and the current row, and notes whether the grid
@@ -1672,6 +1675,8 @@ inline constexpr UINT WM_DEFERLAYOUT = WM_USER + 100;
 void WriteCellText(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy, const std::string& text,
                    TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, int leftMargin = 0,
                    int rightMargin = 0, bool rightToLeftReading = false);
+// The width of text as the text layout call measures it (its widest line).
+int MeasureTextWidth(TCanvas* canvas, const std::string& text);
 // Whether text does not fit into a cell's rectangle (dx and dy in from its
 // sides, word wrapped with wordWrap); width and height get its extent.
 bool MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int dy, int& height, int& width, bool wordWrap,

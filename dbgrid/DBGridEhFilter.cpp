@@ -734,6 +734,9 @@ void TSTDBGridEhFilter::PlaceFilterEditor(bool reload)
         HideFilterEditor();
         return;
     }
+    // Over the cell where it shows, and typed in the grid's direction.
+    r = FGrid->ShownRect(r);
+    FEditor->SetBiDiMode(FGrid->BiDiMode());
     if (reload) FEditor->SetBounds(r.Left, r.Top, 0, 0);
     FEditor->SetVisible(true);
     if (FEditor->CanFocus()) FEditor->SetFocus();

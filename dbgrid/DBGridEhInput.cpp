@@ -1111,8 +1111,7 @@ void TCustomDBGridEh::DrawSizingLine()
 {
     if (!HandleAllocated()) return;
     // On the screen's overlay, inverted: drawn again it is gone.
-    int x = FFrozenSizing.Pos;
-    if (UseRightToLeftAlignment()) x = ClientWidth() - x;
+    int x = ShownLineX(FFrozenSizing.Pos);
     TPoint a = ClientToScreen(Point(x, 0)), b = ClientToScreen(Point(x, ClientHeight()));
     ScreenOverlay()->InvertLine(a, b, 1);
     FSizingLineShown = !FSizingLineShown;

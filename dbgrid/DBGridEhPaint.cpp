@@ -109,6 +109,13 @@ bool DBGridEh::MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int d
     return int(rect.Right - rect.Left) - dx - 2 < width || int(rect.Bottom - rect.Top) - dy + 1 < height;
 }
 
+int DBGridEh::MeasureTextWidth(TCanvas* c, const std::string& text)
+{
+    TRect calc{0, 0, 1, 0};
+    c->DrawText(text, calc, DT_CALCRECT | DT_NOPREFIX);
+    return calc.Right - calc.Left;
+}
+
 void TCustomDBGridEh::MirrorCanvas(bool on)
 {
     HDC dc = Canvas()->Handle();
@@ -712,24 +719,48 @@ void TCustomDBGridEh::DrawCellContent(const TRect& rect, int dataCol, TColumnEh*
     // The text an incremental search matched shows marked, where it stands in the cell.
     if (FIncSearching && !FIncSearchText.empty() && dataCol == SelectedIndex() && PaintLockCount() == 0 &&
         FPaintingCurrentRow && (Focused() || FOptions.Contains(dgAlwaysShowSelection)) &&
-        text.compare(0, FIncSearchText.size(), FIncSearchText) == 0) {
-        TRect r = textArea;
-        int rest = c->TextWidth(text.substr(FIncSearchText.size()));
-        int all = c->TextWidth(text), mark = all - rest;
-        // Where WriteCellText put the line.
-        int left = r.Left + dx;
-        if (p.Alignment == taRightJustify) left = r.Right - 3 - all;
-        else if (p.Alignment == taCenter) left = r.Left + r.Width() / 2 - all / 2;
-        TRect m{std::max(left, r.Left), r.Top + 1, std::min(left + mark, r.Right), r.Bottom - 1};
-        if (m.Right > m.Left) {
-            c->Brush()->SetColor(DBGridEh::IncSearchColor);
+        text.compare(0, FIncSearchText.size(), FIncSearchText) == 0)
+        DrawIncSearchMark(textArea, text, p.Alignment, column->Layout());
+}
+
+void TCustomDBGridEh::DrawIncSearchMark(const TRect& rect, const std::string& text, TAlignment alignment,
+                                        TTextLayout layout)
+{
+    TCanvas* c = Canvas();
+    const int dx = CellTextMargin(), dy = CellTextVerticalMargin();
+    const bool rtl = UseRightToLeftReading();
+    // The line lies where WriteCellTextMirrored put it: on the mirrored
+    // canvas written unmirrored with its sides exchanged, and read in the
+    // grid's order, so the matched start may lie at either end of it.
+    TRect r = rect;
+    bool was = BeginUnmirrored(r);
+    if (was) alignment = Exchanged(alignment);
+    try {
+        const int all = DBGridEh::MeasureTextWidth(c, text), th = c->TextHeight(text);
+        const int left = alignment == taLeftJustify    ? r.Left + dx
+                         : alignment == taRightJustify ? r.Right - 3 - all
+                                                       : r.Left + (r.Width() - all) / 2;
+        const TRect line{left, SingleLineTop(r, dy, th, layout), left + all, SingleLineTop(r, dy, th, layout) + th};
+        HDC dc = c->Handle();
+        for (auto [from, to] : GetTextRangeSpans(dc, text, 0, int(FIncSearchText.size()), rtl)) {
+            TRect m{std::max(left + from, int(r.Left)), r.Top + 1, std::min(left + to, int(r.Right)), r.Bottom - 1};
+            if (m.Right <= m.Left) continue;
+            Fill(c, m, DBGridEh::IncSearchColor);
+            // The line again in the search colours, seen only inside the mark.
+            int level = SaveDC(dc);
+            IntersectClipRect(dc, m.Left, m.Top, m.Right, m.Bottom);
             c->Font()->SetColor(DBGridEh::IncSearchFontColor);
-            c->FillRect(m);
             c->Brush()->SetStyle(bsClear);
-            c->TextRect(m, left, SingleLineTop(r, dy, c->TextHeight(text), column->Layout()), FIncSearchText);
+            TRect t = line;
+            c->DrawText(text, t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | (rtl ? DT_RTLREADING : 0));
             c->Brush()->SetStyle(bsSolid);
+            RestoreDC(dc, level);
         }
+    } catch (...) {
+        EndUnmirrored(was);
+        throw;
     }
+    EndUnmirrored(was);
 }
 
 bool TCustomDBGridEh::RowHoldsSeveralLines(TFont* font)

@@ -1,24 +1,23 @@
 // A grid that runs right to left: its cells show mirrored (the indicator at
 // the right), texts keep to their reading side, the mouse hits the cell shown
-// under it, and the cell editor opens over the cell where it shows.
-#include "DBGridEh.h"
-#include "DBGridTesting.h"
-#include "GuiTesting.h"
+// under it, the cell editor and the filter row's editor open over the cell
+// where it shows, and what marks a drag (the sizing line, the column-move
+// mark) or a search (the matched start of a text) lies where the user sees it.
+#include "DBGridEhFilter.h"
+#include "GridHostFixture.h"
+#include "Messages.h"
+#include "Overlay.h"
 #include "RecordingCanvas.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace DBGridTest;
 
-class GridRightToLeft : public ::testing::Test {
+class GridRightToLeft : public GridHostFixture {
 protected:
     void SetUp() override
     {
-        Ds = MakeStudents({{1, "王小明", true, 1200}, {2, "李华", false, 800.5}, {3, "张三", true, 300}});
-        Host = std::make_unique<TGridHost>(Ds.get(), 500, 200);
-        G = Host->Grid;
+        HostGrid(MakeStudents({{1, "王小明", true, 1200}, {2, "李华", false, 800.5}, {3, "张三", true, 300}}), 500, 200);
         G->Columns()->Clear();
         for (const char* f : {"Id", "Name", "Fee"}) G->Columns()->Add()->SetFieldName(f);
         G->Columns()->Items(1)->SetWidth(140);
@@ -44,9 +43,6 @@ protected:
             }
         return {first, last};
     }
-    std::unique_ptr<TDataSet> Ds;
-    std::unique_ptr<TGridHost> Host;
-    TDBGridEh* G = nullptr;
     int R0 = 0;
 };
 
@@ -107,6 +103,172 @@ TEST_F(GridRightToLeft, TheMouseHitsTheCellShownUnderIt)
     EXPECT_TRUE(G->PressedTitleDown());
     GuiTest::MouseUp(G, mbLeft, Point((title.Left + title.Right) / 2, title.Top + 3));
     EXPECT_EQ(G->PressedTitleCol(), -1);
+}
+
+// What the screen shows over the grid's client area, the overlay included.
+std::unique_ptr<TBitmap> ScreenOverGrid(TDBGridEh* g)
+{
+    GuiTest::ProcessEvents();
+    TPoint origin = g->ClientToScreen(Point(0, 0));
+    return std::unique_ptr<TBitmap>(
+        ScreenOverlay()->Grab(TRect{origin.X, origin.Y, origin.X + g->ClientWidth(), origin.Y + g->ClientHeight()}));
+}
+
+// The columns of a client row y where the screen shows other than it did
+// before (the overlay's inverted lines); what it shows is kept as `name`.
+std::vector<int> InvertedAcross(TDBGridEh* g, TBitmap* before, int y, const char* name)
+{
+    std::unique_ptr<TBitmap> now = ScreenOverGrid(g);
+    GuiTest::SavePng(now.get(), name);
+    std::vector<int> xs;
+    for (int x = 0; x < g->ClientWidth(); ++x)
+        if (now->Canvas()->Pixels(x, y) != before->Canvas()->Pixels(x, y)) xs.push_back(x);
+    return xs;
+}
+
+TEST_F(GridRightToLeft, TheSizingLineFollowsTheEdgeWhereItShows)
+{
+    struct TCase {
+        const char* Name;
+        int FrozenCols;   // the frozen columns size by their own edges
+    } cases[] = {{"a scrolling column", 0}, {"a frozen column", 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        G->SetFrozenCols(c.FrozenCols);
+        GuiTest::ProcessEvents();
+        TColumnEh* name = G->Columns()->Items(1);
+        const int width = name->Width();
+        // Right to left the column's right edge shows at its left.
+        TRect title = G->ShownRect(G->CellRect(2, 0));
+        const int edge = title.Left - 1, y = title.Top + 3, dataY = G->CellRect(2, R0 + 1).Top + 4;
+        std::unique_ptr<TBitmap> before = ScreenOverGrid(G);
+        GuiTest::MouseDown(G, mbLeft, Point(edge, y));
+        EXPECT_TRUE(G->GridState() == gsColSizing || G->FrozenColSizing());
+        EXPECT_EQ(InvertedAcross(G, before.get(), dataY, "dbgrid-rtl-sizing-line.png"), std::vector<int>{edge});
+        GuiTest::MouseMove(G, Point(edge - 12, y), {ssLeft});
+        EXPECT_EQ(InvertedAcross(G, before.get(), dataY, "dbgrid-rtl-sizing-line-moved.png"), std::vector<int>{edge - 12});
+        GuiTest::MouseUp(G, mbLeft, Point(edge - 12, y));
+        EXPECT_EQ(ScreenOverlay()->ShapeCount(), 0);
+        EXPECT_EQ(name->Width(), width + 12) << "dragged away from the column, the edge widens it";
+        name->SetWidth(width);
+    }
+}
+
+TEST_F(GridRightToLeft, TheMoveMarkStandsWhereTheColumnWouldLand)
+{
+    G->ColumnDefValues()->Title()->SetTitleButton(true);
+    TColumnEh* name = G->Columns()->Items(1);
+    TRect from = G->ShownRect(G->CellRect(2, 0)), to = G->ShownRect(G->CellRect(3, 0));
+    const int y = from.Top + 3, dataY = G->CellRect(2, R0 + 1).Top + 4;
+    std::unique_ptr<TBitmap> before = ScreenOverGrid(G);
+    GuiTest::MouseDown(G, mbLeft, Point((from.Left + from.Right) / 2, y));
+    // Dragged left, towards the column shown left of it.
+    GuiTest::MouseMove(G, Point((from.Left + from.Right) / 2 - 10, y), {ssLeft});
+    GuiTest::MouseMove(G, Point((to.Left + to.Right) / 2, y), {ssLeft});
+    ASSERT_EQ(G->GridState(), gsColMoving);
+    // The fee column's far side, where the name column would land, is its left edge.
+    EXPECT_EQ(InvertedAcross(G, before.get(), dataY, "dbgrid-rtl-move-mark.png"), (std::vector<int>{to.Left - 1, to.Left}));
+    GuiTest::MouseUp(G, mbLeft, Point((to.Left + to.Right) / 2, y));
+    EXPECT_EQ(ScreenOverlay()->ShapeCount(), 0);
+    EXPECT_EQ(name->Index(), 2);
+}
+
+// Where the search mark (the search colour) lies across a cell of a picture.
+std::pair<int, int> MarkAcross(TBitmap* shot, const TRect& cell)
+{
+    int first = -1, last = -1;
+    const TColor mark = TColor(ColorToRGB(DBGridEh::IncSearchColor));
+    for (int x = cell.Left; x < cell.Right; ++x)
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            if (shot->Canvas()->Pixels(x, y) == mark) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_F(GridRightToLeft, TheSearchMarkLiesOverTheMatchedStartOfTheText)
+{
+    GuiTest::TManualTime time;
+    G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+    G->Columns()->Items(1)->SetReadOnly(true);
+    G->Columns()->Items(1)->SetWidth(200);
+    // A name in a script read right to left.
+    Ds->Locate("Id", 3, {});
+    Ds->Edit();
+    Ds->FieldByName("Name")->SetAsString("שלום");
+    Ds->Post();
+    Ds->First();
+    G->SetSelectedIndex(1);
+    G->SetFocus();
+    GuiTest::ProcessEvents();
+    TBitmap probe(1, 1);
+    probe.Canvas()->Font()->Assign(G->Columns()->Items(1)->Font());
+    struct TCase {
+        const char* Typed;
+        const char* Rest;      // what follows the matched start
+        bool StartAtLeft;      // read right to left, the start of Chinese stays at the text's left
+    } cases[] = {{"李", "华", true}, {"ש", "לום", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        G->StopIncrementalSearch();
+        G->IncrementalSearch(c.Typed, DBGridEh::IncSearchTimeout, 0);
+        ASSERT_TRUE(G->IncSearching());
+        ASSERT_EQ(G->IncSearchText(), c.Typed);
+        GuiTest::ProcessEvents();
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(G));
+        GuiTest::SavePng(shot.get(), c.StartAtLeft ? "dbgrid-rtl-search-chinese.png" : "dbgrid-rtl-search-hebrew.png");
+        // The name is left aligned, so it shows at the right of its cell, 2 pixels in.
+        TRect cell = G->ShownRect(G->CellRect(2, G->Row()));
+        const std::string text = std::string(c.Typed) + c.Rest;
+        const int textRight = cell.Right - 3, all = probe.Canvas()->TextWidth(text);
+        const int typed = probe.Canvas()->TextWidth(c.Typed);
+        auto [first, last] = MarkAcross(shot.get(), cell);
+        ASSERT_GE(first, 0) << "the mark shows";
+        EXPECT_LE(last - first + 1, typed + 1) << "only the matched start is marked";
+        if (c.StartAtLeft) {
+            EXPECT_LE(std::abs(first - (textRight - all)), 2);
+        } else {
+            EXPECT_LE(std::abs(last + 1 - textRight), 2);
+        }
+    }
+}
+
+TEST_F(GridRightToLeft, TheFilterEditorOpensOverItsCellAndTypesFromTheRight)
+{
+    TSTDBGridEhFilter* f = G->STFilter();
+    f->SetVisible(true);
+    G->SetFocus();
+    GuiTest::ProcessEvents();
+    TRect cell = G->ShownRect(G->CellRect(2, G->FirstDataRow() - 1));
+    GuiTest::Click(G, Point((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(f->FilterEditorActive());
+    EXPECT_EQ(f->FilterCol(), 1);
+    TInplaceFilterEditEh* e = f->FilterEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->BoundsRect(), (TRect{cell.Left, cell.Top, cell.Right - 1, cell.Bottom}))
+        << "over the cell, the grid line at its right left free";
+    EXPECT_EQ(e->BiDiMode(), bdRightToLeft);
+    GuiTest::TypeText("李华");
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(e->Text(), "李华");
+    std::unique_ptr<TBitmap> shot(GuiTest::Grab(G));
+    GuiTest::SavePng(shot.get(), "dbgrid-rtl-filter-editor.png");
+    // The typed text stands at the editor's right.
+    std::unique_ptr<TBitmap> box(GuiTest::Grab(e));
+    int first = -1;
+    for (int x = 0; x < box->Width() && first < 0; ++x)
+        for (int y = 2; y < box->Height() - 2; ++y)
+            if (box->Canvas()->Pixels(x, y) == clBlue) {
+                first = x;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(first, box->Width() / 2);
+    GuiTest::KeyPress(VK_RETURN);
+    EXPECT_EQ(Ds->RecordCount(), 1) << "the typed text filters";
 }
 
 TEST(GridRightToLeftText, TextOutsideTheGridsCanvasReadsInTheGridsOrder)

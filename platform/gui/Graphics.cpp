@@ -9,10 +9,12 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTransform>
 #include <QWidget>
@@ -1477,6 +1479,45 @@ BOOL GetTextExtentExPoint(HDC dc, const std::string& text8, int maxExtent, int* 
     if (fit) *fit = n;
     if (size) *size = TSize{fm.horizontalAdvance(text), fm.height()};
     return 1;
+}
+
+std::vector<std::pair<int, int>> GetTextRangeSpans(HDC dc, const std::string& text8, int from, int to,
+                                                   bool rtlReading)
+{
+    std::vector<std::pair<int, int>> spans;
+    if (!ValidDC(dc)) return spans;
+    from = std::clamp(from, 0, int(text8.size()));
+    to = std::clamp(to, from, int(text8.size()));
+    if (from == to) return spans;
+    const QString text = QS(text8);
+    const int a = int(QS(text8.substr(0, size_t(from))).size()), b = int(QS(text8.substr(0, size_t(to))).size());
+    // Laid out as DrawTextLine lays the line out: from its left, in the reading order asked for.
+    QTextLayout layout(text, dc->St.Font);
+    QTextOption o(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
+    o.setTextDirection(rtlReading ? Qt::RightToLeft : Qt::LeftToRight);
+    o.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return spans;
+    }
+    line.setLineWidth(QFontMetrics(dc->St.Font).horizontalAdvance(text) + 1);
+    layout.endLayout();
+    for (const QGlyphRun& run : line.glyphRuns(a, b - a)) {
+        QRectF r = run.boundingRect();
+        if (r.width() > 0) spans.push_back({int(std::floor(r.left())), int(std::ceil(r.right()))});
+    }
+    std::sort(spans.begin(), spans.end());
+    // Runs that touch make one stretch.
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& s : spans) {
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else merged.push_back(s);
+    }
+    return merged;
 }
 
 namespace {

@@ -647,6 +647,12 @@ TPoint TCustomGrid::LayoutPoint(TPoint p) const
     return p;
 }
 
+int TCustomGrid::ShownLineX(int x, int width) const
+{
+    if (!UseRightToLeftAlignment()) return x;
+    return width <= 1 ? ClientWidth() - 1 - x : ClientWidth() - x;
+}
+
 void TCustomGrid::WndProc(TMessage& m)
 {
     if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && m.Msg != WM_MOUSEWHEEL && UseRightToLeftAlignment()) {
@@ -958,8 +964,10 @@ void TCustomGrid::ShowSizingLine(bool show)
         TRect c = ClientRect();
         TPoint a, b;
         if (FGridState == gsColSizing) {
-            a = ClientToScreen(Point(FSizingPos, 0));
-            b = ClientToScreen(Point(FSizingPos, c.Bottom));
+            // The edge being dragged, where it shows.
+            int x = ShownLineX(FSizingPos, std::max(1, FGridLineWidth));
+            a = ClientToScreen(Point(x, 0));
+            b = ClientToScreen(Point(x, c.Bottom));
         } else {
             a = ClientToScreen(Point(0, FSizingPos));
             b = ClientToScreen(Point(c.Right, FSizingPos));
@@ -983,6 +991,7 @@ void TCustomGrid::ShowMoveMark(bool show)
         if (!AxisCell(a, FMovePos, s, e)) return;
         // The mark lies on the edge the row or column would land beside.
         int at = FMovePos > FMoveIndex ? s + e : s;
+        if (cols) at = ShownLineX(at, 2);
         TRect c = ClientRect();
         TPoint p1 = cols ? ClientToScreen(Point(at, 0)) : ClientToScreen(Point(0, at));
         TPoint p2 = cols ? ClientToScreen(Point(at, c.Bottom)) : ClientToScreen(Point(c.Right, at));

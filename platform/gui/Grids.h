@@ -181,6 +181,10 @@ public:
     void InvalidateRect(const TRect& r);
     // A client point where it shows turned into the cells' layout (and back).
     TPoint LayoutPoint(TPoint clientPoint) const;
+    // Where a vertical line drawn at x of the cells' layout, width pixels
+    // wide, shows (as its pixels do, mirrored with the cells): a line one
+    // pixel wide covers the pixel right of x, a wider one lies centred on x.
+    int ShownLineX(int x, int width = 1) const;
 
     // ---- moving whole rows and columns
     void MoveColumn(int fromIndex, int toIndex);

@@ -788,8 +788,13 @@ void TCustomEdit::CreateParams(TCreateParams& p)
 {
     TWinControl::CreateParams(p);
     p.Style |= WS_TABSTOP | (IsMultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL : ES_AUTOHSCROLL);
-    if (FAlignment == taRightJustify) p.Style |= ES_RIGHT;
-    else if (FAlignment == taCenter) p.Style |= ES_CENTER;
+    // Laid out right to left, the text keeps to the other side: typed from
+    // the right edge it grows to the left.
+    TAlignment align = FAlignment;
+    if (UseRightToLeftAlignment() && align != taCenter)
+        align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+    if (align == taRightJustify) p.Style |= ES_RIGHT;
+    else if (align == taCenter) p.Style |= ES_CENTER;
     if (FPasswordChar) p.Style |= ES_PASSWORD;
     if (FCharCase == ecUpperCase) p.Style |= ES_UPPERCASE;
     if (FCharCase == ecLowerCase) p.Style |= ES_LOWERCASE;
@@ -1291,6 +1296,10 @@ void TCustomEdit::DefaultHandler(TMessage& m)
     case CM_ENABLEDCHANGED:
         TWinControl::DefaultHandler(m);
         Invalidate();
+        break;
+    case CM_BIDIMODECHANGED:
+        TWinControl::DefaultHandler(m);
+        if (HandleAllocated()) RecreateWnd();
         break;
     default: TWinControl::DefaultHandler(m); break;
     }

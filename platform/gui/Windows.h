@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---- scalar types ------------------------------------------------------------
 
@@ -654,6 +656,13 @@ BOOL GetTextMetrics(HDC dc, TTextMetric* tm);
 // Extents per character: dx[i] is the width of the first i+1 characters
 // (UTF-16 units); fit gets how many fit in maxExtent (when fit is given).
 BOOL GetTextExtentExPoint(HDC dc, const std::string& text, int maxExtent, int* fit, int* dx, TSize* size);
+// The stretches across a line of text that show its bytes [from, to) (UTF-8
+// offsets), counted from where the line starts as DrawText and ExtTextOut
+// lay it out, right to left with rtlReading: one stretch for a range that
+// runs in one direction, several where the reading order splits it; each
+// {left, right}, ordered left to right.
+std::vector<std::pair<int, int>> GetTextRangeSpans(HDC dc, const std::string& text, int from, int to,
+                                                   bool rtlReading);
 // Text with tabs expanded to the given stops (none: every eight average
 // character widths; one: that distance); returns MAKELONG(width, height).
 DWORD GetTabbedTextExtent(HDC dc, const std::string& text, int tabCount, const int* tabStops);

@@ -384,6 +384,33 @@ TEST_F(EditTest, AlignmentPlacesShortTextAndRecreatesTheWindow)
     EXPECT_EQ(E->Text(), "ab");
 }
 
+TEST_F(EditTest, ALayoutRightToLeftKeepsTheTextToTheOtherSide)
+{
+    E->SetText("ab");
+    auto startX = [this] { return int(int16_t(LOWORD(E->Perform(EM_POSFROMCHAR, 0)))); };
+    const int left = startX();
+    E->SetAlignment(taRightJustify);
+    const int right = startX();
+    E->SetAlignment(taLeftJustify);
+    struct TCase {
+        TBiDiMode Mode;
+        TAlignment Alignment;
+        int StartX;
+    } cases[] = {
+        {bdRightToLeft, taLeftJustify, right},
+        {bdRightToLeft, taRightJustify, left},
+        {bdRightToLeftReadingOnly, taLeftJustify, left},   // reading order alone moves nothing
+        {bdLeftToRight, taLeftJustify, left},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Mode) * 10 + int(c.Alignment));
+        E->SetAlignment(c.Alignment);
+        E->SetBiDiMode(c.Mode);
+        EXPECT_EQ(startX(), c.StartX);
+        EXPECT_EQ(E->Text(), "ab");
+    }
+}
+
 TEST_F(EditTest, AutoSelectSelectsAllWhenTabbedInto)
 {
     auto* other = new TEdit(Form.get());

@@ -300,6 +300,48 @@ TEST_F(CanvasTest, RightToLeftReadingPlacesStopsByItsDirection)
     EXPECT_LT(rtlSpan, ltrSpan / 2) << "right to left the stop comes first";
 }
 
+// Where the start of a text shows depends on its script and the reading
+// order: Chinese keeps to the left of its line either way, Hebrew read right
+// to left starts at the right, and a range across both directions splits.
+TEST_F(CanvasTest, TextRangeSpansFollowTheReadingOrder)
+{
+    TBitmap b(10, 10);
+    TCanvas* c = b.Canvas();
+    auto w = [c](const char* t) { return c->TextWidth(t); };
+    using TSpans = std::vector<std::pair<int, int>>;
+    const std::string chinese = "学员姓名", hebrew = "שלום", mixed = "ab שלום";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        int From, To;   // bytes
+        bool Rtl;
+        TSpans Expect;
+    } cases[] = {
+        {"chinese", chinese, 0, 3, false, {{0, w("学")}}},
+        {"chinese read right to left", chinese, 0, 6, true, {{0, w("学员")}}},
+        {"chinese, a middle character", chinese, 3, 6, true, {{w("学"), w("学员")}}},
+        {"hebrew read right to left", hebrew, 0, 2, true, {{w(hebrew.c_str()) - w("ש"), w(hebrew.c_str())}}},
+        {"nothing", chinese, 3, 3, true, {}},
+        {"past the end", chinese, 9, 40, false, {{w("学员姓"), w("学员姓名")}}},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TSpans got = GetTextRangeSpans(c->Handle(), k.Text, k.From, k.To, k.Rtl);
+        ASSERT_EQ(got.size(), k.Expect.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, k.Expect[i].first, 1);
+            EXPECT_NEAR(got[i].second, k.Expect[i].second, 1);
+        }
+    }
+    // "ab ", then the Hebrew word's first letter: read left to right, "ab " at
+    // the left and the letter at the far end of the Hebrew run, apart.
+    TSpans split = GetTextRangeSpans(c->Handle(), mixed, 0, 5, false);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_NEAR(split[0].first, 0, 1);
+    EXPECT_NEAR(split[0].second, w("ab "), 1);
+    EXPECT_NEAR(split[1].second, w(mixed.c_str()), 1);
+}
+
 // ---- text
 
 TEST_F(CanvasTest, TextMeasuresAlikeInBitmapsAndOnTheScreenCanvas)
