@@ -177,23 +177,19 @@ void THeadTreeNode::ForEachNode(const std::function<void(TCustomDBGridEh*, THead
 namespace {
 
 // The words of a caption: parts between runs of "|".
+const std::string CaptionDelims = "|";
+
 bool SecondWord(const std::string& text, std::string& first, size_t& secondPos)
 {
-    size_t bar = text.find('|');
-    if (bar == std::string::npos) return false;
-    first = text.substr(0, bar);
-    size_t p = bar;
-    while (p < text.size() && text[p] == '|') ++p;
-    if (p >= text.size()) return false;
-    secondPos = p;
+    int pos = 0;
+    DBGridEh::WordAtPos(2, text, CaptionDelims, pos);
+    if (pos == 0) return false;
+    first = DBGridEh::WordAt(1, text, CaptionDelims);
+    secondPos = size_t(pos - 1);
     return true;
 }
 
-std::string FirstWord(const std::string& text)
-{
-    size_t bar = text.find('|');
-    return bar == std::string::npos ? text : text.substr(0, bar);
-}
+std::string FirstWord(const std::string& text) { return DBGridEh::WordAt(1, text, CaptionDelims); }
 
 } // namespace
 

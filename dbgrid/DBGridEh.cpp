@@ -26,6 +26,42 @@ TColor DBGridEh::BrightenColor(TColor c, int amount)
 
 namespace {
 
+// Only single-byte characters delimit words: the bytes of a multi-byte
+// character (all 0x80 and above) always belong to a word.
+bool IsWordDelimiter(char c, const std::string& delims)
+{
+    return (static_cast<unsigned char>(c) < 0x80) && delims.find(c) != std::string::npos;
+}
+
+} // namespace
+
+int DBGridEh::WordStartPos(int n, const std::string& s, const std::string& delims)
+{
+    int words = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool starts = !IsWordDelimiter(s[i], delims) && (i == 0 || IsWordDelimiter(s[i - 1], delims));
+        if (starts && ++words == n) return int(i) + 1;
+    }
+    return 0;
+}
+
+std::string DBGridEh::WordAtPos(int n, const std::string& s, const std::string& delims, int& pos)
+{
+    pos = WordStartPos(n, s, delims);
+    if (pos == 0) return {};
+    size_t end = size_t(pos - 1);
+    while (end < s.size() && !IsWordDelimiter(s[end], delims)) ++end;
+    return s.substr(size_t(pos - 1), end - size_t(pos - 1));
+}
+
+std::string DBGridEh::WordAt(int n, const std::string& s, const std::string& delims)
+{
+    int pos = 0;
+    return WordAtPos(n, s, delims, pos);
+}
+
+namespace {
+
 // Whether a ';'-separated list holds the text.
 bool ListHasValue(const std::string& list, const std::string& text)
 {
@@ -460,7 +496,10 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomGrid(owner)
     FHeadTree = std::make_unique<THeadTreeNode>("Root", 0, 10);
     FSumList = std::make_unique<TDBGridEhSumList>(this);
     FSumList->SumListChanged = [this](TObject*) {
-        if (FFooterRowCount > 0) Invalidate();
+        // The footer rows are the grid's last rows.
+        if (FFooterRowCount > 0 && HandleAllocated())
+            for (int r = std::max(0, RowCount() - FFooterRowCount); r < RowCount(); ++r)
+                DBGridEh::InvalidateGridRow(this, r);
         // The record numbers of an unnumbered set change with the sum list's bookmarks.
         if (FSumList && FSumList->VirtualRecords()) RefreshVertScrollBar();
     };

@@ -1345,9 +1345,6 @@ public:
     void WriteCellTextMirrored(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, int dy,
                                const std::string& text, TAlignment alignment, TTextLayout layout, bool multiLine,
                                bool endEllipsis, int leftMargin = 0, int rightMargin = 0);
-    // Marks the start of a cell's text that the incremental search matched,
-    // where it shows in the text written into rect.
-    void DrawIncSearchMark(const TRect& rect, const std::string& text, TAlignment alignment, TTextLayout layout);
     // Repaints a range of cells (without erasing).
     void InvalidateCellRange(const TGridRect& range);
     // Repaints the selection and the current row, and notes whether the grid
@@ -1373,6 +1370,26 @@ public:
     void DrawSizingLine();
     // Whether a cell gets a raised 3-D frame (dghFixed3D, dghFooter3D, dghData3D, dghFrozen3D).
     virtual bool CellUses3DFrame(int col, int row, TGridDrawState state, const TRect& rect);
+    // Whether a cell lies in the grid's selection: everything with all
+    // selected; an indicator cell (dataCol < 0) in a data row whose record
+    // (bookmark) is among the selected rows; a cell of a data column above or
+    // below the data rows when its column is selected; a data cell as the
+    // selection answers for its column and record.
+    virtual bool IsCellSelected(int col, int row, const TBookmarkStr& bookmark, int dataCol);
+    // A fixed cell above the data rows other than a title: a filter-row cell
+    // of a column with a filter cell, else filled in its column title's colour
+    // (the fixed colour for the indicator), highlighted when selected.
+    // Returns whether it was drawn highlighted.
+    virtual bool DrawFixedCell(int col, int row, const TRect& rect, TGridDrawState state);
+    // A button of a check box or an edit button in a cell, never turned round
+    // by a right-to-left layout.
+    void DrawButtonInCell(HDC dc, const TRect& rect, TCheckBoxState state, bool enabled, bool down, bool flat,
+                          bool active, TButtonDrawStyleEh drawStyle, TColor parentColor);
+    // An edit button in a cell: buttonRect within the cell's rect (clipped to
+    // the cell where it starts left of it), after a one-pixel separator in
+    // `color` when flat; a glyph button shows its own picture.
+    void DrawCellButton(TCanvas* canvas, TEditButtonStyleEh style, TBitmap* glyph, TColor color, bool active,
+                        bool flat, const TRect& rect, TRect buttonRect);
 
     // ---- hooks of the base
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
@@ -1461,6 +1478,10 @@ private:
     void DrawFooterCell(int dataCol, int footerRow, const TRect& rect, TGridDrawState state);
     void DrawSortMarker(TColumnEh* column, TRect& textRect);
     void DrawCheckBox(const TRect& rect, TCheckBoxState st);
+    // Marks the start of a cell's text that the incremental search matched,
+    // where it shows in the text written into rect.
+    void DrawIncSearchMark(const TRect& rect, const std::string& text, TAlignment alignment, TTextLayout layout,
+                           bool endEllipsis);
     // A data cell's content by its kind: image and text, key-list image, check box or text.
     void DrawCellContent(const TRect& rect, int dataCol, TColumnEh* column, const TColCellParamsEh& params);
     // A raised (or sunken) 3-D frame round a cell.
@@ -1677,6 +1698,25 @@ void WriteCellText(TCanvas* canvas, const TRect& rect, bool fillRect, int dx, in
                    int rightMargin = 0, bool rightToLeftReading = false);
 // The width of text as the text layout call measures it (its widest line).
 int MeasureTextWidth(TCanvas* canvas, const std::string& text);
+// Text cut to fit maxWidth pixels on the canvas, ending in "...": at the
+// first step two characters give way to the dots, then one more at each step,
+// down to "..." alone (also when even that is too wide). Fitting text is kept.
+std::string ShortenTextToWidth(const std::string& text, TCanvas* canvas, int maxWidth);
+// The rectangle at the same top left with its width and height exchanged
+// (the extent of text turned a quarter round).
+TRect RotateRectExtent(const TRect& r);
+// Whether the cell lies within a range of cells, its bounds included.
+bool CellInGridRect(int col, int row, const TGridRect& range);
+// Repaints every cell of one row of a grid.
+void InvalidateGridRow(TCustomGrid* grid, int row);
+// Words of a text: the longest runs of bytes that are not delimiters; only
+// single-byte characters are delimiters (a multi-byte character always
+// belongs to a word). WordStartPos: where the n-th word (from 1) starts, as
+// a 1-based byte position in s, 0 when s has fewer words; WordAt: that word,
+// empty when there is none; WordAtPos: both.
+int WordStartPos(int n, const std::string& s, const std::string& delims);
+std::string WordAt(int n, const std::string& s, const std::string& delims);
+std::string WordAtPos(int n, const std::string& s, const std::string& delims, int& pos);
 // Whether text does not fit into a cell's rectangle (dx and dy in from its
 // sides, word wrapped with wordWrap); width and height get its extent.
 bool MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int dy, int& height, int& width, bool wordWrap,

@@ -1061,17 +1061,18 @@ void TSTDBGridEhFilter::DrawFilterCell(int dataCol, const TRect& rect)
     c->Font()->Assign(FGrid->Font());
     c->Font()->SetColor(clBlue);
     c->Pen()->SetColor(clBlack);
-    c->TextRect(text, text.Left + 1, text.Top + 1, FilterCellText(dataCol));
+    // In the grid's reading order, kept to its reading side.
+    FGrid->WriteCellTextMirrored(c, text, true, 1, 1, FilterCellText(dataCol), taLeftJustify, column->Layout(), false,
+                                 false);
     if (!button) return;
-    TRect b{text.Right, rect.Top, rect.Right, rect.Bottom};
-    if (flat) {
-        c->Brush()->SetColor(FGrid->FixedColor());
-        c->FillRect(TRect{b.Left, b.Top, b.Left + 1, b.Bottom});
-        b.Left += 1;
+    const int h = std::min(rect.Bottom - rect.Top,
+                           ToolCtrlsEh::EditButtonHeightFor(rect.Right - text.Right - (flat ? 1 : 0), flat));
+    FGrid->DrawCellButton(c, ebsDropDownEh, nullptr, FGrid->FixedColor(), false, flat, rect,
+                          TRect{text.Right, rect.Top, rect.Right, rect.Top + h});
+    if (rect.Top + h < rect.Bottom) {
+        c->Brush()->SetColor(flat ? FGrid->FixedColor() : DBGridEh::BrightenColor(FGrid->FixedColor(), 8));
+        c->FillRect(TRect{text.Right, rect.Top + h, rect.Right, rect.Bottom});
     }
-    const int h = std::min(b.Bottom - b.Top, ToolCtrlsEh::EditButtonHeightFor(b.Right - b.Left, flat));
-    ToolCtrlsEh::RenderDropDownButton(c->Handle(), TRect{b.Left, b.Top, b.Right, b.Top + h}, true, flat, false, false);
-    if (b.Top + h < b.Bottom) c->FillRect(TRect{b.Left, b.Top + h, b.Right, b.Bottom});
 }
 
 // ---- the grid's own record filter ------------------------------------------------------------------

@@ -682,7 +682,7 @@ void TCustomDBGridEh::CellHint(THintInfo& info)
     if (!alwaysTip) {
         int h = 0, w = 0;
         // A vertical title is measured along its rotated extent.
-        TRect m = vertical ? TRect{rect.Left, rect.Top, rect.Left + rect.Height(), rect.Top + rect.Width()} : rect;
+        TRect m = vertical ? DBGridEh::RotateRectExtent(rect) : rect;
         fits = !DBGridEh::MeasureCellText(this, font, CellTextMargin(), FTextVerticalMargin, h, w, wrap, m, text);
     }
     if (fits && !(align == taRightJustify && rect.Right < edge - 2)) {

@@ -70,6 +70,7 @@ void DBGridEh::WriteCellText(TCanvas* c, const TRect& rect, bool fillRect, int d
     UINT f = AlignFlags(alignment) | DT_EXPANDTABS | DT_NOPREFIX | (endEllipsis ? DT_END_ELLIPSIS : 0);
     if (rightToLeftReading) f |= DT_RTLREADING;
     TRect t = rect;
+    std::string shown = text;
     if (multiLine) {
         f |= DT_WORDBREAK;
         t = TRect{rect.Left + dx + leftMargin, rect.Top + dy, rect.Right - dx - rightMargin, rect.Bottom - dy};
@@ -84,12 +85,16 @@ void DBGridEh::WriteCellText(TCanvas* c, const TRect& rect, bool fillRect, int d
         if (dx > 0) ++t.Bottom;
     } else {
         f |= DT_SINGLELINE;
+        if (endEllipsis) {
+            shown = ShortenTextToWidth(text, c, rect.Width() - dx);
+            f &= ~UINT(DT_END_ELLIPSIS);
+        }
         // A right-aligned line keeps 3 pixels from the edge whatever the margin.
         if (alignment == taLeftJustify) t.Left += dx;
         else if (alignment == taRightJustify) t.Right -= 3;
         t.Top = SingleLineTop(rect, dy, c->TextHeight(text), layout);
     }
-    if (t.Right > t.Left && t.Bottom > t.Top && !text.empty()) c->DrawText(text, t, f);
+    if (t.Right > t.Left && t.Bottom > t.Top && !shown.empty()) c->DrawText(shown, t, f);
     c->Brush()->SetStyle(saved);
 }
 
@@ -107,6 +112,32 @@ bool DBGridEh::MeasureCellText(TCustomDBGridEh* grid, TFont* font, int dx, int d
     width = calc.Right - calc.Left;
     height = calc.Bottom - calc.Top;
     return int(rect.Right - rect.Left) - dx - 2 < width || int(rect.Bottom - rect.Top) - dy + 1 < height;
+}
+
+std::string DBGridEh::ShortenTextToWidth(const std::string& text, TCanvas* c, int maxWidth)
+{
+    if (c->TextWidth(text) <= maxWidth) return text;
+    // Where each character starts, so that cuts fall between characters.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    for (int n = int(starts.size()) - 2; n > 0; --n) {
+        std::string shortened = text.substr(0, starts[size_t(n)]) + "...";
+        if (c->TextWidth(shortened) <= maxWidth) return shortened;
+    }
+    return "...";
+}
+
+TRect DBGridEh::RotateRectExtent(const TRect& r) { return TRect{r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width()}; }
+
+bool DBGridEh::CellInGridRect(int col, int row, const TGridRect& range)
+{
+    return col >= range.Left && col <= range.Right && row >= range.Top && row <= range.Bottom;
+}
+
+void DBGridEh::InvalidateGridRow(TCustomGrid* grid, int row)
+{
+    for (int col = 0; col < grid->ColCount(); ++col) grid->InvalidateCell(col, row);
 }
 
 int DBGridEh::MeasureTextWidth(TCanvas* c, const std::string& text)
@@ -314,6 +345,7 @@ void TCustomDBGridEh::DrawCell(int col, int row, const TRect& rect, TGridDrawSta
     if (colKind == 0) {
         if (rowKind == 2) sunken = DrawIndicatorCell(r, rect, state);
         else if (rowKind >= 3) Fill(cv, rect, FOptionsEh.Contains(dghFrozen3D) ? FixedColor() : Color());
+        else if (rowKind == 1) sunken = DrawFixedCell(col, row, rect, state);
         else Fill(cv, rect, FixedColor());
     } else if (c < 0 || c >= FColumns->Count()) {
         Fill(cv, rect, Color());
@@ -328,7 +360,7 @@ void TCustomDBGridEh::DrawCell(int col, int row, const TRect& rect, TGridDrawSta
                 sunken = DrawTitleCell(c, rect, state);
             }
             break;
-        case 1: FSTFilter->DrawFilterCell(c, rect); break;
+        case 1: sunken = DrawFixedCell(col, row, rect, state); break;
         case 2: DrawDataCell(c, r, rect, state); break;
         case 3: Fill(cv, rect, Color()); break;
         case 4: DrawFooterCell(c, r - 1, rect, state); break;
@@ -336,6 +368,37 @@ void TCustomDBGridEh::DrawCell(int col, int row, const TRect& rect, TGridDrawSta
         }
     }
     if (frame) DrawCellFrame3D(rect, sunken);
+}
+
+bool TCustomDBGridEh::IsCellSelected(int col, int row, const TBookmarkStr& bookmark, int dataCol)
+{
+    TDBGridEhSelectionType kind = FSelection->SelectionKind();
+    if (kind == gstAll) return true;
+    const bool dataRow = row >= FFirstDataRow && row < FFirstDataRow + std::max(1, DataRowCount());
+    if (dataCol < 0) {
+        int at = 0;
+        return dataRow && kind == gstRecordBookmarks && FSelection->Rows()->Find(bookmark, at);
+    }
+    if (dataCol >= FColumns->Count()) return false;
+    if (!dataRow) return kind == gstColumns && FSelection->SelectedColumns()->Contains(FColumns->Items(dataCol));
+    return kind != gstNon && FSelection->IsDataCellSelected(dataCol, bookmark);
+}
+
+bool TCustomDBGridEh::DrawFixedCell(int col, int row, const TRect& rect, TGridDrawState state)
+{
+    const int dataCol = col - FIndicatorColCount;
+    const bool dataColumn = dataCol >= 0 && dataCol < FColumns->Count();
+    if (dataColumn && FSTFilter->IsFilterRow(row) && FSTFilter->ColumnHasFilterCell(dataCol)) {
+        FSTFilter->DrawFilterCell(dataCol, rect);
+        return false;
+    }
+    TColor bg = dataColumn ? FColumns->Items(dataCol)->Title()->Color() : FixedColor();
+    TFont font;
+    font.Assign(Canvas()->Font());
+    bool highlighted =
+        GetFixedCellColors(col, row, &font, bg, IsCellSelected(col, row, {}, dataColumn ? dataCol : -1), state, true);
+    Fill(Canvas(), rect, bg);
+    return highlighted;
 }
 
 void TCustomDBGridEh::DrawCellFrame3D(const TRect& rect, bool sunken)
@@ -358,7 +421,12 @@ bool TCustomDBGridEh::DrawIndicatorCell(int dataRow, const TRect& rect, TGridDra
     bool selected = FSelection->SelectionKind() == gstAll;
     if (!selected && FOptions.Contains(dgMultiSelect) && FSelection->Rows()->Count() > 0) {
         BeginRowRead(dataRow);
-        selected = FSelection->Rows()->CurrentRowSelected();
+        try {
+            selected = IsCellSelected(0, FFirstDataRow + dataRow, FDataLink->DataSet()->Bookmark(), -1);
+        } catch (...) {
+            EndRowRead();
+            throw;
+        }
         EndRowRead();
     }
     TColor face = FixedColor();
@@ -428,8 +496,7 @@ bool TCustomDBGridEh::DrawTitleCell(int dataCol, const TRect& rect, TGridDrawSta
         TSortMarkerEh marker = t->SortMarker();
         OnGetBtnParams(this, col, c->Font(), bg, marker, false);
     }
-    bool selected = FSelection->SelectionKind() == gstAll ||
-                    (FSelection->SelectionKind() == gstColumns && FSelection->SelectedColumns()->Contains(col));
+    bool selected = IsCellSelected(DataToRawColumn(dataCol), 0, {}, dataCol);
     TFont titleFont;
     titleFont.Assign(c->Font());
     bool highlighted = GetFixedCellColors(DataToRawColumn(dataCol), 0, &titleFont, bg, selected, state, true);
@@ -528,10 +595,66 @@ void TCustomDBGridEh::DrawCheckBox(const TRect& rect, TCheckBoxState st)
     int w = std::min(ToolCtrlsEh::CheckBoxWidth(), rect.Width());
     int h = std::min(ToolCtrlsEh::CheckBoxHeight(), rect.Height());
     int x = (rect.Left + rect.Right - w) / 2, y = (rect.Top + rect.Bottom - h) / 2;
-    TRect box{x, y, x + w, y + h};
-    bool was = BeginUnmirrored(box);   // the check mark is never turned round
-    ToolCtrlsEh::RenderButtonControl(Canvas()->Handle(), box, Color(), bdsCheckBoxEh, 0, FFlat, false, true, st);
+    DrawButtonInCell(Canvas()->Handle(), TRect{x, y, x + w, y + h}, st, true, false, FFlat, false, bdsCheckBoxEh,
+                     Color());
+}
+
+void TCustomDBGridEh::DrawButtonInCell(HDC dc, const TRect& rect, TCheckBoxState state, bool enabled, bool down,
+                                       bool flat, bool active, TButtonDrawStyleEh drawStyle, TColor parentColor)
+{
+    // Arrows and check marks look the same whichever way the cells run.
+    TRect r = rect;
+    bool was = dc == Canvas()->Handle() && BeginUnmirrored(r);
+    try {
+        ToolCtrlsEh::RenderButtonControl(dc, r, parentColor, drawStyle, down ? 1 : 0, flat, active, enabled, state);
+    } catch (...) {
+        EndUnmirrored(was);
+        throw;
+    }
     EndUnmirrored(was);
+}
+
+void TCustomDBGridEh::DrawCellButton(TCanvas* canvas, TEditButtonStyleEh style, TBitmap* glyph, TColor color,
+                                     bool active, bool flat, const TRect& rect, TRect buttonRect)
+{
+    HDC dc = canvas->Handle();
+    const bool clipped = buttonRect.Left < rect.Left;
+    int level = 0;
+    if (clipped) {
+        level = SaveDC(dc);
+        IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    }
+    if (flat) {
+        // A one-pixel separator in the cell's colour before a flat button.
+        Fill(canvas, TRect{buttonRect.Left, buttonRect.Top, buttonRect.Left + 1, buttonRect.Bottom}, color);
+        ++buttonRect.Left;
+    }
+    if (buttonRect.Right > buttonRect.Left && style != ebsGlyphEh) {
+        DrawButtonInCell(dc, buttonRect, cbUnchecked, true, false, flat, active, ToolCtrlsEh::ButtonDrawStyle(style),
+                         color);
+    } else if (buttonRect.Right > buttonRect.Left) {
+        TRect r = buttonRect;
+        bool was = canvas == Canvas() && BeginUnmirrored(r);   // the picture is never turned round
+        if (flat) {
+            Fill(canvas, r, clBtnFace);
+            canvas->Brush()->SetColor(color);
+            canvas->FrameRect(r);
+        } else {
+            Fill(canvas, r, clBtnFace);
+            DrawEdge(dc, r, EDGE_RAISED, BF_RECT | BF_SOFT);
+        }
+        TRect inner = r;
+        InflateRect(inner, -2, -2);
+        if (glyph && !glyph->Empty() && inner.Right > inner.Left && inner.Bottom > inner.Top) {
+            int gl = SaveDC(dc);
+            IntersectClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+            canvas->Draw((inner.Left + inner.Right - glyph->Width()) / 2, (inner.Top + inner.Bottom - glyph->Height()) / 2,
+                         glyph);
+            RestoreDC(dc, gl);
+        }
+        EndUnmirrored(was);
+    }
+    if (clipped) RestoreDC(dc, level);
 }
 
 namespace {
@@ -548,13 +671,14 @@ int CellButtonHeightOf(bool flat, int rowHeight)
     return rowHeight > int(std::nearbyint(w * 1.5)) ? ToolCtrlsEh::EditButtonHeightFor(w, flat) : rowHeight;
 }
 
-TButtonDrawStyleEh DrawStyleOfEditStyle(int style)
+TEditButtonStyleEh ButtonStyleOfEditStyle(int style)
 {
-    return style == esEllipsis ? bdsEllipsisEh : style == esUpDown ? bdsUpDownEh : bdsDropDownEh;
+    return style == esEllipsis ? ebsEllipsisEh : style == esUpDown ? ebsUpDownEh : ebsDropDownEh;
 }
 
 struct TButtonBox {
-    TButtonDrawStyleEh Style;
+    TEditButtonStyleEh Style;
+    TBitmap* Glyph;
     int Width;
 };
 
@@ -567,11 +691,11 @@ std::vector<TButtonBox> CellButtonBoxes(TColumnEh* column, bool flat)
     int own = ColumnEditStyleEh(column);
     int w = CellButtonWidthOf(flat);
     int extra = flat ? 1 : 0;
-    if (own != esSimple) boxes.push_back({DrawStyleOfEditStyle(own), w + extra});
+    if (own != esSimple) boxes.push_back({ButtonStyleOfEditStyle(own), nullptr, w + extra});
     for (int i = 0; i < column->EditButtons()->Count(); ++i) {
         TEditButtonEh* b = column->EditButtons()->Items(i);
         if (!b->Visible()) continue;
-        boxes.push_back({ToolCtrlsEh::ButtonDrawStyle(b->Style()), (b->Width() < 1 ? w : b->Width()) + extra});
+        boxes.push_back({b->Style(), b->Glyph(), (b->Width() < 1 ? w : b->Width()) + extra});
     }
     return boxes;
 }
@@ -597,21 +721,11 @@ int TCustomDBGridEh::DrawCellButtons(TColumnEh* column, const TRect& rect, TColo
     int total = std::min(TotalWidth(boxes), rect.Width());
     if (total <= 0) return 0;
     TCanvas* c = Canvas();
-    HDC dc = c->Handle();
     int x = rect.Right - total;
     Fill(c, TRect{x, rect.Top, rect.Right, rect.Bottom}, background);
     for (const TButtonBox& b : boxes) {
-        TRect r{x, rect.Top, std::min(x + b.Width, rect.Right), rect.Top + h};
-        if (FFlat) {
-            // A one-pixel separator in the cell's colour before each flat button.
-            Fill(c, TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, background);
-            ++r.Left;
-        }
-        if (r.Right > r.Left) {
-            bool was = BeginUnmirrored(r);   // the button's glyph is never turned round
-            ToolCtrlsEh::RenderButtonControl(dc, r, background, b.Style, 0, FFlat, false, true, cbUnchecked);
-            EndUnmirrored(was);
-        }
+        DrawCellButton(c, b.Style, b.Glyph, background, false, FFlat, rect,
+                       TRect{x, rect.Top, std::min(x + b.Width, int(rect.Right)), rect.Top + h});
         x += b.Width;
     }
     return total;
@@ -720,11 +834,11 @@ void TCustomDBGridEh::DrawCellContent(const TRect& rect, int dataCol, TColumnEh*
     if (FIncSearching && !FIncSearchText.empty() && dataCol == SelectedIndex() && PaintLockCount() == 0 &&
         FPaintingCurrentRow && (Focused() || FOptions.Contains(dgAlwaysShowSelection)) &&
         text.compare(0, FIncSearchText.size(), FIncSearchText) == 0)
-        DrawIncSearchMark(textArea, text, p.Alignment, column->Layout());
+        DrawIncSearchMark(textArea, text, p.Alignment, column->Layout(), column->EndEllipsis());
 }
 
 void TCustomDBGridEh::DrawIncSearchMark(const TRect& rect, const std::string& text, TAlignment alignment,
-                                        TTextLayout layout)
+                                        TTextLayout layout, bool endEllipsis)
 {
     TCanvas* c = Canvas();
     const int dx = CellTextMargin(), dy = CellTextVerticalMargin();
@@ -736,13 +850,17 @@ void TCustomDBGridEh::DrawIncSearchMark(const TRect& rect, const std::string& te
     bool was = BeginUnmirrored(r);
     if (was) alignment = Exchanged(alignment);
     try {
-        const int all = DBGridEh::MeasureTextWidth(c, text), th = c->TextHeight(text);
+        // A text cut short with dots keeps the mark on what is left of it.
+        const std::string shown = endEllipsis ? DBGridEh::ShortenTextToWidth(text, c, r.Width() - dx) : text;
+        int marked = int(FIncSearchText.size());
+        if (shown != text) marked = std::min(marked, int(shown.size()) - 3);
+        const int all = DBGridEh::MeasureTextWidth(c, shown), th = c->TextHeight(shown);
         const int left = alignment == taLeftJustify    ? r.Left + dx
                          : alignment == taRightJustify ? r.Right - 3 - all
                                                        : r.Left + (r.Width() - all) / 2;
         const TRect line{left, SingleLineTop(r, dy, th, layout), left + all, SingleLineTop(r, dy, th, layout) + th};
         HDC dc = c->Handle();
-        for (auto [from, to] : GetTextRangeSpans(dc, text, 0, int(FIncSearchText.size()), rtl)) {
+        for (auto [from, to] : GetTextRangeSpans(dc, shown, 0, marked, rtl)) {
             TRect m{std::max(left + from, int(r.Left)), r.Top + 1, std::min(left + to, int(r.Right)), r.Bottom - 1};
             if (m.Right <= m.Left) continue;
             Fill(c, m, DBGridEh::IncSearchColor);
@@ -752,7 +870,7 @@ void TCustomDBGridEh::DrawIncSearchMark(const TRect& rect, const std::string& te
             c->Font()->SetColor(DBGridEh::IncSearchFontColor);
             c->Brush()->SetStyle(bsClear);
             TRect t = line;
-            c->DrawText(text, t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | (rtl ? DT_RTLREADING : 0));
+            c->DrawText(shown, t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | (rtl ? DT_RTLREADING : 0));
             c->Brush()->SetStyle(bsSolid);
             RestoreDC(dc, level);
         }

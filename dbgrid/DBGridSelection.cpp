@@ -470,10 +470,9 @@ std::array<TRect, 4> TDBGridEhSelectionRect::XorBoxes(const TRect& r1, const TRe
     }
     TRect u;
     UnionRect(u, r1, r2);
-    auto inside = [](const TRect& r, TPoint p) {
-        return p.X >= r.Left && p.X <= r.Right && p.Y >= r.Top && p.Y <= r.Bottom;
+    auto covered = [&](TPoint p) {
+        return DBGridEh::CellInGridRect(p.X, p.Y, r1) || DBGridEh::CellInGridRect(p.X, p.Y, r2);
     };
-    auto covered = [&](TPoint p) { return inside(r1, p) || inside(r2, p); };
     // A strip from three points along one side of the union: its corners are
     // the first covered point and the last covered one after it.
     auto strip = [&](TPoint p1, TPoint p2, TPoint p3, TRect& r) {

@@ -63,6 +63,62 @@ TEST(CellText, ALineStandsByLayoutAndAlignment)
     }
 }
 
+TEST(CellText, ShorteningDropsTwoCharactersFirstThenOneAtATime)
+{
+    GuiTest::Init();
+    TBitmap b(10, 10);
+    TCanvas* c = b.Canvas();
+    auto w = [c](const char* t) { return c->TextWidth(t); };
+    const std::string six = "WWWWWW", names = "学员姓名费用";
+    ASSERT_LT(w("WWWWW..."), w("WWWWWW") - 1) << "the dots are narrower than a W";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        int MaxWidth;
+        std::string Expect;
+    } cases[] = {
+        {"fits", six, w("WWWWWW"), six},
+        {"a pixel short: two characters give way at once", six, w("WWWWWW") - 1, "WWWW..."},
+        {"then one at a time", six, w("WWWW...") - 1, "WWW..."},
+        {"room for the dots alone", six, w("..."), "..."},
+        {"too narrow even for the dots", six, 0, "..."},
+        {"Chinese is cut between characters", names, w("学员姓名..."), "学员姓名..."},
+        {"one character too wide", "W", 1, "..."},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        EXPECT_EQ(DBGridEh::ShortenTextToWidth(k.Text, c, k.MaxWidth), k.Expect);
+    }
+    // A line with an ellipsis goes out already shortened to the cell less its margin.
+    TRecordingCanvas rec(300, 100);
+    const TRect cell{0, 0, 2 + rec.TextWidth("WWWWWW") - 1, 20};
+    DBGridEh::WriteCellText(&rec, cell, false, 2, 2, six, taLeftJustify, tlTop, false, true);
+    const TCanvasOp* op = TextOp(rec, "WWWW...");
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->Flags & DT_END_ELLIPSIS);
+}
+
+TEST(CellText, RotatedExtentsAndCellRanges)
+{
+    struct TRotate {
+        TRect From, Expect;
+    } rotations[] = {
+        {{10, 20, 110, 50}, {10, 20, 40, 120}},   // wide turns tall at the same top left
+        {{-5, -5, 5, 45}, {-5, -5, 45, 5}},
+        {{3, 4, 3, 4}, {3, 4, 3, 4}},               // empty stays empty
+    };
+    for (const TRotate& r : rotations) {
+        EXPECT_EQ(DBGridEh::RotateRectExtent(r.From), r.Expect);
+        EXPECT_EQ(DBGridEh::RotateRectExtent(DBGridEh::RotateRectExtent(r.From)), r.From) << "twice is no turn";
+    }
+    const TGridRect range{2, 3, 4, 6};
+    struct TCell {
+        int Col, Row;
+        bool Inside;
+    } cells[] = {{2, 3, true}, {4, 6, true}, {3, 5, true}, {1, 3, false}, {5, 6, false}, {2, 2, false}, {4, 7, false}};
+    for (const TCell& c : cells) EXPECT_EQ(DBGridEh::CellInGridRect(c.Col, c.Row, range), c.Inside) << c.Col << "," << c.Row;
+}
+
 TEST(CellText, WrappedTextStandsAsABlock)
 {
     GuiTest::Init();

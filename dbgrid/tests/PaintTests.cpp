@@ -85,6 +85,52 @@ TEST(GridPicture, TitlesDataAndFooters)
     EXPECT_LT(id.Left, name.Left);
 }
 
+// An edit button with a picture of its own, shown always in the cells of
+// its column: the picture shows, and right to left it is not turned round.
+TEST(GridPicture, AGlyphButtonInACellShowsItsPicture)
+{
+    auto ds = FiveStudents();
+    TGridHost host(ds.get(), 400, 160);
+    TDBGridEh* g = host.Grid;
+    g->Columns()->Clear();
+    g->Columns()->Add()->SetFieldName("Id");
+    TColumnEh* name = g->Columns()->Add();
+    name->SetFieldName("Name");
+    name->SetWidth(120);
+    name->SetAlwaysShowEditButton(true);
+    TEditButtonEh* b = name->EditButtons()->Add();
+    b->SetStyle(ebsGlyphEh);
+    b->SetVisible(true);
+    // Red at its left, blue at its right.
+    TBitmap glyph(8, 8);
+    glyph.Canvas()->Brush()->SetColor(clRed);
+    glyph.Canvas()->FillRect(TRect{0, 0, 4, 8});
+    glyph.Canvas()->Brush()->SetColor(clBlue);
+    glyph.Canvas()->FillRect(TRect{4, 0, 8, 8});
+    b->SetGlyph(&glyph);
+    b->Glyph()->SetTransparent(false);
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(int(mode));
+        g->SetBiDiMode(mode);
+        GuiTest::ProcessEvents();
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(g));
+        GuiTest::SavePng(shot.get(), mode == bdLeftToRight ? "dbgrid-glyph-button.png" : "dbgrid-glyph-button-rtl.png");
+        TRect cell = g->ShownRect(g->CellRect(2, g->FirstDataRow() + 1));
+        int red = -1, blue = -1;
+        for (int x = cell.Left; x < cell.Right; ++x) {
+            TColor px = shot->Canvas()->Pixels(x, (cell.Top + cell.Bottom) / 2);
+            if (px == clRed && red < 0) red = x;
+            if (px == clBlue && blue < 0) blue = x;
+        }
+        ASSERT_GE(red, 0) << "the picture shows";
+        ASSERT_GE(blue, 0);
+        EXPECT_EQ(blue, red + 4) << "red stays left of blue";
+        // The button keeps to the cell's far side from its text.
+        if (mode == bdLeftToRight) EXPECT_GT(red, (cell.Left + cell.Right) / 2);
+        else EXPECT_LT(red, (cell.Left + cell.Right) / 2);
+    }
+}
+
 TEST(GridPicture, SilverGridDrawsGreyLines)
 {
     auto ds = FiveStudents();

@@ -37,6 +37,43 @@ protected:
     TDBGridEhSelection* S = nullptr;
 };
 
+TEST_F(GridSelection, CellsInTheSelectionByKind)
+{
+    const int title = 0, data = G->FirstDataRow();
+    Ds->Locate("Id", 3, {});
+    const TBookmarkStr third = Ds->Bookmark(), fifth = BookmarkOf(5);
+    struct TCell {
+        const char* Name;
+        int Col, Row;
+        TBookmarkStr Bookmark;
+        int DataCol;
+        bool Selected;
+    };
+    auto check = [&](std::initializer_list<TCell> cells) {
+        for (const TCell& c : cells) {
+            SCOPED_TRACE(c.Name);
+            EXPECT_EQ(G->IsCellSelected(c.Col, c.Row, c.Bookmark, c.DataCol), c.Selected);
+        }
+    };
+    // The third record's row.
+    G->Selection()->Rows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(S->SelectionKind(), gstRecordBookmarks);
+    check({{"its indicator", 0, data, third, -1, true},
+           {"another record's indicator", 0, data, fifth, -1, false},
+           {"the indicator of the titles", 0, title, {}, -1, false},
+           {"its data cell", 2, data, third, 1, true},
+           {"a title", 2, title, {}, 1, false}});
+    // The second column.
+    S->SelectedColumns()->SelectColumn(Col(1), false);
+    ASSERT_EQ(S->SelectionKind(), gstColumns);
+    check({{"its title", 2, title, {}, 1, true},
+           {"another title", 3, title, {}, 2, false},
+           {"its data cell", 2, data, fifth, 1, true},
+           {"an indicator", 0, data, third, -1, false}});
+    S->SelectWholeGrid();
+    check({{"a title", 3, title, {}, 2, true}, {"an indicator", 0, title, {}, -1, true}});
+}
+
 TEST_F(GridSelection, ShiftClicksOnColumnsWalkFromTheAnchorAndUndoOnTheWayBack)
 {
     ASSERT_EQ(G->Columns()->Count(), 6);

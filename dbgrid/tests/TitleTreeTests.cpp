@@ -35,6 +35,7 @@ TEST(TitleTree, CaptionsMakeGroups)
         {{"A|X|1", "X|2"}, "A[1],2"},
         {{"学员|姓名", "学员|电话", "费用"}, "学员[姓名,电话],费用"},
         {{"P", "Q"}, "P,Q"},
+        {{"|A|X", "|A|Y"}, "A[X,Y]"},   // bars before the first word start no word
     };
     auto ds = FiveStudents();
     TGridHost host(ds.get());
@@ -51,6 +52,39 @@ TEST(TitleTree, CaptionsMakeGroups)
         }
         EXPECT_EQ(Shape(g->TitleRoot()), k.Shape);
     }
+}
+
+TEST(CaptionWords, WordsAreRunsBetweenDelimiters)
+{
+    struct TCase {
+        std::string Text;
+        int N;
+        int Pos;   // 1-based byte position, 0: no such word
+        std::string Word;
+    } cases[] = {
+        {"A|B", 1, 1, "A"},
+        {"A|B", 2, 3, "B"},
+        {"A|B", 3, 0, ""},
+        {"A||B", 2, 4, "B"},             // a run of delimiters parts two words
+        {"|A|", 1, 2, "A"},              // delimiters at either end are no words
+        {"|A|", 2, 0, ""},
+        {"", 1, 0, ""},
+        {"学员|姓名", 2, 8, "姓名"},     // a character of several bytes is one piece of a word
+        {"学员|姓名", 1, 1, "学员"},
+        {"A B|C", 2, 3, "B"},            // every delimiter of the set
+        {"ABC", 1, 1, "ABC"},
+        {"ABC", 0, 0, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text + " #" + std::to_string(c.N));
+        int pos = -1;
+        EXPECT_EQ(DBGridEh::WordStartPos(c.N, c.Text, "| "), c.Pos);
+        EXPECT_EQ(DBGridEh::WordAtPos(c.N, c.Text, "| ", pos), c.Word);
+        EXPECT_EQ(pos, c.Pos);
+        EXPECT_EQ(DBGridEh::WordAt(c.N, c.Text, "| "), c.Word);
+    }
+    // Only single-byte characters delimit: a multi-byte one given as delimiters splits nothing.
+    EXPECT_EQ(DBGridEh::WordAt(1, "学员姓名", "员"), "学员姓名");
 }
 
 TEST(TitleTree, GroupWidthAndLeaves)
