@@ -453,7 +453,7 @@ void TDBGridInplaceEdit::LayoutButtons()
         b->SetTag(0);
         if (visible) height = std::min(height, heightFor(widths[i], i == 0));
     }
-    FButtonsWidth = FButtons.Place(widths, ClientWidth(), height, flat, IsRightToLeft());
+    FButtonsWidth = FButtons.Place(widths, ClientWidth(), height, flat, UseRightToLeftAlignment());
     FButtonHeight = height;
     if (HandleAllocated()) {
         TRect r = GetEditRect();
@@ -467,7 +467,8 @@ TRect TDBGridInplaceEdit::GetEditRect() const
     TCustomDBGridEh* g = DBGrid();
     bool flat = g && g->Flat();
     TRect r = flat ? Rect(2, 1, Width() - 2, Height() - 1) : Rect(2, 2, Width() - 2, Height());
-    bool rtl = IsRightToLeft();
+    // Laid out right to left (not for reading order alone) the sides change places.
+    bool rtl = UseRightToLeftAlignment();
     if (rtl) r.Left += FButtonsWidth;
     else r.Right -= FButtonsWidth;
     TColumnEh* c = Column();
@@ -1375,7 +1376,7 @@ void TDBGridInplaceEdit::PaintWindow(HDC dc)
     canvas.SetHandle(dc);
     int indent = TreeIndent();
     if (indent > 0) {
-        TRect boxes = IsRightToLeft() ? Rect(Width() - indent, 0, Width(), Height()) : Rect(0, 0, indent, Height());
+        TRect boxes = UseRightToLeftAlignment() ? Rect(Width() - indent, 0, Width(), Height()) : Rect(0, 0, indent, Height());
         DBGrid()->DrawTreeBoxes(&canvas, boxes, Color(), false);
     }
     DrawRequiredState(&canvas);

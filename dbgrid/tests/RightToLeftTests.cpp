@@ -4,6 +4,7 @@
 // where it shows, and what marks a drag (the sizing line, the column-move
 // mark) or a search (the matched start of a text) lies where the user sees it.
 #include "DBGridEhFilter.h"
+#include "DBGridEhInplaceEdit.h"
 #include "GridHostFixture.h"
 #include "Messages.h"
 #include "Overlay.h"
@@ -95,6 +96,23 @@ TEST_F(GridRightToLeft, TheMouseHitsTheCellShownUnderIt)
     EXPECT_GE(e.Left, shown.Left - 1);
     EXPECT_LE(e.Right, shown.Right + 1);
     EXPECT_GT(e.Width(), shown.Width() / 2);
+    // It runs the grid's way: the name keeps to the right, as in the cell.
+    EXPECT_EQ(G->InplaceEditor()->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(G->InplaceEditor()->Text(), "张三");
+    EXPECT_GT(int(int16_t(LOWORD(G->InplaceEditor()->Perform(EM_POSFROMCHAR, 0)))), e.Width() / 2);
+    // A column's button stands at the editor's left, away from the text.
+    G->HideEditor();
+    G->Columns()->Items(1)->SetButtonStyle(TColumnButtonStyleEh::cbsEllipsis);
+    G->ShowEditor();
+    GuiTest::ProcessEvents();
+    ASSERT_NE(G->InplaceEditor(), nullptr);
+    std::unique_ptr<TBitmap> withButton(GuiTest::Grab(G));
+    GuiTest::SavePng(withButton.get(), "dbgrid-rtl-cell-editor.png");
+    auto* editor = static_cast<TDBGridInplaceEdit*>(G->InplaceEditor());
+    ASSERT_GT(editor->ButtonsWidth(), 0);
+    EXPECT_LT(editor->ButtonControl(0)->Left(), editor->Width() / 2);
+    EXPECT_GE(editor->GetEditRect().Left, editor->ButtonsWidth());
+    G->HideEditor();
     // A title button pressed where it shows goes down there.
     G->Columns()->Items(2)->Title()->SetTitleButton(true);
     TRect title = G->ShownRect(G->CellRect(3, 0));

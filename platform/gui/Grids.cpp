@@ -1371,6 +1371,8 @@ void TCustomGrid::UpdateEdit()
         FInplaceEdit->Hide();
         return;
     }
+    // The editor runs the grid's way, as a control inside it would.
+    FInplaceEdit->SetBiDiMode(BiDiMode());
     bool fresh = !(FEditCell == FCurrent);
     if (fresh) {
         FEditCell = FCurrent;
