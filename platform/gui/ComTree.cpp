@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include <map>
+
 using namespace qzgui;
 
 QZ_CLASS_IMPL(TTreeNode, TPersistent)
@@ -111,7 +113,25 @@ public:
 
 struct TCustomTreeView::TImpl {
     QzTree* W = nullptr;
+    // While the whole tree is put on its native items: the pictures made so
+    // far, by image and state index. Nodes mostly share a few pictures, and
+    // making one draws, converts and masks a bitmap.
+    std::map<std::pair<int, int>, QIcon>* Icons = nullptr;
 };
+
+namespace {
+// Keeps the pictures made while the whole tree is applied, for the scope.
+struct TIconScope {
+    std::map<std::pair<int, int>, QIcon> Made;
+    std::map<std::pair<int, int>, QIcon>*& Slot;
+    std::map<std::pair<int, int>, QIcon>* Outer;
+    explicit TIconScope(std::map<std::pair<int, int>, QIcon>*& slot) : Slot(slot), Outer(slot)
+    {
+        if (!Slot) Slot = &Made;
+    }
+    ~TIconScope() { Slot = Outer; }
+};
+}  // namespace
 
 // ---- nodes -----------------------------------------------------------------------------------
 
@@ -505,6 +525,7 @@ void TCustomTreeView::Rebuild()
     QzTree* w = FImpl->W;
     if (!w) return;
     ++w->Programmatic;
+    TIconScope icons(FImpl->Icons);
     w->clear();
     for (TTreeNode* n = FNodes->GetFirstNode(); n; n = n->GetNext()) n->FItem = nullptr;
     for (TTreeNode* n : FNodes->FRoots) Attach(n);
@@ -568,14 +589,12 @@ void TCustomTreeView::ApplyNode(TTreeNode* node)
     --w->Programmatic;
 }
 
-// The node's picture; with state images, the state image (index 1 and up;
+namespace {
+// A node's picture; with state images, the state image (index 1 and up;
 // 0 is none, as the platform counts them) goes before it.
-QIcon TCustomTreeView::NodeIcon(int image, int state) const
+QIcon MakeNodeIcon(TCustomImageList* img, TCustomImageList* st, QSize s, int image, int state)
 {
-    TCustomImageList* img = FImages.Get();
-    TCustomImageList* st = FStateImages.Get();
     if (!st) return ImageListIcon(img, image);
-    QSize s = IconSize();
     QPixmap pm(s);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -583,6 +602,18 @@ QIcon TCustomTreeView::NodeIcon(int image, int state) const
     if (img) ImageListIcon(img, image).paint(&p, QRect(st->Width() + 2, 0, img->Width(), s.height()));
     p.end();
     return QIcon(pm);
+}
+}  // namespace
+
+QIcon TCustomTreeView::NodeIcon(int image, int state) const
+{
+    auto* made = FImpl->Icons;
+    if (!made) return MakeNodeIcon(FImages.Get(), FStateImages.Get(), IconSize(), image, state);
+    auto it = made->find({image, state});
+    if (it == made->end())
+        it = made->emplace(std::make_pair(image, state),
+                           MakeNodeIcon(FImages.Get(), FStateImages.Get(), IconSize(), image, state)).first;
+    return it->second;
 }
 
 QSize TCustomTreeView::IconSize() const
@@ -704,6 +735,7 @@ void TCustomTreeView::ImagesChanged()
 {
     if (!FImpl->W) return;
     FImpl->W->setIconSize(IconSize());
+    TIconScope icons(FImpl->Icons);
     for (TTreeNode* n = FNodes->GetFirstNode(); n; n = n->GetNext()) ApplyNode(n);
 }
 void TCustomTreeView::SetBorderStyle(TBorderStyle v)

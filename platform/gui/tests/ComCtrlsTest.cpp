@@ -350,6 +350,37 @@ TEST_F(ComCtrlsTest, TreeViewShowsStateImagesBeforeTheNodesPictures)
     EXPECT_GE(rowHas(b, clRed), 0);
 }
 
+// Nodes sharing a picture get it made once while the tree is put on the
+// screen; a picture made for one image list never serves the next one.
+TEST_F(ComCtrlsTest, TreeViewNodesShowTheirOwnListsPictures)
+{
+    auto first = Squares(16, {clRed, clBlue});
+    auto second = Squares(16, {clLime, clYellow});
+    auto* tv = Make<TTreeView>(10, 10, 200, 100);
+    tv->SetImages(first.get());
+    std::vector<TTreeNode*> nodes;
+    for (int image : {0, 1, 0}) {
+        nodes.push_back(tv->Items()->Add(nullptr, "学员"));
+        nodes.back()->SetImageIndex(image);
+    }
+    ShowForm();
+    auto shows = [&](TTreeNode* n, TColor c) {
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(tv));
+        TRect r = n->DisplayRect(false);
+        const int y = (r.Top + r.Bottom) / 2;
+        for (int x = r.Left; x < r.Right; ++x)
+            if (ColorToRGB(shot->Canvas()->Pixels(x, y)) == c) return true;
+        return false;
+    };
+    const TColor before[] = {clRed, clBlue, clRed}, after[] = {clLime, clYellow, clLime};
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_TRUE(shows(nodes[i], before[i])) << i;
+    tv->SetImages(second.get());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_TRUE(shows(nodes[i], after[i])) << i;
+        EXPECT_FALSE(shows(nodes[i], before[i])) << i;
+    }
+}
+
 TEST_F(ComCtrlsTest, ListViewReportSelectsAndReportsEachChange)
 {
     auto* lv = Make<TListView>(10, 10, 300, 200);
