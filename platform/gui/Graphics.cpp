@@ -1398,10 +1398,13 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const std::s
     if (r && (options & ETO_OPAQUE)) p->fillRect(QR(*r), QC(dc->St.BkColor));
     if (r && (options & ETO_CLIPPED)) p->setClipRect(QR(*r), Qt::IntersectClip);
     p->setFont(dc->St.Font);
-    int w = fm.horizontalAdvance(text);
+    // With the advances given the run's width is theirs: shaping the whole
+    // text only to measure it would be thrown away.
+    int w = 0;
     if (dx) {
-        w = 0;
         for (int i = 0; i < text.size(); ++i) w += dx[i];
+    } else {
+        w = fm.horizontalAdvance(text);
     }
     if (dc->St.BkMode == OPAQUE && !(options & ETO_OPAQUE) && dc->St.Orientation == 0)
         p->fillRect(QRect(x, y, w, fm.height()), QC(dc->St.BkColor));
@@ -1422,10 +1425,14 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const std::s
         y = box.top();
     }
     if (dx) {
+        // Character by character; a character outside the basic plane is a
+        // pair of units drawn together, taking both their advances.
         int cx = x;
         for (int i = 0; i < text.size(); ++i) {
-            p->drawText(QPoint(cx, y + fm.ascent()), QString(text[i]));
+            const int units = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            p->drawText(QPoint(cx, y + fm.ascent()), text.mid(i, units));
             cx += dx[i];
+            if (units == 2) cx += dx[++i];
         }
     } else {
         DrawTextLine(p, QRect(x, y, w, fm.height()), fm, text, options & ETO_RTLREADING);

@@ -796,3 +796,43 @@ TEST(BitmapFormats, MonochromeRowsHoldOneBitPerPixelMostSignificantFirst)
     EXPECT_EQ(b.Canvas()->Pixels(5, 0), clBlack);
 }
 }
+namespace {
+// Text drawn with given advances goes character by character; a character
+// outside the basic plane is two UTF-16 units and must be drawn as one
+// character (its halves alone drew as two unknown-character boxes).
+TEST(CanvasText, AdvancesDrawACharacterOutsideTheBasicPlaneWhole)
+{
+    GuiTest::Init();
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::vector<int> Advances;   // per UTF-16 unit, the second half of a pair 0
+    } cases[] = {
+        {"ideograph U+20000", "\xF0\xA0\x80\x80", {20, 0}},
+        {"emoji U+1F600", "\xF0\x9F\x98\x80", {20, 0}},
+        {"basic plane", "\xE5\xAD\xA6", {20}},
+    };
+    auto canvas = [](TBitmap& b) {
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(Rect(0, 0, b.Width(), b.Height()));
+        b.Canvas()->Font()->SetColor(clBlack);
+        b.Canvas()->Font()->SetHeight(-20);
+        b.Canvas()->Brush()->SetStyle(bsClear);
+        b.Canvas()->TextExtent("");   // the font is in the context
+        return b.Canvas()->Handle();
+    };
+    for (const Case& k : cases) {
+        TBitmap plain(60, 40), advanced(60, 40);
+        ExtTextOut(canvas(plain), 5, 5, 0, nullptr, k.Text, nullptr);
+        ExtTextOut(canvas(advanced), 5, 5, 0, nullptr, k.Text, k.Advances.data());
+        int inked = 0, differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                inked += plain.Canvas()->Pixels(x, y) != clWhite;
+                differing += plain.Canvas()->Pixels(x, y) != advanced.Canvas()->Pixels(x, y);
+            }
+        EXPECT_GT(inked, 0) << k.Name;
+        EXPECT_EQ(differing, 0) << k.Name;
+    }
+}
+}  // namespace
