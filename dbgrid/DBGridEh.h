@@ -1475,7 +1475,8 @@ private:
     bool DrawTitleCell(int dataCol, const TRect& rect, TGridDrawState state);
     void DrawMultiTitleCell(int dataCol, const TRect& rect, TGridDrawState state);
     void DrawDataCell(int dataCol, int dataRow, const TRect& rect, TGridDrawState state);
-    void DrawFooterCell(int dataCol, int footerRow, const TRect& rect, TGridDrawState state);
+    // footerRow counts the footers from 0, row is the grid's.
+    bool DrawFooterCell(int dataCol, int footerRow, int row, const TRect& rect, TGridDrawState state);
     void DrawSortMarker(TColumnEh* column, TRect& textRect);
     void DrawCheckBox(const TRect& rect, TCheckBoxState st);
     // Marks the start of a cell's text that the incremental search matched,

@@ -362,8 +362,16 @@ void TCustomDBGridEh::DrawCell(int col, int row, const TRect& rect, TGridDrawSta
             break;
         case 1: sunken = DrawFixedCell(col, row, rect, state); break;
         case 2: DrawDataCell(c, r, rect, state); break;
-        case 3: Fill(cv, rect, Color()); break;
-        case 4: DrawFooterCell(c, r - 1, rect, state); break;
+        case 3: {
+            // The spacer under a selected column shows selected.
+            TColor bg = Color();
+            TFont font;
+            font.Assign(cv->Font());
+            sunken = GetFixedCellColors(col, row, &font, bg, IsCellSelected(col, row, {}, c), state, false);
+            Fill(cv, rect, bg);
+            break;
+        }
+        case 4: sunken = DrawFooterCell(c, r - 1, row, rect, state); break;
         default: Fill(cv, rect, FixedColor()); break;
         }
     }
@@ -892,7 +900,7 @@ void TCustomDBGridEh::DrawColumnCell(const TRect& rect, int dataCol, TColumnEh* 
     if (OnDrawColumnCell) OnDrawColumnCell(this, rect, dataCol, column, state);
 }
 
-void TCustomDBGridEh::DrawFooterCell(int dataCol, int footerRow, const TRect& rect, TGridDrawState state)
+bool TCustomDBGridEh::DrawFooterCell(int dataCol, int footerRow, int row, const TRect& rect, TGridDrawState state)
 {
     TCanvas* c = Canvas();
     TColumnEh* col = FColumns->Items(dataCol);
@@ -902,8 +910,11 @@ void TCustomDBGridEh::DrawFooterCell(int dataCol, int footerRow, const TRect& re
     std::string text = FooterValueText(col, footerRow);
     c->Font()->Assign(f->Font());
     if (OnGetFooterParams) OnGetFooterParams(this, dataCol, footerRow, col, c->Font(), bg, a, state, text);
+    const int raw = DataToRawColumn(dataCol);
+    bool highlighted = GetFixedCellColors(raw, row, c->Font(), bg, IsCellSelected(raw, row, {}, dataCol), state, false);
     Fill(c, rect, bg);
     WriteCellTextMirrored(c, rect, false, CellTextMargin(), CellTextVerticalMargin(), text, a, col->Layout(),
                           f->WordWrap() && RowHoldsSeveralLines(f->Font()), false);
     if (OnDrawFooterCell) OnDrawFooterCell(this, dataCol, footerRow, col, rect, state);
+    return highlighted;
 }

@@ -74,6 +74,30 @@ TEST_F(GridSelection, CellsInTheSelectionByKind)
     check({{"a title", 3, title, {}, 2, true}, {"an indicator", 0, title, {}, -1, true}});
 }
 
+TEST_F(GridSelection, ASelectedColumnShowsSelectedDownToItsFooter)
+{
+    G->SetFooterRowCount(1);
+    GuiTest::ProcessEvents();
+    const int footer = G->RowCount() - 1, spacer = footer - 1;
+    S->SelectedColumns()->SelectColumn(Col(1), false);
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(G->HasInputFocus());
+    std::unique_ptr<TBitmap> shot(GuiTest::Grab(G));
+    GuiTest::SavePng(shot.get(), "dbgrid-selected-column-footer.png");
+    auto at = [&](int col, int row) {
+        TRect r = G->CellRect(col, row);
+        return shot->Canvas()->Pixels(r.Right - 3, r.Top + 2);
+    };
+    // As its data cells show selected (in the colours of the grid's style).
+    const TColor selected = at(2, G->FirstDataRow() + 2);
+    ASSERT_NE(selected, at(3, G->FirstDataRow() + 2));
+    EXPECT_EQ(at(2, footer), selected);
+    EXPECT_EQ(at(2, spacer), selected);
+    EXPECT_EQ(at(2, 0), TColor(RGB(64, 64, 64))) << "its title darkens";
+    EXPECT_NE(at(3, footer), selected) << "other columns stay as they were";
+    EXPECT_NE(at(3, spacer), selected);
+}
+
 TEST_F(GridSelection, ShiftClicksOnColumnsWalkFromTheAnchorAndUndoOnTheWayBack)
 {
     ASSERT_EQ(G->Columns()->Count(), 6);
