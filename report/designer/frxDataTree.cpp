@@ -320,35 +320,54 @@ void TfrxReportTreeForm::SetTreeColor(TColor c)
     UpdateItems();
 }
 
+namespace {
+int ReportTreeImage(TfrxComponent* c)
+{
+    return DynamicCast<TfrxReport>(c) ? 76 : DynamicCast<TfrxReportPage>(c) ? 77 : DynamicCast<TfrxDialogPage>(c) ? 78
+           : DynamicCast<TfrxBand>(c)  ? 79 : 75;
+}
+}  // namespace
+
 void TfrxReportTreeForm::AddComponent(TfrxComponent* c, TTreeNode* parent)
 {
     const bool isReport = DynamicCast<TfrxReport>(c) != nullptr;
     TTreeNode* node = Tree->Items()->AddChildObject(parent, isReport ? "Report" : c->Name(), c);
-    const int image = isReport ? 76 : DynamicCast<TfrxReportPage>(c) ? 77 : DynamicCast<TfrxDialogPage>(c) ? 78
-                                 : DynamicCast<TfrxBand>(c) ? 79 : 75;
-    SetImage(node, image);
+    SetImage(node, ReportTreeImage(c));
     FComponents.push_back(c);
     FNodes.push_back(node);
     for (TfrxComponent* child : c->Objects()) AddComponent(child, node);
 }
 
+void TfrxReportTreeForm::Describe(TfrxComponent* c, TfrxComponent* parent, std::vector<TShown>& out) const
+{
+    out.push_back({c, parent, DynamicCast<TfrxReport>(c) ? std::string("Report") : c->Name(), ReportTreeImage(c)});
+    for (TfrxComponent* child : c->Objects()) Describe(child, c, out);
+}
+
 void TfrxReportTreeForm::UpdateItems()
 {
     FUpdating = true;
-    Tree->Items()->Clear();
-    FComponents.clear();
-    FNodes.clear();
-    if (FDesigner && FDesigner->Report()) AddComponent(FDesigner->Report(), nullptr);
+    // The tree is refilled only when what it shows has changed: it is asked
+    // after every change of selection, and refilling makes every node and
+    // its pictures again.
+    std::vector<TShown> shown;
+    if (FDesigner && FDesigner->Report()) Describe(FDesigner->Report(), nullptr, shown);
+    if (shown != FShown || int(FNodes.size()) != Tree->Items()->Count()) {
+        Tree->Items()->Clear();
+        FComponents.clear();
+        FNodes.clear();
+        if (FDesigner && FDesigner->Report()) AddComponent(FDesigner->Report(), nullptr);
+        FShown = std::move(shown);
+    }
     Tree->FullExpand();
+    TTreeNode* selected = nullptr;
     TList* sel = FDesigner ? FDesigner->SelectedObjects() : nullptr;
     if (sel && sel->Count() > 0) {
         auto it = std::find(FComponents.begin(), FComponents.end(), static_cast<TfrxComponent*>(sel->Items(0)));
-        if (it != FComponents.end()) {
-            TTreeNode* node = FNodes[size_t(it - FComponents.begin())];
-            Tree->SetSelected(node);
-            node->MakeVisible();
-        }
+        if (it != FComponents.end()) selected = FNodes[size_t(it - FComponents.begin())];
     }
+    Tree->SetSelected(selected);
+    if (selected) selected->MakeVisible();
     FUpdating = false;
 }
 

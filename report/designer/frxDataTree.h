@@ -79,10 +79,20 @@ public:
     TNotifyEvent OnSelectionChanged;
 
 private:
+    // A node as the tree shows it: its object, the parent's, caption and picture.
+    struct TShown {
+        TfrxComponent* Component;
+        TfrxComponent* Parent;
+        std::string Caption;
+        int Image;
+        bool operator==(const TShown&) const = default;
+    };
     void AddComponent(TfrxComponent* c, TTreeNode* parent);
+    void Describe(TfrxComponent* c, TfrxComponent* parent, std::vector<TShown>& out) const;
     void TreeChange(TTreeNode* node);
     IfrxDesignerSelection* FDesigner = nullptr;
     std::vector<TfrxComponent*> FComponents;
     std::vector<TTreeNode*> FNodes;
+    std::vector<TShown> FShown;
     bool FUpdating = false;
 };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Fixture {
@@ -145,19 +147,29 @@ struct TSelection : IfrxDesignerSelection {
     TList* SelectedObjects() const override { return const_cast<TList*>(&Sel); }
 };
 
+template <class T> T* Named(T* c, const char* name)
+{
+    c->SetName(name);
+    return c;
+}
+
+// A page with a data band holding a memo, and the object tree over them.
+struct ReportTreeFixture : Fixture {
+    TfrxReportPage* Page = Named(new TfrxReportPage(&Report), "Page1");
+    TfrxMasterData* Band = Named(new TfrxMasterData(Page), "MasterData1");
+    TfrxMemoView* Memo = Named(new TfrxMemoView(Band), "Memo1");
+    TSelection S{&Report, Page};
+    TfrxReportTreeForm F{nullptr};
+    ReportTreeFixture() { F.SetDesigner(&S); }
+};
+
 TEST(ReportTree, MirrorsComponentsAndSelection)
 {
-    Fixture x;
-    auto* page = new TfrxReportPage(&x.Report);
-    page->SetName("Page1");
-    auto* band = new TfrxMasterData(page);
-    band->SetName("MasterData1");
-    auto* memo = new TfrxMemoView(band);
-    memo->SetName("Memo1");
-    TSelection s(&x.Report, page);
-    s.Sel.Add(memo);
-    TfrxReportTreeForm f(nullptr);
-    f.SetDesigner(&s);
+    ReportTreeFixture x;
+    TfrxMasterData* band = x.Band;
+    TSelection& s = x.S;
+    TfrxReportTreeForm& f = x.F;
+    s.Sel.Add(x.Memo);
     int events = 0;
     f.OnSelectionChanged = [&](TObject*) { ++events; };
     f.UpdateItems();
@@ -174,6 +186,57 @@ TEST(ReportTree, MirrorsComponentsAndSelection)
     EXPECT_EQ(events, 1);
     ASSERT_EQ(s.Sel.Count(), 1);
     EXPECT_EQ(s.Sel.Items(0), band);
+}
+
+// The tree is refreshed after every change of selection: it keeps its nodes
+// while what it shows stays the same, and shows every change of names,
+// objects and places.
+TEST(ReportTree, RefillsOnlyWhenWhatItShowsChanges)
+{
+    ReportTreeFixture x;
+    TfrxMasterData* band = x.Band;
+    auto* other = Named(new TfrxMasterData(x.Page), "MasterData2");
+    TfrxMemoView* memo = x.Memo;
+    TSelection& s = x.S;
+    TfrxReportTreeForm& f = x.F;
+    f.UpdateItems();
+    auto captions = [&] {
+        std::vector<std::string> r;
+        for (TTreeNode* n = f.Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+            r.push_back(std::string(n->Level(), ' ') + n->Text());
+        return r;
+    };
+    const std::vector<TTreeNode*> nodes = f.Nodes();
+    // A new selection alone: the same nodes, the new one selected, none when nothing is.
+    s.Sel.Add(memo);
+    f.UpdateItems();
+    EXPECT_EQ(f.Nodes(), nodes);
+    EXPECT_EQ(f.Tree->Selected(), f.Nodes()[3]);
+    s.Sel.Clear();
+    f.UpdateItems();
+    EXPECT_EQ(f.Tree->Selected(), nullptr);
+
+    using Shown = std::vector<std::string>;
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        Shown Expected;
+    } cases[] = {
+        {"renamed", [&] { memo->SetName("MemoName"); },
+         {"Report", " Page1", "  MasterData1", "   MemoName", "  MasterData2"}},
+        {"moved", [&] { memo->SetParent(other); },
+         {"Report", " Page1", "  MasterData1", "  MasterData2", "   MemoName"}},
+        {"added", [&] { (new TfrxMemoView(band))->SetName("Memo2"); },
+         {"Report", " Page1", "  MasterData1", "   Memo2", "  MasterData2", "   MemoName"}},
+        {"removed", [&] { delete memo; },
+         {"Report", " Page1", "  MasterData1", "   Memo2", "  MasterData2"}},
+    };
+    for (const Case& k : cases) {
+        k.Change();
+        f.UpdateItems();
+        EXPECT_EQ(captions(), k.Expected) << k.What;
+        EXPECT_EQ(int(f.Nodes().size()), f.Tree->Items()->Count()) << k.What;
+    }
 }
 
 }  // namespace
