@@ -4730,6 +4730,12 @@ void TcxCustomGridTableItem::InitStyle(TcxCustomEditStyle* AStyle, const TcxView
     AStyle->SetColor(AParams.Color);
     if (AParams.Font) AStyle->SetFont(AParams.Font);
     AStyle->SetTextColor(AParams.TextColor);
+    // The editor draws its text in its font's colour: the cell's own copy of
+    // the font takes the text colour of the cell's style (white on a
+    // selection), or selected rows show dark text on a dark background.
+    if (!AStyle->PaintOnly() && AStyle->Font() && AParams.TextColor != clDefault && AParams.TextColor != clNone &&
+        AStyle->Font()->Color() != AParams.TextColor)
+        AStyle->Font()->SetColor(AParams.TextColor);
     AStyle->SetButtonTransparency(ShowButtons(AFocused) ? ebtNone : ebtHideInactive);
     AStyle->SetHotTrack(true);
 }

@@ -2065,6 +2065,25 @@ void TcxGridDataRowViewInfo::Calculate(int ALeft, int ATop, int AWidth, int AHei
     FCellsArea->Calculate(CellsAreaBounds.Left, CellsAreaBounds.Top, CellsAreaBounds.Width(), CellsAreaBounds.Height());
 }
 
+void TcxCustomGridRowViewInfo::GetBoundsForItem(TcxCustomGridTableItem* AItem, TRect& R)
+{
+    TcxCustomGridRecordViewInfo::GetBoundsForItem(AItem, R);
+    if (AItem || !FIndicatorItem || IsRectEmpty(FIndicatorItem->Bounds)) return;
+    const TRect indicator = FIndicatorItem->Bounds;
+    R = TRect{std::min(R.Left, indicator.Left), std::min(R.Top, indicator.Top), std::max(R.Right, indicator.Right),
+              std::max(R.Bottom, indicator.Bottom)};
+}
+
+void TcxGridDataRowViewInfo::BeforeRecalculation()
+{
+    TcxCustomGridRowViewInfo::BeforeRecalculation();
+    // A row laid out again (its record focused, selected or changed) must
+    // not paint its cells with the colours and texts they had before.
+    for (auto& cell : FCells)
+        if (cell) cell->BeforeRecalculation();
+    if (FPreview) FPreview->BeforeRecalculation();
+}
+
 TcxCustomGridHitTest* TcxGridDataRowViewInfo::GetHitTest(const TPoint& P)
 {
     TcxCustomGridHitTest* hit = TcxCustomGridRowViewInfo::GetHitTest(P);

@@ -722,6 +722,9 @@ public:
     int GetContentWidth() override;
     void GetFocusRectBounds(TRect& R) override;
     void GetExpandButtonAreaBounds(TRect& R) override;
+    // A change of the whole row repaints its indicator cell too (it shows
+    // the row's focus and selection).
+    void GetBoundsForItem(TcxCustomGridTableItem* AItem, TRect& R) override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
     TcxCustomGridHitTest* GetHitTest(const TPoint& P) override;
     void DoOffset(int DX, int DY) override;
@@ -836,6 +839,8 @@ public:
     bool GetAutoHeight() override;
     int CalculateHeight() override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
+    // The row's cells (and its preview) take their values anew as well.
+    void BeforeRecalculation() override;
     TcxCustomGridHitTest* GetHitTest(const TPoint& P) override;
     void DoOffset(int DX, int DY) override;
     TcxCustomGridViewCellViewInfo* GetCellViewInfoByItem(TcxCustomGridTableItem* AItem) override;

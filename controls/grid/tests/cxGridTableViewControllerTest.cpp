@@ -187,6 +187,50 @@ TEST_F(GridTableViewControllerTest, ScrollingSidewaysKeepsEveryCellUnderItsHeade
     }
 }
 
+// A click moves the selection: the clicked row paints selected at once, in
+// the selection's colours (light text on the dark selection of a focused
+// grid), and the row it left paints plain again (its cells are laid out
+// afresh, not with the colours they had).
+TEST_F(GridTableViewControllerTest, AClickedRowPaintsSelectedAndTheRowItLeftPlain)
+{
+    Fill(3);
+    View->OptionsSelection()->SetCellSelect(false);
+    Controller()->FocusRecord(0, true);
+    Layout();
+    Site()->SetFocus();
+    GuiTest::ProcessEvents();
+    auto cellOf = [&](int row) {
+        return static_cast<TcxGridTableDataCellViewInfo*>(Rows()->GetRealItem(row)->GetCellViewInfoByItem(Column(1)));
+    };
+    auto pixel = [&](int row) {
+        const TRect b = cellOf(row)->Bounds;
+        return ColorToRGB(GuiTest::PixelAt(Site(), TPoint{b.Right - 4, b.Top + 4}));
+    };
+    TcxCustomLookAndFeelPainterClass painter = View->LookAndFeelPainter();
+    const TColor content = ColorToRGB(painter->ContentColor());
+    const TColor selection = ColorToRGB(painter->SelectionColor());
+    ASSERT_EQ(pixel(2), content);
+    const TRect target = cellOf(2)->Bounds;
+    GuiTest::Click(Site(), TPoint{(target.Left + target.Right) / 2, (target.Top + target.Bottom) / 2});
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(View->DataController()->GetFocusedRowIndex(), 2);
+    EXPECT_EQ(pixel(2), selection) << std::hex << pixel(2);
+    EXPECT_EQ(ColorToRGB(cellOf(2)->EditViewInfo()->TextColor), ColorToRGB(painter->SelectionTextColor()));
+    EXPECT_EQ(pixel(0), content);
+    EXPECT_EQ(ColorToRGB(cellOf(0)->EditViewInfo()->TextColor), ColorToRGB(painter->ContentTextColor()));
+    // What a change of the whole row repaints takes in its indicator cell,
+    // which marks the row as focused.
+    View->OptionsView()->SetIndicator(true);
+    Layout();
+    auto* row = DynamicCast<TcxCustomGridRowViewInfo>(Rows()->GetRealItem(2));
+    ASSERT_TRUE(row && row->IndicatorItem());
+    TRect repainted;
+    row->GetBoundsForItem(nullptr, repainted);
+    const TRect indicator = row->IndicatorItem()->Bounds;
+    EXPECT_TRUE(repainted.Left <= indicator.Left && repainted.Right >= indicator.Right &&
+                repainted.Top <= indicator.Top && repainted.Bottom >= indicator.Bottom);
+}
+
 TEST_F(GridTableViewControllerTest, ArrowKeysMoveOverRowsAndScrollSideways)
 {
     Fill(5);
