@@ -12,6 +12,8 @@
 #include "frxUtils.h"
 #include "frxXML.h"
 #include "frxXMLSerializer.h"
+#include "frxRes.h"
+#include "frxrcExports.h"
 
 #include <cmath>
 #include <fstream>
@@ -890,9 +892,20 @@ void TfrxPreviewPages::PrintPage(int index, int copies, bool& started)
     ClearCache();
 }
 
+// A report without pages has nothing to print or export: said before any
+// dialog, where printing reported success with nothing printed and the
+// PDF export wrote a document of no pages, which readers refuse.
+void TfrxPreviewPages::RefuseWithoutPages()
+{
+    if (Count() > 0) return;
+    frxrcExports::Initialize();
+    throw Exception(frxRes::Resources().Get("ReportNoPages"));
+}
+
 bool TfrxPreviewPages::Print()
 {
     TfrxReport* report = Report();
+    RefuseWithoutPages();
     TfrxPrintOptions* po = report->PrintOptions();
     if (!po->Printer.empty()) {
         int i = Printers().IndexOf(po->Printer);
@@ -997,6 +1010,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter)
 {
     TfrxReport* report = Report();
     filter->Report = report;
+    RefuseWithoutPages();
     if (filter->ShowDialog && filter->ShowModal() != 1) return false;
     if (filter->CurPage) filter->PageNumbers = IntToStr(ShownPage > 0 ? ShownPage : 1);
     report->SetTerminated(false);

@@ -128,6 +128,7 @@ public:
     void SaveToFile(const std::string& fileName);
     // Prints through the current printer; false when the print dialog was
     // cancelled. A job the printer refuses is aborted and raises EfrxPrintError.
+    // Both raise, before any dialog, when the report has no pages.
     bool Print();
     bool Export(TfrxCustomExportFilter* filter);
 
@@ -148,6 +149,7 @@ public:
     static std::function<void()> ProcessMessages;
 
 private:
+    void RefuseWithoutPages();
     struct TLink {
         TfrxComponent* Source = nullptr;
         std::string ShortName;

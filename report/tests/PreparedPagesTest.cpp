@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include "frxDrawText.h"
+#include "frxExportPDF.h"
 #include "frxPrinter.h"
 #include "frxUtils.h"
 #include "frxXML.h"
@@ -527,6 +529,33 @@ TEST(PreparedPages, PageRangesAreCutToTheReport)
     EXPECT_EQ(frxUtils::ParsePageNumbers("1-100000000", 5), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(frxUtils::ParsePageNumbers("0-2,4", 5), (std::vector<int>{1, 2, 4}));
     EXPECT_TRUE(frxUtils::ParsePageNumbers("3-9", 0).empty());
+}
+
+// A report without pages (a new, empty layout) has nothing to print or
+// export: it says so before any dialog, and no file is written (the PDF
+// export wrote a document of no pages, which readers refuse; printing
+// reported success with nothing printed).
+TEST(PreparedPages, AReportWithoutPagesRefusesPrintAndExport)
+{
+    exporttest::TScratch dir("nopages");
+    TfrxReport report;
+    report.EngineOptions()->SilentMode = true;
+    report.PrepareReport();
+    ASSERT_EQ(report.PreviewPages()->Count(), 0);
+    auto* pages = dynamic_cast<TfrxPreviewPages*>(report.PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    TfrxPDFExport pdf;
+    pdf.ShowDialog = true;   // refused before its dialog would ask anything
+    pdf.FileName = dir.Dir + "empty.pdf";
+    EXPECT_THROW(report.Export(&pdf), Exception);
+    EXPECT_FALSE(std::filesystem::exists(pdf.FileName));
+    report.PrintOptions()->ShowDialog = false;
+    try {
+        pages->Print();
+        ADD_FAILURE() << "printed a report without pages";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "报表没有页, 没有可打印或导出的内容");
+    }
 }
 
 TEST(Printing, ALayoutFileBuildsWithTheApplicationsDataAndPrints)
