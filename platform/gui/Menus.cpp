@@ -21,9 +21,21 @@
 
 #include <algorithm>
 
+#include "TypInfo.h"
+
 using namespace qzgui;
 
-QZ_CLASS_IMPL(TMenuItem, TComponent)
+namespace {
+// What a form's text block sets by name: an item's caption.
+void DefineMenuItemProps(std::vector<TPropInfo>& p)
+{
+    p.push_back(PublishString<TMenuItem>(
+        "Caption", [](TMenuItem* m) { return m->Caption(); },
+        [](TMenuItem* m, const std::string& v) { m->SetCaption(v); }, "TCaption"));
+}
+}  // namespace
+
+QZ_CLASS_IMPL_PROPS(TMenuItem, TComponent, DefineMenuItemProps)
 QZ_CLASS_IMPL(TMenu, TComponent)
 QZ_CLASS_IMPL(TMainMenu, TMenu)
 QZ_CLASS_IMPL(TPopupMenu, TMenu)

@@ -48,6 +48,11 @@ TEST_F(Fixture, OpensOnTheFirstPageWithTabsCaptionAndNothingToUndo)
         if (TMenuItem* m = f->FileMenu->Items(i); m->Action())
             EXPECT_FALSE(m->Caption().empty()) << "file menu item " << i;
     EXPECT_EQ(f->SaveCmd->Hint(), "保存报表");
+    // So do the menu items named in it: the band kinds showed their names.
+    TMenuItem* bands = f->BandsPopup->Items();
+    ASSERT_GT(bands->Count(), 6);
+    EXPECT_EQ(bands->Items(0)->Caption(), "报表标题(&T)");
+    EXPECT_EQ(bands->Items(6)->Caption(), "主项数据(&1)");
     // Every object of the page, then the report, then the page; the page selected.
     ASSERT_EQ(f->Objects()->Count(), 7);
     EXPECT_EQ(f->Objects()->Items(5), Report.get());
