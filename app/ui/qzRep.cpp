@@ -34,12 +34,15 @@ namespace {
 const char* const kFr3Filter = "Fr3文件|*.Fr3|所有文件|*.*";
 
 // Windows that stay on top step back while the designer is open, so that
-// it is not hidden under them, and return afterwards whatever happens.
+// it is not hidden under them, and return afterwards whatever happens; the
+// window that was active (the list of printed forms) then comes back to
+// the front, as the returning windows are shown anew over it.
 class TTopMostsNormalized {
 public:
     TTopMostsNormalized()
     {
         if (!Screen) return;
+        FActive = TWeakRef<TCustomForm>(Screen->ActiveForm());
         for (int i = 0; i < Screen->FormCount(); ++i) {
             TCustomForm* f = Screen->Forms(i);
             if (f->FormStyle() == fsStayOnTop) {
@@ -52,10 +55,12 @@ public:
     {
         for (auto& f : FForms)
             if (TCustomForm* form = f.Get()) form->SetFormStyle(fsStayOnTop);
+        if (TCustomForm* a = FActive.Get(); a && a->Visible() && !FForms.empty()) a->BringToFront();
     }
 
 private:
     std::vector<TWeakRef<TCustomForm>> FForms;
+    TWeakRef<TCustomForm> FActive;
 };
 
 }  // namespace

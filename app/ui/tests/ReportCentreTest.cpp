@@ -443,6 +443,18 @@ TEST_F(ReportCentreTest, DesignOpensTheDesignerAboveWindowsThatStayOnTop)
     EXPECT_EQ(onTop.FormStyle(), fsStayOnTop);
     EXPECT_EQ(saved, 1);
     EXPECT_NE(Value("select length(Fr3File) from report"), "<null>");
+
+    // The window the designer was opened from (the list of printed forms)
+    // is the active one again once the other window stays on top again.
+    onTop.Show();
+    TForm list(nullptr);
+    list.Show();
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(Screen->ActiveForm(), &list);
+    frxClass::DesignerRunner = [&](TfrxReport*, bool) { return false; };
+    rep.Design(id);
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(Screen->ActiveForm(), &list);
 }
 
 }  // namespace
