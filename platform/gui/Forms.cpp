@@ -366,15 +366,22 @@ void TCustomForm::CMShowingChanged(TMessage&)
             w->raise();
             return;
         }
-        // A window opened while a modal form runs belongs above that form, as
-        // one opened from it: the modal form shuts out only the windows that
-        // were there before it (a designer with its own loop, opened from a
-        // modal list, took no input at all).
-        if (!FFormState.Contains(fsModal) && !w->parentWidget()) {
+        // The window a form belongs to, kept above it by the window manager:
+        // a modal form belongs to the window that was active (a dialog opened
+        // from a window that stays on top went under it, and the program took
+        // no input until it was found); a window opened while a modal form
+        // runs belongs to that form, as one opened from it, and takes input:
+        // the modal form shuts out only the windows that were there before it
+        // (a designer with its own loop, opened from a modal list, took no
+        // input at all).
+        if (!w->parentWidget()) {
             w->winId();
             if (QWindow* self = w->windowHandle()) {
-                QWindow* modal = QGuiApplication::modalWindow();
-                self->setTransientParent(modal != self ? modal : nullptr);
+                QWindow* owner = nullptr;
+                if (!FFormState.Contains(fsModal)) owner = QGuiApplication::modalWindow();
+                else if (QWidget* active = QApplication::activeWindow(); active && active != w)
+                    owner = active->windowHandle();
+                self->setTransientParent(owner != self ? owner : nullptr);
             }
         }
         if (FWindowState == wsMaximized) w->showMaximized();

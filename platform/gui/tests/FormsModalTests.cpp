@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,31 @@ TEST_F(FormsTest, AWindowShownDuringAModalLoopTakesTheMouse)
     });
     EXPECT_EQ(Form->ShowModal(), mrOk);
     EXPECT_EQ(behind, 1);
+}
+
+// A modal form belongs to the window that was active, so the window
+// manager keeps it above that window, even one that stays on top (the
+// dialog went under it, and the program took no input until it was found).
+TEST_F(FormsTest, AModalFormBelongsToTheWindowThatWasActive)
+{
+    TForm onTop(nullptr);
+    onTop.SetBounds(0, 0, 400, 300);
+    onTop.SetFormStyle(fsStayOnTop);
+    onTop.Show();
+    GuiTest::ProcessEvents();
+    auto windowOf = [](TCustomForm* f) -> QWindow* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qzgui::ControlOfWidget(w) == f) return w->windowHandle();
+        return nullptr;
+    };
+    ASSERT_NE(windowOf(&onTop), nullptr);
+    QWindow* owner = nullptr;
+    GuiTest::Later([&] {
+        if (QWindow* self = windowOf(Form.get())) owner = self->transientParent();
+        Form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_EQ(owner, windowOf(&onTop));
 }
 
 TEST_F(FormsTest, TabOrderSelectNextAndNextDialogControl)
