@@ -228,9 +228,17 @@ void TCustomForm::UpdateWindowFlags()
     }
     bool vis = w->isVisible();
     if (w->windowFlags() != f) {
-        w->setWindowFlags(f);
-        UpdateWidgetGeometry();
-        if (vis) w->show();
+        if ((w->windowFlags() ^ f) == Qt::WindowStaysOnTopHint && w->windowHandle()) {
+            // Only staying on top changes: the window keeps its identity, so
+            // the windows that belong to it (a modal dialog opened from it)
+            // stay above it; made anew, it came back over them.
+            w->overrideWindowFlags(f);
+            w->windowHandle()->setFlags(f);
+        } else {
+            w->setWindowFlags(f);
+            UpdateWidgetGeometry();
+            if (vis) w->show();
+        }
     }
     if (FBorderStyle == fbsSingle || FBorderStyle == fbsDialog || FBorderStyle == fbsToolWindow)
         w->setFixedSize(std::max(1, FWidth), std::max(1, FHeight));

@@ -368,9 +368,17 @@ TEST_F(FormsTest, StayOnTopFormsAskTheWindowSystemToKeepThemAbove)
     Form->SetFormStyle(fsStayOnTop);
     Form->Show();
     EXPECT_TRUE(Form->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QWindow* window = Form->Widget()->windowHandle();
     Form->SetFormStyle(fsNormal);
     EXPECT_FALSE(Form->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(Form->Visible());
+    // The window stays the same one, with what the window system was told
+    // (a dialog that belonged to it lost it when it was made anew).
+    Form->SetFormStyle(fsStayOnTop);
+    EXPECT_EQ(Form->Widget()->windowHandle(), window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(FormsTest, HintsShowTheirShortPartInTheApplicationsHintColour)
