@@ -109,7 +109,8 @@ LRESULT qzgui::Deliver(TWinControl* c, TMessage& m, TMessageFilterKind filter)
         if (c->WindowProc) c->WindowProc(m);
         else c->WndProc(m);
     } catch (...) {
-        if (Application) Application->HandleException(guard.Get());
+        if (InPaint()) ReportPaintFailure(guard.Get());
+        else if (Application) Application->HandleException(guard.Get());
     }
     return m.Result;
 }

@@ -174,6 +174,12 @@ QCursor QtCursor(TCursor c);
 // Runs a message through filters and the control's window procedure,
 // showing any exception through the application.
 LRESULT Deliver(TWinControl* c, TMessage& m, TMessageFilterKind filter);
+// While a window paints, a failure is not shown at once: a message box
+// opened inside the paint would paint other windows into the backing store
+// the paint still holds. It is shown once the paint is over, and once only
+// until the control paints whole again (it would fail on every repaint).
+bool InPaint();
+void ReportPaintFailure(TWinControl* c);
 // passedText gets the characters that reached default handling (what a
 // wrapped native control should still see).
 bool DeliverKey(TWinControl* c, UINT msg, WPARAM vk, LPARAM keyData, const std::u16string& text,

@@ -11,10 +11,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <exception>
+#include <set>
 
 using namespace qzgui;
 
@@ -167,9 +171,38 @@ QCursor QtCursor(TCursor c)
 
 // ---- painting ---------------------------------------------------------------------------------
 
+namespace {
+int PaintDepth = 0;
+int PaintFailures = 0;   // failures reported while painting, suppressed ones too
+// Controls whose painting failed and was reported, until they paint whole.
+std::set<const TWinControl*> FailedPaints;
+}
+
+bool InPaint() { return PaintDepth > 0; }
+
+void ReportPaintFailure(TWinControl* c)
+{
+    ++PaintFailures;
+    std::exception_ptr failure = std::current_exception();
+    if (!failure || !FailedPaints.insert(c).second) return;
+    TWeakRef<TWinControl> guard(c);
+    QTimer::singleShot(0, [failure, guard] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            if (Application) Application->HandleException(guard.Get());
+        }
+    });
+}
+
 void PaintWidget(TWinControl* c, QWidget* w, QPaintEvent* e)
 {
     TWeakRef<TWinControl> guard(c);
+    struct TDepth {
+        TDepth() { ++PaintDepth; }
+        ~TDepth() { --PaintDepth; }
+    } depth;
+    const int failuresBefore = PaintFailures;
     QPainter painter(w);
     HDC dc = NewDC();
     dc->Device = w;
@@ -208,9 +241,10 @@ void PaintWidget(TWinControl* c, QWidget* w, QPaintEvent* e)
             }
         }
     } catch (...) {
-        if (Application) Application->HandleException(guard.Get());
+        ReportPaintFailure(guard.Get());
     }
     DeleteDC(dc);
+    if (PaintFailures == failuresBefore && guard) FailedPaints.erase(c);
 }
 
 // ---- events -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // Controls and forms driven through the window system's input path.
+#include "QzGuiPrivate.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "GuiTesting.h"
@@ -17,6 +18,7 @@ public:
     LRESULT DlgCode = 0;
     TColor Fill = clAqua;
     int Paints = 0;
+    bool FailPaint = false;
     bool Has(UINT m) const { return std::find(Msgs.begin(), Msgs.end(), m) != Msgs.end(); }
     int Count(UINT m) const { return int(std::count(Msgs.begin(), Msgs.end(), m)); }
 
@@ -45,6 +47,7 @@ protected:
     void Paint() override
     {
         ++Paints;
+        if (FailPaint) throw Exception("画不出来");
         Canvas()->Brush()->SetColor(Fill);
         Canvas()->FillRect(ClientRect());
     }
@@ -661,6 +664,43 @@ TEST_F(ControlsTest, ExceptionsInHandlersAreShownAndDoNotEscapeTheLoop)
     a->OnClick = [](TObject*) { throw std::runtime_error("boom"); };
     GuiTest::Click(a, Point(5, 5));
     EXPECT_EQ(seen, "boom");
+    Application->OnException = nullptr;
+}
+
+// A paint that fails is reported after the paint, not from inside it (a
+// message box opened there paints other windows while this paint holds the
+// window's surface), and once only until the control paints whole again:
+// every repaint would fail the same way.
+TEST_F(ControlsTest, AFailingPaintIsReportedOnceAndAfterThePaint)
+{
+    ShowForm();
+    GuiTest::ProcessEvents();
+    std::vector<std::string> seen;
+    bool inPaint = false;
+    Application->OnException = [&](TObject*, const std::exception& e) {
+        seen.push_back(e.what());
+        inPaint |= qzgui::InPaint();
+    };
+    a->FailPaint = true;
+    a->Invalidate();
+    GuiTest::ProcessEvents();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(seen, std::vector<std::string>{"画不出来"});
+    EXPECT_FALSE(inPaint);
+    const int paints = a->Paints;
+    a->Invalidate();
+    GuiTest::ProcessEvents();
+    EXPECT_GT(a->Paints, paints);
+    EXPECT_EQ(seen.size(), 1u) << "the same failure again says nothing more";
+    a->FailPaint = false;
+    a->Invalidate();
+    GuiTest::ProcessEvents();
+    a->FailPaint = true;
+    a->Invalidate();
+    GuiTest::ProcessEvents();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(seen.size(), 2u) << "after a whole paint a new failure is reported";
+    a->FailPaint = false;
     Application->OnException = nullptr;
 }
 
