@@ -221,6 +221,11 @@ void TCustomForm::UpdateWindowFlags()
     if (FBorderIcons.Contains(biMinimize) && FBorderStyle != fbsDialog) f |= Qt::WindowMinimizeButtonHint;
     if (FBorderIcons.Contains(biMaximize) && FBorderStyle != fbsDialog) f |= Qt::WindowMaximizeButtonHint;
     if (FFormStyle == fsStayOnTop || (FWindow->Params.ExStyle & WS_EX_TOPMOST)) f |= Qt::WindowStaysOnTopHint;
+    // A window that belongs to one staying on top stays on top as well: the
+    // window system keeps those apart, and put it under its owner.
+    if (QWindow* h = w->windowHandle(); h && h->transientParent() &&
+                                        (h->transientParent()->flags() & Qt::WindowStaysOnTopHint))
+        f |= Qt::WindowStaysOnTopHint;
     if (NoActivate()) {
         // Never takes the activation: a popup over its owner.
         f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | (f & Qt::WindowStaysOnTopHint);
@@ -390,6 +395,7 @@ void TCustomForm::CMShowingChanged(TMessage&)
                 else if (QWidget* active = QApplication::activeWindow(); active && active != w)
                     owner = active->windowHandle();
                 self->setTransientParent(owner != self ? owner : nullptr);
+                UpdateWindowFlags();
             }
         }
         if (FWindowState == wsMaximized) w->showMaximized();

@@ -211,12 +211,26 @@ TEST_F(FormsTest, AModalFormBelongsToTheWindowThatWasActive)
     };
     ASSERT_NE(windowOf(&onTop), nullptr);
     QWindow* owner = nullptr;
+    // And it stays on top as its owner does, or the window system puts it
+    // under its owner all the same; a modal form of a plain window does not.
+    bool onTopDuring = false;
     GuiTest::Later([&] {
         if (QWindow* self = windowOf(Form.get())) owner = self->transientParent();
+        onTopDuring = Form->Widget()->windowFlags() & Qt::WindowStaysOnTopHint;
         Form->SetModalResult(mrOk);
     });
     EXPECT_EQ(Form->ShowModal(), mrOk);
     EXPECT_EQ(owner, windowOf(&onTop));
+    EXPECT_TRUE(onTopDuring);
+    onTop.SetFormStyle(fsNormal);
+    onTop.Show();
+    GuiTest::ProcessEvents();
+    GuiTest::Later([&] {
+        onTopDuring = Form->Widget()->windowFlags() & Qt::WindowStaysOnTopHint;
+        Form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_FALSE(onTopDuring);
 }
 
 TEST_F(FormsTest, TabOrderSelectNextAndNextDialogControl)
