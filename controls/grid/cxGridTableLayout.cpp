@@ -2598,6 +2598,12 @@ void TcxGridTableViewInfo::DoCalculate()
     FClientBoundsFrozen = false;
     try {
         RecreateViewInfos();
+        // The parts decide which columns show against the client's width, so
+        // they get the new one: the frozen bounds of the last layout are the
+        // old width after a resize, and a grid made wider left the columns
+        // that now fit without headers or cells. Their heights settle below.
+        ClientBounds.Left = ViewBounds.Left + (FIndicator ? FIndicator->CalculateWidth() : 0);
+        ClientBounds.Right = ViewBounds.Right;
         FDataWidth = 0;
         for (TcxCustomGridPartViewInfo* part : std::vector<TcxCustomGridPartViewInfo*>(FParts)) part->MainCalculate();
         ClientBounds = GetClientBounds();

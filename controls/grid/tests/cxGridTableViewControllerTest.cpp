@@ -435,3 +435,36 @@ TEST_F(GridTableViewControllerTest, ClicksOnCellsFireTheApplicationsEvents)
 }
 
 }  // namespace
+
+// A view made wider, though still narrower than its columns (the scroll bar
+// stays), shows the columns that now fit: each row has their cells where a
+// layout of the new size puts them, without being asked to lay out again.
+TEST_F(GridTableViewControllerTest, AWiderGridShowsTheColumnsThatNowFit)
+{
+    Fill(3);
+    MakeWide();
+    ASSERT_LT(VI()->ClientBounds.Right, 601);
+    Grid->SetBounds(0, 0, 800, 300);
+    GuiTest::ProcessEvents();
+    auto places = [&] {
+        std::map<std::pair<int, int>, TRect> out;
+        for (int c = 0; c < 3; ++c) {
+            out[std::pair{c, -1}] = Header()->Items(c) ? Header()->Items(c)->Bounds : TRect{-1, -1, -1, -1};
+            for (int r = 0; r < 3; ++r) {
+                TcxCustomGridRecordViewInfo* row = Rows()->GetRealItem(r);
+                TcxCustomGridViewCellViewInfo* cell = row ? row->GetCellViewInfoByItem(Column(c)) : nullptr;
+                out[std::pair{c, r}] = cell ? cell->Bounds : TRect{-1, -1, -1, -1};
+            }
+        }
+        return out;
+    };
+    const auto shown = places();
+    Layout();
+    ASSERT_LT(Header()->Items(2)->Bounds.Left, VI()->ClientBounds.Right);
+    for (const auto& [at, bounds] : places()) {
+        const TRect& was = shown.at(at);
+        EXPECT_TRUE(bounds.Right > 0 && was.Left == bounds.Left && was.Right == bounds.Right && was.Top == bounds.Top)
+            << "column " << at.first << " row " << at.second << ": " << was.Left << "-" << was.Right
+            << " where a layout puts " << bounds.Left << "-" << bounds.Right;
+    }
+}
