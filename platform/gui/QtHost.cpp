@@ -141,10 +141,17 @@ public:
 
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override
     {
-        bool ok = false;
-        QString r = QInputDialog::getText(DialogParent(), QS(caption), QS(prompt), QLineEdit::Normal, QS(value), &ok);
-        if (ok) value = US(r);
-        return ok;
+        // The buttons carry the same texts as every message box of the
+        // program, not the toolkit's own.
+        QInputDialog dlg(DialogParent());
+        dlg.setWindowTitle(QS(caption));
+        dlg.setLabelText(QS(prompt));
+        dlg.setTextValue(QS(value));
+        dlg.setOkButtonText(QString::fromUtf8("确定"));
+        dlg.setCancelButtonText(QString::fromUtf8("取消"));
+        if (dlg.exec() != QDialog::Accepted) return false;
+        value = US(dlg.textValue());
+        return true;
     }
 
     bool FileDialog(const TFileDialogRequest& req, TFileDialogResult& result, bool save)

@@ -756,6 +756,11 @@ TEST_F(WindowingTest, RealInputAndFileDialogsCarryTheRequest)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->labelText(), QString::fromUtf8("学员姓名"));
         EXPECT_EQ(d->textValue(), QString::fromUtf8("张三"));
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("查找"));
+        QStringList buttons;
+        for (auto* b : d->findChildren<QPushButton*>()) buttons << b->text();
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({QString::fromUtf8("取消"), QString::fromUtf8("确定")}));
         d->setTextValue(QString::fromUtf8("李四"));
         d->accept();
     });
