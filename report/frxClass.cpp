@@ -318,6 +318,9 @@ void TfrxComponent::MakeUniqueName()
     TfrxComponent* root = Report();
     if (!root) root = FParent ? FParent : this;
     std::string base = BaseName();
+    // A class named only by the prefixes BaseName drops (the bare view) would
+    // give a bare number, which is no name: keep its class name instead.
+    if (base.empty()) base = ClassName().substr(1);
     for (int n = 1;; ++n) {
         std::string candidate = base + IntToStr(n);
         if (!root->FindObject(candidate)) {

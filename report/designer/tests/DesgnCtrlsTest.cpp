@@ -528,6 +528,13 @@ TEST(Clipboard, PasteRules)
     // A broken element ends the paste quietly after what was read.
     EXPECT_EQ(clip.PasteText(text.substr(0, text.rfind("<TfrxMemoView")) + "<TfrxMemoView Left=\"1"), 0);
     EXPECT_EQ(clip.PasteText(std::string("#FR3 clipboard#\n\r<TfrxNoSuchView Left=\"1\"/>")), 0);
+    // A class whose name leaves no base for a name (the bare view) still
+    // gets a valid one, rather than the paste failing part way.
+    EXPECT_EQ(clip.PasteText(std::string("#FR3 clipboard#\n\r<TfrxView/><TfrxView/>")), 2);
+    for (TfrxComponent* c : l.Page->Objects())
+        if (c->ClassType() == TfrxView::StaticClass()) EXPECT_TRUE(IsValidIdent(c->Name())) << c->Name();
+    EXPECT_NE(l.Report.FindObject("frxView1"), nullptr);
+    EXPECT_NE(l.Report.FindObject("frxView2"), nullptr);
     // Text from elsewhere naming a page or a report pastes nothing for them.
     const int pages = l.Report.PagesCount();
     EXPECT_EQ(clip.PasteText("#FR3 clipboard#\n\r<TfrxReportPage/><TfrxReport/><TfrxMemoView Top=\"3\"/>"), 1);
