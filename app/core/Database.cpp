@@ -124,26 +124,15 @@ std::unique_ptr<TADOQuery> TDatabase::NewCommand(const std::string& sql)
 
 TADOQuery* TDatabase::KeptQuery(const std::string& sql)
 {
-    constexpr size_t kKept = 16;
-    for (size_t i = FKeptQueries.size(); i-- > 0;) {
-        if (FKeptQueries[i].first != sql) continue;
-        if (i + 1 != FKeptQueries.size()) {
-            auto hit = std::move(FKeptQueries[i]);
-            FKeptQueries.erase(FKeptQueries.begin() + std::ptrdiff_t(i));
-            FKeptQueries.push_back(std::move(hit));
-        }
-        // Every parameter as a new command has it: no value, no type.
-        TADOQuery* q = FKeptQueries.back().second.get();
-        TParameters* ps = q->Parameters();
-        for (int p = 0; p < ps->Count(); ++p) {
-            ps->Items(p)->SetValue(Variant());
-            ps->Items(p)->SetDataType(ftUnknown);
-        }
-        return q;
+    TADOQuery* q = FKeptQueries.Find(sql);
+    if (!q) return FKeptQueries.Add(sql, NewCommand(sql));
+    // Every parameter as a new command has it: no value, no type.
+    TParameters* ps = q->Parameters();
+    for (int p = 0; p < ps->Count(); ++p) {
+        ps->Items(p)->SetValue(Variant());
+        ps->Items(p)->SetDataType(ftUnknown);
     }
-    if (FKeptQueries.size() == kKept) FKeptQueries.erase(FKeptQueries.begin());
-    FKeptQueries.emplace_back(sql, NewCommand(sql));
-    return FKeptQueries.back().second.get();
+    return q;
 }
 
 int TDatabase::ExecSQL(const std::string& sql, const TDBParameters& params, const TxDBParameters& blobs)

@@ -8,6 +8,7 @@
 #include "ADODB.h"
 #include "Classes.h"
 #include "DB.h"
+#include "RecentlyUsed.h"
 #include "Variants.h"
 
 #include <functional>
@@ -108,8 +109,8 @@ private:
     TADOQuery* KeptQuery(const std::string& sql);
     std::unique_ptr<TADOConnection> FConnection;
     // Statements with parameters keep their parsed command for the next run
-    // (a save a row); the most recently used few, least recent first.
-    std::vector<std::pair<std::string, std::unique_ptr<TADOQuery>>> FKeptQueries;
+    // (a save a row); the most recently used few.
+    TRecentlyUsed<TADOQuery> FKeptQueries{16};
 };
 
 namespace Database {

@@ -5,6 +5,7 @@
 #include "DBStoreImpl.h"
 #include "SysUtils.h"
 #include "HostServices.h"
+#include "RecentlyUsed.h"
 
 #include <sqlite3.h>
 
@@ -256,36 +257,20 @@ private:
 // recently used few, so that each run only binds and steps.
 class TStmtCache {
 public:
-    ~TStmtCache() { Clear(); }
     // The prepared statement of the text, prepared now when it is not kept.
     sqlite3_stmt* Get(sqlite3* db, const std::string& sql)
     {
-        for (size_t i = FKept.size(); i-- > 0;) {
-            if (FKept[i].first != sql) continue;
-            if (i + 1 != FKept.size()) {
-                auto hit = std::move(FKept[i]);
-                FKept.erase(FKept.begin() + std::ptrdiff_t(i));
-                FKept.push_back(std::move(hit));
-            }
-            return FKept.back().second;
-        }
+        if (sqlite3_stmt* kept = FKept.Find(sql)) return kept;
         TStmt fresh(db, sql);
-        if (FKept.size() == kKept) {
-            sqlite3_finalize(FKept.front().second);
-            FKept.erase(FKept.begin());
-        }
-        FKept.emplace_back(sql, fresh.Release());
-        return FKept.back().second;
+        return FKept.Add(sql, std::unique_ptr<sqlite3_stmt, TFinalize>(fresh.Release()));
     }
-    void Clear()
-    {
-        for (auto& k : FKept) sqlite3_finalize(k.second);
-        FKept.clear();
-    }
+    void Clear() { FKept.Clear(); }
 
 private:
-    static constexpr size_t kKept = 16;
-    std::vector<std::pair<std::string, sqlite3_stmt*>> FKept;   // least recently used first
+    struct TFinalize {
+        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    };
+    TRecentlyUsed<sqlite3_stmt, TFinalize> FKept{16};
 };
 
 class TSqliteEngine : public TEngine {
