@@ -42,6 +42,7 @@ public:
         Check->setFocusPolicy(Qt::NoFocus);
         Edit = this;
         setFocusPolicy(Qt::StrongFocus);
+        lineEdit()->installEventFilter(this);
     }
     TDateTimePicker* P;
     QCheckBox* Check;
@@ -61,6 +62,19 @@ protected:
     {
         QDateTimeEdit::resizeEvent(e);
         PlaceCheck(Check->isVisibleTo(this));
+    }
+    // A click puts the caret into a part of the date (the year, the month,
+    // the day): that part is selected then, so the digits typed next replace
+    // it. With the caret alone in it, they were refused until an arrow key
+    // had selected a part.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease)
+            QMetaObject::invokeMethod(this, [this] {
+                if (!lineEdit()->hasSelectedText() && currentSection() != QDateTimeEdit::NoSection)
+                    setSelectedSection(currentSection());
+            }, Qt::QueuedConnection);
+        return QDateTimeEdit::eventFilter(o, e);
     }
 };
 

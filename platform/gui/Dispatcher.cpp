@@ -132,6 +132,16 @@ void qzgui::SetKeyDown(int vk, bool down)
     }
 }
 
+// Shift, Ctrl and Alt as an input event reports them. A menu or another
+// window can take a modifier's release, so a press seen without its release
+// must not leave the modifier held until it is tapped again.
+void qzgui::NoteModifiers(Qt::KeyboardModifiers mods)
+{
+    SetKeyDown(VK_SHIFT, mods & Qt::ShiftModifier);
+    SetKeyDown(VK_CONTROL, mods & Qt::ControlModifier);
+    SetKeyDown(VK_MENU, mods & Qt::AltModifier);
+}
+
 int16_t GetKeyState(int vk)
 {
     if (vk <= 0 || vk > 255) return 0;

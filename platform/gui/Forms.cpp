@@ -13,9 +13,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,6 +41,41 @@ QZ_CLASS_IMPL(TDataModule, TComponent)
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
+
+// ---- the window a new window belongs to -----------------------------------------------------
+
+namespace {
+bool CanOwn(QWidget* w, QWidget* except)
+{
+    if (!w || w == except || !w->isVisible() || w->isMinimized()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+}
+
+QWidget* qzgui::OwnerWindow(QWidget* except)
+{
+    // A window just hidden can still hold the activation when the next one
+    // opens (an options dialog that leads to a file dialog): a window owned
+    // by it has no owner shown and may open behind one that stays on top.
+    if (QWidget* m = QApplication::activeModalWidget(); CanOwn(m, except)) return m->window();
+    if (QWidget* a = QApplication::activeWindow(); CanOwn(a, except)) return a->window();
+    if (Screen) {
+        // The forms, the one active last first.
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            TCustomForm* f = Screen->Forms(i);
+            if (f->HandleAllocated() && !f->NoActivate() && CanOwn(f->Widget(), except)) return f->Widget();
+        }
+    }
+    return nullptr;
+}
+
+bool qzgui::StaysOnTop(const QWidget* w)
+{
+    for (const QWindow* h = w ? w->windowHandle() : nullptr; h; h = h->transientParent())
+        if (h->flags() & Qt::WindowStaysOnTopHint) return true;
+    return w && (w->windowFlags() & Qt::WindowStaysOnTopHint);
+}
 
 // ---- TCustomForm -------------------------------------------------------------------------
 
@@ -392,8 +429,7 @@ void TCustomForm::CMShowingChanged(TMessage&)
             if (QWindow* self = w->windowHandle()) {
                 QWindow* owner = nullptr;
                 if (!FFormState.Contains(fsModal)) owner = QGuiApplication::modalWindow();
-                else if (QWidget* active = QApplication::activeWindow(); active && active != w)
-                    owner = active->windowHandle();
+                else if (QWidget* active = OwnerWindow(w)) owner = active->windowHandle();
                 self->setTransientParent(owner != self ? owner : nullptr);
                 UpdateWindowFlags();
             }
@@ -1165,6 +1201,23 @@ void TApplication::BringToFront()
 
 // ---- start-up ------------------------------------------------------------------------------------
 
+// The toolkit's standard dialogs (files, folders, printing, colours) speak
+// the program's language: their Chinese texts come from the toolkit's own
+// translations, installed with the system. Without them they stay English.
+bool qzgui::LoadToolkitTranslations()
+{
+    static QTranslator* loaded = nullptr;
+    if (loaded) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    loaded = t;
+    return true;
+}
+
 void InitGui()
 {
     static bool done = false;
@@ -1177,6 +1230,7 @@ void InitGui()
         new QApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    LoadToolkitTranslations();
     EnsureFontSubstitutions();
     RegisterJpegFormat();
     QFont f(QString::fromUtf8(DefaultFontName));

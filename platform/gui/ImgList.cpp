@@ -2,6 +2,10 @@
 #include "QzGuiPrivate.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -138,6 +142,50 @@ int TCustomImageList::AddMasked(TBitmap* image, TColor maskColor)
     int r = Add(image, &m);
     FMasked = was;
     return r;
+}
+
+// The copies compiled in (outside every namespace, as the resource's name is).
+static void InitIconResources() { Q_INIT_RESOURCE(qzicons); }
+
+namespace {
+// The icon of a freedesktop name: the desktop's theme first (a desktop
+// without one of its own gets the free theme the set-up installs), then the
+// copies compiled in (icons/).
+QIcon ThemeIcon(const QString& name)
+{
+    static const bool themed = [] {
+        InitIconResources();
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)themed;
+    QIcon bundled;
+    for (const char* size : {"24", "48"}) {
+        const QString file = QStringLiteral(":/qz/icons/") + QLatin1String(size) + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (QFile::exists(file)) bundled.addFile(file);
+    }
+    return QIcon::fromTheme(name, bundled);
+}
+}  // namespace
+
+int TCustomImageList::AddThemeIcon(const std::string& name)
+{
+    if (name.empty() || FWidth <= 0 || FHeight <= 0) return -1;
+    const QIcon icon = ThemeIcon(QS(name));
+    if (icon.isNull()) return -1;
+    const QPixmap pm = icon.pixmap(QSize(FWidth, FHeight));
+    if (pm.isNull()) return -1;
+    // Centred in the list's size, the rest see-through.
+    QImage img(FWidth, FHeight, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const QImage pic = pm.toImage().scaled(FWidth, FHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawImage((FWidth - pic.width()) / 2, (FHeight - pic.height()) / 2, pic);
+    p.end();
+    FImages->Items.push_back(img);
+    Change();
+    return Count() - 1;
 }
 
 int TCustomImageList::AddIcon(TIcon* icon)

@@ -56,6 +56,10 @@ public:
     // The mask made from one colour (clDefault: the bottom-left pixel).
     int AddMasked(TBitmap* image, TColor maskColor);
     int AddIcon(TIcon* icon);
+    // Adds the picture a freedesktop icon name stands for ("document-open"),
+    // at the list's size: from the desktop's icon theme, else from the
+    // copies that come with the program. -1 when neither has one.
+    int AddThemeIcon(const std::string& name);
     void Insert(int index, TBitmap* image, TBitmap* mask);
     void Replace(int index, TBitmap* image, TBitmap* mask);
     void Delete(int index);   // -1 deletes all

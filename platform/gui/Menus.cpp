@@ -619,7 +619,21 @@ int BuildMenuBar(QWidget* formWidget, TMenu* menu)
         bar->setObjectName(QStringLiteral("qzMenuBar"));
         bar->setNativeMenuBar(false);
     }
+    const QList<QMenu*> old = bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu* m : old)
+        if (m->isVisible()) {
+            // A drop-down that is open stays until it closes (its items are
+            // made anew each time it opens). Made anew under it, the bar no
+            // longer knew the open drop-down, which then kept the mouse
+            // while the bar took no clicks; the bar is made anew once it
+            // has closed.
+            bar->setProperty("qzRebuild", true);
+            return bar->sizeHint().height();
+        }
+    bar->setProperty("qzRebuild", false);
     bar->clear();
+    // The drop-downs of the bar's last making go with it.
+    for (QMenu* m : old) m->deleteLater();
     auto chosen = std::make_shared<TWeakRef<TMenuItem>>();
     TMenuItem* root = menu->Items();
     for (int i = 0; i < root->Count(); ++i) {
@@ -636,8 +650,15 @@ int BuildMenuBar(QWidget* formWidget, TMenu* menu)
                 if (it) FillMenu(sub, menu, it.Get(), chosen);
             });
             // Choosing in a bar's menu runs the item once the menu has closed.
-            QObject::connect(sub, &QMenu::aboutToHide, sub, [chosen] {
-                QMetaObject::invokeMethod(qApp, [chosen] {
+            QPointer<QWidget> form(formWidget);
+            QObject::connect(sub, &QMenu::aboutToHide, sub, [chosen, form] {
+                QMetaObject::invokeMethod(qApp, [chosen, form] {
+                    if (form) {
+                        // Changed while it was open: the bar is made anew now.
+                        auto* b = form->findChild<QMenuBar*>(QStringLiteral("qzMenuBar"), Qt::FindDirectChildrenOnly);
+                        if (b && b->property("qzRebuild").toBool())
+                            if (auto* f = DynamicCast<TCustomForm>(ControlOfWidget(form))) f->MenuChanged();
+                    }
                     TWeakRef<TMenuItem> c = *chosen;
                     *chosen = nullptr;
                     if (c) c->Click();

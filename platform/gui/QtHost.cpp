@@ -30,13 +30,24 @@ using namespace qzgui;
 namespace {
 
 // A dialog coming up ends what the mouse was doing (dragging, a held button,
-// an open drop-down), as the platform tells the window holding the mouse.
+// an open drop-down), as the platform tells the window holding the mouse. It
+// belongs to the window it was opened from, so the window manager keeps it
+// above that one.
 QWidget* DialogParent()
 {
     if (HWND cap = GetCapture()) SendMessage(cap, WM_CANCELMODE, 0, 0);
     if (GetCapture()) ReleaseCapture();
     CancelDrag();
-    return QApplication::activeWindow();
+    return OwnerWindow();
+}
+
+// A dialog of a window that stays on top stays on top as well: a window
+// manager keeps those apart and would show it under its owner.
+template <class D>
+D& AboveOwner(D& dlg)
+{
+    if (StaysOnTop(dlg.parentWidget())) dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return dlg;
 }
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*" in Qt's form: "Text (*.txt);;All (*.*)".
@@ -64,6 +75,7 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
         QMessageBox box(DialogParent());
+        AboveOwner(box);
         box.setWindowTitle(QS(caption));
         box.setText(QS(text));
         switch (flags & MB_ICONMASK) {
@@ -105,6 +117,7 @@ public:
     TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) override
     {
         QMessageBox box(DialogParent());
+        AboveOwner(box);
         static const char* titles[] = {"警告", "错误", "信息", "确认", ""};
         box.setWindowTitle(type == mtCustom && Application ? QS(Application->Title()) : QString::fromUtf8(titles[type]));
         box.setText(QS(msg));
@@ -144,6 +157,7 @@ public:
         // The buttons carry the same texts as every message box of the
         // program, not the toolkit's own.
         QInputDialog dlg(DialogParent());
+        AboveOwner(dlg);
         dlg.setWindowTitle(QS(caption));
         dlg.setLabelText(QS(prompt));
         dlg.setTextValue(QS(value));
@@ -157,6 +171,7 @@ public:
     bool FileDialog(const TFileDialogRequest& req, TFileDialogResult& result, bool save)
     {
         QFileDialog dlg(DialogParent(), QS(req.Title));
+        AboveOwner(dlg);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QStringList filters = QtFilters(req.Filter);
         if (!filters.isEmpty()) {
@@ -195,7 +210,12 @@ public:
     bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory) override
     {
         QString start = QS(directory.empty() ? root : directory);
-        QString r = QFileDialog::getExistingDirectory(DialogParent(), QS(caption), start);
+        QFileDialog dlg(DialogParent(), QS(caption), start);
+        AboveOwner(dlg);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        QString r = dlg.selectedFiles().first();
         if (r.isEmpty()) return false;
         directory = US(QDir::toNativeSeparators(r));
         return true;
@@ -230,9 +250,10 @@ public:
         start.setItalic(d.Italic);
         start.setUnderline(d.Underline);
         start.setStrikeOut(d.StrikeOut);
-        bool ok = false;
-        QFont q = QFontDialog::getFont(&ok, start, DialogParent());
-        if (!ok) return false;
+        QFontDialog dlg(start, DialogParent());
+        AboveOwner(dlg);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        QFont q = dlg.selectedFont();
         d.Name = US(q.family());
         d.Size = q.pointSize() > 0 ? q.pointSize() : std::max(1, q.pixelSize() * 72 / 96);
         d.Bold = q.bold();
@@ -245,6 +266,7 @@ public:
     bool ColorDialog(TColorDialogData& d) override
     {
         QColorDialog dlg(QCol(TColor(d.Color)), DialogParent());
+        AboveOwner(dlg);
         for (size_t i = 0; i < d.CustomColors.size() && int(i) < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(int(i), QCol(TColor(d.CustomColors[i])));
         if (dlg.exec() != QDialog::Accepted) return false;
@@ -261,6 +283,7 @@ public:
     {
         CloseFindDialog();
         auto* dlg = new QDialog(DialogParent());
+        AboveOwner(*dlg);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->setWindowTitle(QString::fromUtf8(data.Replace ? "替换" : "查找"));
         auto* grid = new QGridLayout(dlg);
@@ -354,9 +377,11 @@ private:
         printer.setCollateCopies(d.Collate);
         if (setup) {
             QPageSetupDialog dlg(&printer, parent);
+            AboveOwner(dlg);
             if (dlg.exec() != QDialog::Accepted) return false;
         } else {
             QPrintDialog dlg(&printer, parent);
+            AboveOwner(dlg);
             QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintCollateCopies;
             if (d.AllowPageNums) o |= QAbstractPrintDialog::PrintPageRange;
             if (d.AllowSelection) o |= QAbstractPrintDialog::PrintSelection;

@@ -190,6 +190,14 @@ void NoteCursorPos(QPoint screen);
 void DrawCaret(TWinControl* c, QPainter& p, const QPoint& clientOrg);
 int QtKeyToVK(int key, Qt::KeyboardModifiers mods);
 void SetKeyDown(int vk, bool down);
+void NoteModifiers(Qt::KeyboardModifiers mods);
+// The window a dialog or modal form opening now belongs to: the active one,
+// or, when that is hidden, the form shown that was active last (null: none).
+QWidget* OwnerWindow(QWidget* except = nullptr);
+// Whether a window, or one it belongs to, stays on top.
+bool StaysOnTop(const QWidget* w);
+// Installs the toolkit's Chinese texts once; false when they are missing.
+bool LoadToolkitTranslations();
 HWND HandleOf(TWinControl* c);
 TWinControl* ControlOfWidget(QWidget* w);
 void InstallHostServices();

@@ -261,6 +261,7 @@ static bool MouseEvent(TWinControl* c, QWidget* w, QMouseEvent* me)
     const bool press = me->type() == QEvent::MouseButtonPress || dbl;
     const bool release = me->type() == QEvent::MouseButtonRelease;
     int vk = b == Qt::LeftButton ? VK_LBUTTON : b == Qt::RightButton ? VK_RBUTTON : b == Qt::MiddleButton ? VK_MBUTTON : 0;
+    NoteModifiers(me->modifiers());
     if (vk && (press || release)) SetKeyDown(vk, press);
     const bool wantsDbl = c->Window()->Params.WindowClassStyle & CS_DBLCLKS;
     if (press) {
@@ -319,6 +320,10 @@ static bool KeyEvent(TWinControl* c, QKeyEvent* ke)
 {
     const bool down = ke->type() == QEvent::KeyPress;
     int vk = QtKeyToVK(ke->key(), ke->modifiers());
+    // A modifier's own press or release tells its state better than the
+    // modifiers the event carries (some window systems report them as they
+    // were before it).
+    NoteModifiers(ke->modifiers());
     if (vk) SetKeyDown(vk, down);
     const bool alt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
     LPARAM keyData = 1 | (alt ? (1 << 29) : 0) | (ke->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
@@ -376,6 +381,7 @@ bool HandleEvent(TWinControl* c, QWidget* w, QEvent* e)
             return MouseEvent(c, w, static_cast<QMouseEvent*>(e));
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(e);
+            NoteModifiers(we->modifiers());
             int delta = we->angleDelta().y();
             if (delta == 0) return true;
             QPoint gp = we->globalPosition().toPoint();

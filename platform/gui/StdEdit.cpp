@@ -632,6 +632,10 @@ struct TCustomEdit::TImpl {
         }
         PendingHigh = 0;
         switch (c) {
+        case 0x01:
+            // Ctrl+A selects the whole text, as everywhere on the desktop.
+            E->Perform(EM_SETSEL, 0, LPARAM(-1));
+            return;
         case 0x03: E->Perform(WM_COPY); return;
         case 0x16: E->Perform(WM_PASTE); return;
         case 0x18: E->Perform(WM_CUT); return;

@@ -2,6 +2,7 @@
 // forms make: progress, up-down, status bar, tabs and pages, tree view,
 // list view, date-time picker, month calendar and tool bar.
 #include "ComCtrls.h"
+#include "StdCtrls.h"
 #include "DateUtils.h"
 #include "StdFormFixture.h"
 
@@ -485,6 +486,29 @@ TEST_F(ComCtrlsTest, DateTimePickerHoldsDateTimeAndItsCheckBox)
     dtp->SetKind(dtkTime);
     dtp->SetTime(EncodeTime(8, 5, 0, 0));
     EXPECT_EQ(dtp->Date(), EncodeDate(2026, 12, 31));
+}
+
+// Digits typed right after a click go into the part clicked.
+TEST_F(ComCtrlsTest, DateTimePickerTakesDigitsIntoThePartClicked)
+{
+    auto* other = Make<TEdit>(10, 50, 80, 21);
+    auto* dtp = Make<TDateTimePicker>(10, 10, 180, 24);
+    dtp->SetDateTime(EncodeDateTime(2026, 3, 15, 10, 30, 0, 0));
+    ShowForm();
+    other->SetFocus();
+    auto type = [](const char* digits) {
+        for (const char* d = digits; *d; ++d) GuiTest::KeyPress(*d);
+    };
+    TBitmap probe(1, 1);
+    const int digit = probe.Canvas()->TextWidth("0");
+    GuiTest::Click(dtp, Point(6 + digit, 12));   // in the year
+    EXPECT_TRUE(dtp->Focused());
+    type("1985");
+    EXPECT_EQ(dtp->Date(), EncodeDate(1985, 3, 15));
+    GuiTest::Click(dtp, Point(6 + digit * 17 / 2, 12));   // in the day
+    type("07");
+    EXPECT_EQ(dtp->Date(), EncodeDate(1985, 3, 7));
+    EXPECT_NEAR(dtp->Time(), EncodeTime(10, 30, 0, 0), 1e-9);
 }
 
 TEST_F(ComCtrlsTest, MonthCalendarPicksADay)

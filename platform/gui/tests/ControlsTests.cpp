@@ -238,6 +238,42 @@ TEST_F(ControlsTest, ClickTurnsIntoButtonMessagesWithCaptureAndClick)
     EXPECT_EQ(clicks, 1);
 }
 
+// A menu takes the release of Alt when Alt and a letter open it: the next
+// input tells which modifiers are held, not a press seen without its release.
+TEST_F(ControlsTest, AModifierWhoseReleaseWentElsewhereIsNotHeldAtTheNextInput)
+{
+    ShowForm();
+    a->SetFocus();
+    a->DlgCode = DLGC_WANTARROWS;
+    std::vector<TShiftState> mouse, keys;
+    a->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) { mouse.push_back(s); };
+    a->OnKeyDown = [&](TObject*, WORD&, TShiftState s) { keys.push_back(s); };
+    for (int vk : {VK_MENU, VK_CONTROL, VK_SHIFT}) {
+        SCOPED_TRACE(vk);
+        mouse.clear();
+        const TShiftState held = vk == VK_MENU ? TShiftState{ssAlt} : vk == VK_CONTROL ? TShiftState{ssCtrl} : TShiftState{ssShift};
+        GuiTest::KeyDown(vk, held);
+        EXPECT_LT(GetKeyState(vk), 0);
+        GuiTest::MouseDown(a, mbLeft, Point(5, 5));
+        GuiTest::MouseUp(a, mbLeft, Point(5, 5));
+        EXPECT_GE(GetKeyState(vk), 0);
+        ASSERT_EQ(mouse.size(), 1u);
+        EXPECT_TRUE((mouse[0] * TShiftState{ssAlt, ssCtrl, ssShift}).Empty());
+        // Held at the click, it counts.
+        GuiTest::MouseDown(a, mbLeft, Point(5, 5), held);
+        GuiTest::MouseUp(a, mbLeft, Point(5, 5), held);
+        ASSERT_EQ(mouse.size(), 2u);
+        EXPECT_EQ((mouse[1] * TShiftState{ssAlt, ssCtrl, ssShift}), held);
+    }
+    // A key after Alt went down elsewhere: Ctrl and an arrow are Ctrl alone.
+    GuiTest::KeyDown(VK_MENU, {ssAlt});
+    keys.clear();
+    GuiTest::KeyPress(VK_RIGHT, {ssCtrl});
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ((keys.back() * TShiftState{ssAlt, ssCtrl, ssShift}), TShiftState{ssCtrl});
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(ControlsTest, DoubleClickGivesTheDoubleClickMessage)
 {
     ShowForm();

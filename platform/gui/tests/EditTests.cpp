@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         TScriptCase{"Chinese counts one per character", "学员", "{Left}证", "学证员", 2, 2, 1},
         TScriptCase{"Chinese with shift left", "驾校管理", "{S+Left}{S+Left}{BS}", "驾校", 2, 2, 1},
         TScriptCase{"enter adds nothing to one line", "ab", "{Enter}", "ab", 2, 2, 0},
-        TScriptCase{"up and down move as left and right", "ab", "{Up}{Up}{Down}", "ab", 1, 1, 0}),
+        TScriptCase{"up and down move as left and right", "ab", "{Up}{Up}{Down}", "ab", 1, 1, 0},
+        TScriptCase{"ctrl A selects the whole text", "abc", "{Home}{C+A}", "abc", 0, 3, 0},
+        TScriptCase{"typing after ctrl A replaces the text", "abc", "{C+A}X", "X", 1, 1, 1}),
     [](const ::testing::TestParamInfo<TScriptCase>& i) {
         std::string n;
         for (const char* p = i.param.Name; *p; ++p) n += std::isalnum(uint8_t(*p)) ? *p : '_';

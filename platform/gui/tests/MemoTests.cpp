@@ -82,6 +82,19 @@ TEST_F(MemoTest, TypingAcrossLinesKeepsTheColumnAndCountsBreaksAsTwo)
     EXPECT_EQ(Changes, 11);
 }
 
+TEST_F(MemoTest, CtrlASelectsEveryLineAndTypingReplacesThem)
+{
+    GuiTest::TypeText("第一行");
+    GuiTest::KeyPress(VK_RETURN);
+    GuiTest::TypeText("two");
+    GuiTest::KeyPress('A', {ssCtrl});
+    EXPECT_EQ(M->SelStart(), 0);
+    EXPECT_EQ(M->SelLength(), 8);
+    GuiTest::TypeText("X");
+    EXPECT_EQ(M->Text(), "X");
+    EXPECT_EQ(M->Lines()->Count(), 1);
+}
+
 TEST_F(MemoTest, WantReturnsAndWantTabs)
 {
     M->SetWantReturns(false);

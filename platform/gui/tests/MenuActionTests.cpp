@@ -8,6 +8,11 @@
 #include "StdCtrls.h"
 #include "GuiTesting.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,6 +270,53 @@ TEST_F(MenuTest, MainMenuBarTakesTheTopAndOpensWithAlt)
     EXPECT_EQ(Form->ClientHeight(), before);
     GuiTest::KeyPress('O', {ssCtrl});
     EXPECT_EQ(log.size(), 2u);
+}
+
+// The bar's menu changed while its drop-down is open (actions update their
+// items whenever the program is idle): the drop-down stays the bar's own, no
+// drop-down stays up or keeps the mouse once it closed, and the bar opens
+// again on a click.
+TEST_F(MenuTest, TheBarsMenuChangedWhileOpenClosesCleanlyAndOpensAgain)
+{
+    std::vector<std::string> log;
+    auto* mm = new TMainMenu(Form.get());
+    TMenuItem* query = Item(Form.get(), "查询(&D)");
+    mm->Items()->Add(query);
+    TMenuItem* fees = Item(Form.get(), "收费明细表", &log);
+    query->Add(fees);
+    Form->SetMenu(mm);
+    GuiTest::ProcessEvents();
+    auto* bar = Form->Widget()->findChild<QMenuBar*>(QStringLiteral("qzMenuBar"));
+    ASSERT_NE(bar, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GuiTest::KeyDown('D', {ssAlt}, "d");
+        GuiTest::KeyUp('D', {ssAlt});
+        QWidget* open = QApplication::activePopupWidget();
+        ASSERT_NE(open, nullptr);
+        fees->SetCaption(round == 0 ? "收费明细表(&F)" : "收费明细表");
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), open);
+        ASSERT_NE(bar->activeAction(), nullptr);
+        EXPECT_EQ(bar->activeAction()->menu(), open);
+        EXPECT_TRUE(GuiTest::ChoosePopupMenuItem(round == 0 ? "收费明细表" : "收费明细表(&F)"));
+        GuiTest::ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(log.size(), size_t(round + 1));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // One drop-down for the one menu of the bar, and none up.
+        const auto menus = bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(menus.size(), 1);
+        for (QMenu* m : menus) EXPECT_FALSE(m->isVisible());
+    }
+    // A click on the bar opens the menu, made anew.
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+    GuiTest::ProcessEvents();
+    auto shown = GuiTest::ShownPopupMenu();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, "收费明细表");
+    GuiTest::ClosePopupMenu();
 }
 
 // A control showing an action: its caption, enabled state and hint follow

@@ -6,6 +6,11 @@
 #include "Jpeg.h"
 #include "Streams.h"
 
+#include <QIcon>
+#include <QStringList>
+
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +51,60 @@ TEST_F(ResourcesTest, MaskedAddSlicesTheStripAndDrawsOnlyTheGlyph)
     // A bad index draws nothing and raises nothing; editing one raises.
     il.Draw(dst.Canvas(), 0, 0, 5);
     EXPECT_THROW(il.Delete(5), EInvalidOperation);
+}
+
+// Pictures by their freedesktop names, at the list's size: the desktop's
+// icon theme, else the copies that come with the program; an unknown name
+// adds nothing.
+TEST_F(ResourcesTest, ThemeIconsComeFromTheDesktopOrTheCopiesCompiledIn)
+{
+    // Seen through: the corners of the picture are clear, its middle is not,
+    // and it is more than one colour.
+    auto looksLikeAPicture = [](TImageList& il, int i) {
+        TBitmap a(il.Width(), il.Height()), b(il.Width(), il.Height());
+        a.Canvas()->Brush()->SetColor(clWhite);
+        a.Canvas()->FillRect(Rect(0, 0, il.Width(), il.Height()));
+        b.Canvas()->Brush()->SetColor(clBlack);
+        b.Canvas()->FillRect(Rect(0, 0, il.Width(), il.Height()));
+        il.Draw(a.Canvas(), 0, 0, i);
+        il.Draw(b.Canvas(), 0, 0, i);
+        int opaque = 0;
+        std::set<TColor> colours;
+        for (int y = 0; y < il.Height(); ++y)
+            for (int x = 0; x < il.Width(); ++x) {
+                const TColor pa = a.Canvas()->Pixels(x, y), pb = b.Canvas()->Pixels(x, y);
+                if (pa == pb) {
+                    ++opaque;
+                    colours.insert(pa);
+                }
+            }
+        return opaque > il.Width() * il.Height() / 8 && colours.size() > 3 &&
+               a.Canvas()->Pixels(0, 0) == clWhite && b.Canvas()->Pixels(0, 0) == clBlack;
+    };
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        TImageList il(size, size);
+        EXPECT_EQ(il.AddThemeIcon("document-open"), 0);
+        EXPECT_EQ(il.AddThemeIcon("no-such-picture-anywhere"), -1);
+        EXPECT_EQ(il.AddThemeIcon(""), -1);
+        ASSERT_EQ(il.Count(), 1);
+        EXPECT_TRUE(looksLikeAPicture(il, 0));
+    }
+    // A desktop without the theme: the copies compiled in.
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({});
+    TImageList il(16, 16);
+    const int print = il.AddThemeIcon("document-print");
+    QIcon::setThemeSearchPaths(paths);
+    ASSERT_EQ(print, 0);
+    EXPECT_TRUE(looksLikeAPicture(il, 0));
+    if (!GuiTest::KeepPicturesDir().empty()) {
+        TBitmap shown(16, 16);
+        shown.Canvas()->Brush()->SetColor(clBtnFace);
+        shown.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        il.Draw(shown.Canvas(), 0, 0, 0);
+        GuiTest::SavePng(&shown, "theme-icon-compiled-in.png");
+    }
 }
 
 TEST_F(ResourcesTest, DisabledDrawIsEmbossedInHighlightAndShadow)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QPushButton>
@@ -692,6 +693,70 @@ TEST_F(WindowingTest, ThreadTimersCallTheirProcedureUntilKilled)
     clock.Advance(60);
     EXPECT_EQ(calls.size(), 3u);
     EXPECT_EQ(SetTimer(nullptr, 0, 20), 0u);   // no procedure, no window: refused
+}
+
+// Every dialog belongs to the window it was opened from and stays on top
+// when that one does, also when the window active last was just hidden (an
+// options dialog closed before its file dialog opens).
+TEST_F(WindowingTest, DialogsBelongToTheWindowShownThatWasActiveAndStayAboveIt)
+{
+    THostScope real(MakeWindowSystemHost());
+    TForm onTop(nullptr);
+    onTop.SetFormStyle(fsStayOnTop);
+    onTop.SetBounds(50, 50, 400, 300);
+    onTop.Show();
+    GuiTest::ProcessEvents();
+    TForm options(nullptr);
+    options.SetBounds(80, 80, 200, 100);
+    options.Show();
+    GuiTest::ProcessEvents();
+    options.Hide();
+    // The window system may still name the hidden one active.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(options.Widget());
+    QT_WARNING_POP
+    struct TSeen {
+        QWidget* Owner = nullptr;
+        bool OnTop = false;
+        bool Shown = false;
+    };
+    auto look = [](TSeen& seen) {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        seen.Shown = true;
+        seen.Owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+        seen.OnTop = d->windowFlags() & Qt::WindowStaysOnTopHint;
+        if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
+    };
+    TSeen box, file;
+    GuiTest::Later([&] { look(box); });
+    MessageBox("导出完成", "恒岳驾校", MB_OK);
+    EXPECT_TRUE(box.Shown);
+    EXPECT_EQ(box.Owner, onTop.Widget());
+    EXPECT_TRUE(box.OnTop);
+    GuiTest::Later([&] { look(file); });
+    TFileDialogRequest req;
+    req.Title = "另存为";
+    TFileDialogResult result;
+    EXPECT_FALSE(HostServices().SaveFileDialog(req, result));
+    EXPECT_TRUE(file.Shown);
+    EXPECT_EQ(file.Owner, onTop.Widget());
+    EXPECT_TRUE(file.OnTop);
+    // A dialog of a plain window does not stay on top of everything.
+    onTop.Hide();
+    TSeen plain;
+    form->SetFocus();
+    GuiTest::Later([&] { look(plain); });
+    MessageBox("提示", "恒岳驾校", MB_OK);
+    EXPECT_EQ(plain.Owner, form->Widget());
+    EXPECT_FALSE(plain.OnTop);
+}
+
+// The toolkit's own dialogs speak Chinese.
+TEST_F(WindowingTest, TheToolkitsDialogTextsAreChinese)
+{
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QString::fromUtf8("文件名称(&N)："));
 }
 
 TEST_F(WindowingTest, ADialogEndsWhatTheMouseWasHolding)
