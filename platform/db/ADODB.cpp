@@ -563,6 +563,8 @@ void TADOConnection::SetConnectionString(const std::string& v)
 
 bool TADOConnection::Connected() const { return FEngine && FEngine->Connected(); }
 
+bool TADOConnection::ReadOnly() const { return Connected() && FEngine->ReadOnly(); }
+
 void TADOConnection::SetConnected(bool v)
 {
     if (v) Open();
@@ -580,7 +582,7 @@ void TADOConnection::Open()
         if (file.empty()) file = ConnStrValue(FConnectionString, "DATABASE");
         file = StringReplace(file, "\\", "/", {rfReplaceAll});
         if (HasBareWord(FConnectionString, "Excel")) engine = CreateWorkbookEngine(file);
-        else engine = CreateSqliteEngine(file);
+        else engine = CreateSqliteEngine(file, FMode == cmRead);
     } else {
         engine = CreateOdbcEngine(OdbcConnectionString(FConnectionString));
     }

@@ -29,15 +29,43 @@ class TADOCommand;
 namespace qzAdo { class TEngine; }
 
 // A failure reported by the database engine; the message is the driver's own.
+// What kind of failure the engine met, for callers that word it their own way.
+enum class TADOFault {
+    Other,
+    DuplicateKey,   // a second row with a key (primary key or unique index) a row already holds
+    DiskFull,       // the disk (or the database's own size limit) is full
+    ReadOnly,       // the database can only be read
+    Busy,           // another workstation kept the database to itself until the time-out
+};
+
 class EADOError : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
-    EADOError(std::string msg, bool duplicateKey) : EDatabaseError(std::move(msg)), DuplicateKey(duplicateKey) {}
+    EADOError(std::string msg, bool duplicateKey)
+        : EDatabaseError(std::move(msg)), DuplicateKey(duplicateKey),
+          Fault(duplicateKey ? TADOFault::DuplicateKey : TADOFault::Other)
+    {
+    }
+    EADOError(std::string msg, TADOFault fault)
+        : EDatabaseError(std::move(msg)), DuplicateKey(fault == TADOFault::DuplicateKey), Fault(fault)
+    {
+    }
     const char* ClassName() const override { return "EADOError"; }
     // The statement would have stored a second row with a key (primary key or
     // unique index) that a row already holds.
     bool DuplicateKey = false;
+    TADOFault Fault = TADOFault::Other;
 };
+
+namespace qzAdo {
+// While a statement waits for a database that another workstation is
+// writing (up to the command time-out), the window system keeps the
+// windows painted and shows the wait cursor: the hook is called with true
+// when a wait begins and again every few dozen milliseconds while it
+// lasts, and with false once it ends. Returns the previous hook.
+using TBusyWaitHook = std::function<void(bool waiting)>;
+TBusyWaitHook SetBusyWaitHook(TBusyWaitHook hook);
+}  // namespace qzAdo
 
 enum TConnectMode {
     cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive,
@@ -141,6 +169,9 @@ public:
 
     bool Connected() const;
     void SetConnected(bool v);
+    // The open database can only be read (a write-protected file, or the
+    // connection opened with Mode cmRead).
+    bool ReadOnly() const;
     // Raises EADOError with the driver's message when the engine cannot open.
     void Open();
     void Open(const std::string& userId, const std::string& password);

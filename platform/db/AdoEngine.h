@@ -42,6 +42,7 @@ public:
     virtual void Open(int connectTimeout, int commandTimeout) = 0;
     virtual void Close() = 0;
     virtual bool Connected() const = 0;
+    virtual bool ReadOnly() const { return false; }
     // Statements carry "?" markers, one bind per marker.
     virtual int Execute(const std::string& sql, const std::vector<TBind>& params, int timeout) = 0;
     virtual void Query(const std::string& sql, const std::vector<TBind>& params, int timeout,
@@ -56,7 +57,8 @@ public:
     virtual std::string Translate(const std::string& sql) { return sql; }
 };
 
-std::unique_ptr<TEngine> CreateSqliteEngine(const std::string& fileName);
+// readOnly opens the file for reading only.
+std::unique_ptr<TEngine> CreateSqliteEngine(const std::string& fileName, bool readOnly = false);
 std::unique_ptr<TEngine> CreateOdbcEngine(const std::string& odbcConnStr);
 std::unique_ptr<TEngine> CreateWorkbookEngine(const std::string& fileName);
 

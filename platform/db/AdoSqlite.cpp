@@ -10,9 +10,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,6 +143,43 @@ std::string FileEngineMessage(sqlite3* db, int rc)
 {
     const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return m ? m : sqlite3_errstr(rc);
+}
+
+TBusyWaitHook& BusyWaitHook()
+{
+    static TBusyWaitHook hook;
+    return hook;
+}
+
+// The failure of a step, a statement or a transaction command, worded for
+// the operator where the engine's own words would mislead: a write refused
+// because the file can only be read names the file, and a time-out waiting
+// for another workstation says so.
+EADOError EngineError(sqlite3* db, int rc, const std::string& fileName, int timeoutSeconds,
+                      const std::string& engineText = {})
+{
+    const std::string text = engineText.empty() ? FileEngineMessage(db, rc) : engineText;
+    // A write the system refused for want of room (or over the size a file
+    // may have) is a full disk, whatever the engine made of it.
+    if ((rc & 0xff) == SQLITE_IOERR && db) {
+        const int os = sqlite3_system_errno(db);
+        if (os == ENOSPC || os == EDQUOT || os == EFBIG) return EADOError(sqlite3_errstr(SQLITE_FULL), TADOFault::DiskFull);
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EADOError("另一台工作站正在保存数据,等候 " + std::to_string(timeoutSeconds) +
+                             " 秒后数据库仍未空出,这次操作没有完成,请稍后再试.",
+                         TADOFault::Busy);
+    case SQLITE_READONLY:
+        return EADOError("数据库文件 " + fileName + " 只能读取,不能保存修改.", TADOFault::ReadOnly);
+    case SQLITE_FULL:
+        return EADOError(text, TADOFault::DiskFull);
+    default: {
+        const int ext = db ? sqlite3_extended_errcode(db) : rc;
+        return EADOError(text, ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE);
+    }
+    }
 }
 
 // The clock the program reads (replaceable in tests), as ISO text.
@@ -275,7 +315,7 @@ private:
 
 class TSqliteEngine : public TEngine {
 public:
-    explicit TSqliteEngine(std::string fileName) : FFileName(std::move(fileName)) {}
+    TSqliteEngine(std::string fileName, bool readOnly) : FFileName(std::move(fileName)), FOpenReadOnly(readOnly) {}
     ~TSqliteEngine() override { Close(); }
 
     void Open(int connectTimeout, int commandTimeout) override
@@ -284,13 +324,16 @@ public:
         if (FFileName.empty()) throw EADOError("The connection string names no database file.");
         if (!FileExists(FFileName)) throw EADOError("Could not find file '" + FFileName + "'.");
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(FFileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(FFileName.c_str(), &db,
+                                 (FOpenReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = FileEngineMessage(db, rc);
             sqlite3_close(db);
             throw EADOError("Could not open the database file '" + FFileName + "': " + msg);
         }
-        sqlite3_busy_timeout(db, std::max(1, commandTimeout) * 1000);
+        FTimeout = std::max(1, commandTimeout);
+        sqlite3_busy_handler(db, BusyHandler, this);
         sqlite3_extended_result_codes(db, 0);
         // A file that is not a database (or a damaged one) shows here, not
         // at the first statement.
@@ -317,11 +360,12 @@ public:
     }
 
     bool Connected() const override { return FDb != nullptr; }
+    bool ReadOnly() const override { return FDb && sqlite3_db_readonly(FDb, "main") == 1; }
 
     int Execute(const std::string& sql, const std::vector<TBind>& params, int timeout) override
     {
         CheckOpen();
-        sqlite3_busy_timeout(FDb, std::max(1, timeout) * 1000);
+        TWaitScope wait(*this, timeout);
         std::optional<TStmt> prepared;
         if (params.empty()) prepared.emplace(FDb, sql);
         else prepared.emplace(FDb, FKept.Get(FDb, sql));
@@ -331,11 +375,7 @@ public:
         int rc;
         while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) {
-            const int ext = sqlite3_extended_errcode(FDb);
-            throw EADOError(FileEngineMessage(FDb, rc),
-                            ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE);
-        }
+        if (rc != SQLITE_DONE) throw Failure(rc);
         if (sqlite3_stmt_readonly(st.Get())) return 0;
         // Rows this statement changed itself. The engine's own count leaves
         // out rows its triggers wrote but keeps the last writing statement's
@@ -349,7 +389,7 @@ public:
                bool describeOnly) override
     {
         CheckOpen();
-        sqlite3_busy_timeout(FDb, std::max(1, timeout) * 1000);
+        TWaitScope wait(*this, timeout);
         TStmt st(FDb, sql);
         st.Bind(params);
         sqlite3_stmt* s = st.Get();
@@ -451,7 +491,7 @@ public:
             if (stream) out.OnRow(row);
             else out.Rows.push_back(std::move(row));
         }
-        if (rc != SQLITE_DONE) throw EADOError(FileEngineMessage(FDb, rc));
+        if (rc != SQLITE_DONE) throw Failure(rc);
         // Columns without a declared type (expressions) take the type of their values.
         for (int c = 0; c < nc; ++c) {
             TColumn& col = out.Columns[size_t(c)];
@@ -520,6 +560,10 @@ public:
     void RollbackTrans(int level) override
     {
         CheckOpen();
+        // The engine ends a transaction itself on some failures (a full disk,
+        // one it could not write back): nothing is left to roll back, and
+        // the failure that ended it is the one to report.
+        if (sqlite3_get_autocommit(FDb)) return;
         if (level <= 1) Exec("rollback");
         else {
             Exec("rollback to qz_sp" + std::to_string(level));
@@ -560,19 +604,74 @@ private:
     void CheckOpen()
     {
         if (!FDb) throw EADOError("Operation is not allowed when the object is closed.");
+        // The window system keeps the windows painted while a statement
+        // waits; what it runs then must not reach the waiting connection.
+        if (FWaiting) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWaitTimeout);
+    }
+    EADOError Failure(int rc, const std::string& engineText = {}) const
+    {
+        return EngineError(FDb, rc, FFileName, FWaitTimeout, engineText);
     }
     void Exec(const std::string& sql)
     {
+        TWaitScope wait(*this, FTimeout);
         char* err = nullptr;
         int rc = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
             std::string msg = err ? err : FileEngineMessage(FDb, rc);
             sqlite3_free(err);
-            throw EADOError(msg);
+            throw Failure(rc, msg);
         }
     }
 
+    // A statement that finds the database held by another workstation
+    // waits for it up to its time-out, a few dozen milliseconds at a time,
+    // with the window system's hook called in between.
+    static int BusyHandler(void* self, int count)
+    {
+        auto* e = static_cast<TSqliteEngine*>(self);
+        using Clock = std::chrono::steady_clock;
+        const TBusyWaitHook& hook = BusyWaitHook();
+        if (count == 0 || !e->FWaiting) {
+            e->FWaitStart = Clock::now();
+            e->FWaiting = true;
+        }
+        const auto limit = std::chrono::seconds(e->FWaitTimeout);
+        const auto waited = Clock::now() - e->FWaitStart;
+        if (waited >= limit) return 0;
+        if (hook) {
+            try {
+                hook(true);
+            } catch (...) {
+            }
+        }
+        const auto step = std::chrono::milliseconds(count < 10 ? 5 : 40);
+        std::this_thread::sleep_for(std::min<Clock::duration>(step, limit - waited));
+        return 1;
+    }
+    // One statement's time-out; the end of a wait is told to the hook.
+    struct TWaitScope {
+        TWaitScope(TSqliteEngine& e, int timeout) : E(e) { E.FWaitTimeout = std::max(1, timeout); }
+        ~TWaitScope()
+        {
+            if (!E.FWaiting) return;
+            E.FWaiting = false;
+            if (const TBusyWaitHook& hook = BusyWaitHook()) {
+                try {
+                    hook(false);
+                } catch (...) {
+                }
+            }
+        }
+        TSqliteEngine& E;
+    };
+
     std::string FFileName;
+    bool FOpenReadOnly = false;
+    int FTimeout = 30;       // the connection's command time-out, seconds
+    int FWaitTimeout = 30;   // the running statement's
+    bool FWaiting = false;
+    std::chrono::steady_clock::time_point FWaitStart;
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
     std::string FLastText, FLastTranslation;
@@ -580,9 +679,14 @@ private:
 
 }
 
-std::unique_ptr<TEngine> CreateSqliteEngine(const std::string& fileName)
+std::unique_ptr<TEngine> CreateSqliteEngine(const std::string& fileName, bool readOnly)
 {
-    return std::make_unique<TSqliteEngine>(fileName);
+    return std::make_unique<TSqliteEngine>(fileName, readOnly);
+}
+
+TBusyWaitHook SetBusyWaitHook(TBusyWaitHook hook)
+{
+    return std::exchange(BusyWaitHook(), std::move(hook));
 }
 
 }
