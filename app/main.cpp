@@ -1,4 +1,5 @@
 // Entry point of 恒岳驾校管理系统: the main block, in its fixed order of steps.
+#include "BusyWait.h"
 #include "Database.h"
 #include "DBConfig.h"
 #include "ExtCtrls.h"
@@ -77,8 +78,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The data objects of the application core, made in their order.
+    // The data objects of the application core, made in their order. A
+    // statement waiting for another workstation keeps the windows painted.
     Database::Initialize();
+    qzAdo::SetBusyWaitHook(BusyWait::Tick);
     qzProj::Initialize();
     InstallStartupProbe();
 
@@ -96,17 +99,20 @@ int main(int argc, char** argv)
         Application->ShowException(e);
         exitCode = 1;
     }
-    delete GSplash;
-    GSplash = nullptr;
-    // 12. The end: the data objects go in reverse order.
-    qzProj::Finalize();
-    Database::Finalize();
-    // Then the libraries, in the reverse order of their start-up.
-    try {
-        qzStartup::ShutDownLibraries();
-    } catch (const std::exception& e) {
-        Application->ShowException(e);
-        exitCode = 1;
+    // 12. The end: the data objects go in reverse order, then the
+    // libraries in the reverse order of their start-up. Each step runs
+    // whatever the one before met; an error is shown and the program ends.
+    for (void (*step)() : {+[] {
+                               delete GSplash;
+                               GSplash = nullptr;
+                           },
+                           &qzProj::Finalize, &Database::Finalize, &qzStartup::ShutDownLibraries}) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            Application->ShowException(e);
+            exitCode = 1;
+        }
     }
     return exitCode;
 }

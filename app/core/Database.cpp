@@ -1,8 +1,10 @@
 #include "Database.h"
 
+#include "BackupFiles.h"
 #include "HostServices.h"
 #include "Streams.h"
 #include "SysUtils.h"
+#include "TextUtils.h"
 #include "qzLib.h"
 
 TDatabase* GDatabase = nullptr;
@@ -33,8 +35,11 @@ void OpenShared()
     if (!c->Connected()) c->Open();
 }
 
+int GShownErrors = 0;
+
 void ShowOpenError(const std::string& sql, const std::string& message)
 {
+    ++GShownErrors;
     qzLib::ShowInfo("SQL语句错误,原文如下:\r\n" + sql + "\r\n\r\n错误提示:\r\n" + message);
 }
 
@@ -44,6 +49,10 @@ TField* MakeField(TDataSet* ds, TClass fieldClass, const std::string& name)
         throw Exception(Format("'%s' 不是字段类", {fieldClass ? fieldClass->Name : std::string("nil")}));
     TField* f = static_cast<TField*>(fieldClass->Create(ds));
     f->SetFieldName(name);
+    // A field keeps the display width of its size and type, in characters
+    // (the report designer makes a field dropped on a page that wide); the
+    // school's dates are days.
+    if (f->InheritsFrom(TDateTimeField::StaticClass())) f->SetDisplayWidth(10);
     return f;
 }
 
@@ -62,16 +71,46 @@ TDatabase::~TDatabase() = default;
 
 bool TDatabase::Connect(const std::string& connStr)
 {
+    FToldCannotWrite = false;
     try {
         FConnection->Close();
         FConnection->SetConnectionString(connStr);
         FConnection->Open();
+        // A file the engine opens may still be empty or another program's:
+        // the first read would fail and end the program. It is refused here,
+        // and the connection dialog follows.
+        if (qzAdo::IsJetProvider(connStr)) {
+            const std::string file = StringReplace(qzAdo::ConnStrValue(connStr, "Data Source"), "\\", "/",
+                                                   {rfReplaceAll});
+            BackupFiles::CheckSchoolTables(file);
+        }
     } catch (const EAbort&) {
+        FConnection->Close();
         throw;
     } catch (const Exception& e) {
+        FConnection->Close();
+        ++GShownErrors;
         qzLib::ShowInfo(Format("连接时失败,提示如下:\r\n%s", {e.Message()}));
     }
+    if (ReadOnly()) TellCannotWrite(TADOFault::ReadOnly);
     return FConnection->Connected();
+}
+
+bool TDatabase::ReadOnly() const { return FConnection->ReadOnly(); }
+
+void TDatabase::TellCannotWrite(TADOFault fault)
+{
+    if (FToldCannotWrite) return;
+    const std::string file = GetConnStrValue("Data Source");
+    const std::string where = file.empty() ? std::string("数据库") : "数据库文件 " + file;
+    if (fault == TADOFault::ReadOnly)
+        qzLib::ShowInfo(where + " 只能读取:您可以查询数据,但不能保存任何修改.");
+    else if (fault == TADOFault::DiskFull)
+        qzLib::ShowInfo(where + " 所在的磁盘已满:您可以查询数据,但不能保存任何修改,请先清理磁盘空间.");
+    else
+        return;
+    FToldCannotWrite = true;
+    ++GShownErrors;
 }
 
 void TDatabase::EnsureConnected()
@@ -89,8 +128,10 @@ void TDatabase::AssignBlobParams(TParameters* params, const TxDBParameters& blob
     for (const TxDBParameter& p : blobs) params->ParamByName(p.Name)->LoadFromStream(p.Stream, ftBlob);
 }
 
-EStatementError::EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey)
-    : Exception(Database::StatementError(driverMessage, sql)), DriverMessage(driverMessage), DuplicateKey(duplicateKey)
+EStatementError::EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey,
+                                 TADOFault fault)
+    : Exception(Database::StatementError(driverMessage, sql)), DriverMessage(driverMessage),
+      DuplicateKey(duplicateKey), Fault(fault)
 {
 }
 
@@ -106,7 +147,7 @@ template <class Fn> auto StatementStep(const std::string& sql, Fn&& step)
         throw;
     } catch (const Exception& e) {
         const auto* ado = dynamic_cast<const EADOError*>(&e);
-        throw EStatementError(e.Message(), sql, ado && ado->DuplicateKey);
+        throw EStatementError(e.Message(), sql, ado && ado->DuplicateKey, ado ? ado->Fault : TADOFault::Other);
     }
 }
 
@@ -266,6 +307,8 @@ std::string StatementError(const std::string& driverMessage, const std::string& 
     return driverMessage + "\r\n" + sql;
 }
 
+int ShownErrors() { return GShownErrors; }
+
 void Initialize()
 {
     if (GDatabase) return;
@@ -319,7 +362,6 @@ TField* TQuerySet::AddField(TClass fieldClass, const std::string& name, const st
     f->SetDataSet(FQuery);
     f->SetVisible(visible);
     if (size >= 0) f->SetSize(size);
-    f->SetDisplayWidth(75);
     return f;
 }
 

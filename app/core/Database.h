@@ -39,11 +39,15 @@ using TDBParameters = std::vector<TDBParameter>;
 // word the failure their own way.
 class EStatementError : public Exception {
 public:
-    EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey);
+    EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey,
+                    TADOFault fault = TADOFault::Other);
     std::string DriverMessage;
     // A row with the same key exists already (another workstation saved it
     // a moment before).
     bool DuplicateKey;
+    // What the engine met: the disk full, a read-only file, a time-out
+    // waiting for another workstation.
+    TADOFault Fault;
 };
 
 class TDatabase : public TObject {
@@ -54,8 +58,17 @@ public:
 
     // Closes the connection, sets the string and opens it. A failure is shown
     // in the information box ("连接时失败,提示如下:…") and not raised; the
-    // result is whether the connection is open afterwards.
+    // result is whether the connection is open afterwards. A database file
+    // that is empty or not the school's (a table or column of its schema
+    // missing) fails the same way; one that can only be read connects and
+    // says so.
     bool Connect(const std::string& connStr);
+    // The connected database can only be read.
+    bool ReadOnly() const;
+    // Tells the operator once per connection that the database cannot store
+    // changes (the disk full, or the file read-only) while the program goes
+    // on for looking things up.
+    void TellCannotWrite(TADOFault fault);
 
     // Runs a statement that returns no rows and returns the rows affected.
     // A parameter name the statement lacks raises the parameter error before
@@ -108,6 +121,7 @@ private:
     std::unique_ptr<TADOQuery> NewCommand(const std::string& sql);
     TADOQuery* KeptQuery(const std::string& sql);
     std::unique_ptr<TADOConnection> FConnection;
+    bool FToldCannotWrite = false;
     // Statements with parameters keep their parsed command for the next run
     // (a save a row); the most recently used few.
     TRecentlyUsed<TADOQuery> FKeptQueries{16};
@@ -130,6 +144,11 @@ void Finalize();
 // The message of a failed statement: the driver's message, a line break and
 // the statement.
 std::string StatementError(const std::string& driverMessage, const std::string& sql);
+
+// How many failures this layer has shown in the information box so far: a
+// caller that catches what follows one (the closed-data-set error after a
+// failed open) can tell it was shown already.
+int ShownErrors();
 
 }  // namespace Database
 

@@ -263,20 +263,26 @@ TKeyValue2::TKeyValue2(TComponent* owner) : TRecordSet(owner)
 
 void TKeyValue2::Open() { TRecordSet::Open("select * from keyvalue"); }
 
-void TKeyValue2::EnsureKey(int keyId)
+bool TKeyValue2::EnsureKey(int keyId)
 {
     TDataSet* ds = DataSet();
     if (!ds->Active()) Open();
-    if (ds->Locate("KeyId", Variant(keyId), TLocateOptions{})) return;
+    if (ds->Locate("KeyId", Variant(keyId), TLocateOptions{})) return true;
     ds->Close();
     // A key another workstation added a moment before is there already.
     try {
         GDatabase->Execute("insert into keyvalue(KeyId) values (:KeyId)", {MakeParam("KeyId", keyId)});
     } catch (const EStatementError& e) {
+        if (e.Fault == TADOFault::DiskFull || e.Fault == TADOFault::ReadOnly) {
+            // The program still starts, for looking things up.
+            GDatabase->TellCannotWrite(e.Fault);
+            Open();
+            return false;
+        }
         if (!e.DuplicateKey) throw;
     }
     Open();
-    ds->Locate("KeyId", Variant(keyId), TLocateOptions{});
+    return ds->Locate("KeyId", Variant(keyId), TLocateOptions{});
 }
 
 bool TKeyValue2::WriteValues(int keyId, const std::string& vstr, bool vbool, double vfloat, int vint)
@@ -314,6 +320,6 @@ void TKeyValue2::SetPrompt(int index, bool value)
 
 bool TKeyValue2::GetPrompt(int index)
 {
-    EnsureKey(index);
+    if (!EnsureKey(index)) return false;
     return !VboolField->IsNull() && VboolField->AsBoolean();
 }

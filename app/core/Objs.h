@@ -127,7 +127,10 @@ public:
     void Open();
     // Opens when closed and moves to the row of the key, inserting it first
     // when it is missing.
-    void EnsureKey(int keyId);
+    // False when the row is missing and cannot be made (the disk full, a
+    // read-only file): the operator is told once and the setting reads as
+    // never written.
+    bool EnsureKey(int keyId);
     static bool WriteValues(int keyId, const std::string& vstr, bool vbool, double vfloat, int vint);
     bool SetValues(int keyId, const std::string& vstr, bool vbool, double vfloat, int vint);
     void SetPrompt(int index, bool value);

@@ -118,8 +118,10 @@ void TFrmBackup::BackupTo(const std::string& file)
     }
     try {
         BackupFiles::SqliteCopy(GDatabase->GetDataSource(), file);
-    } catch (const Exception&) {
-        throw Exception(BackupCopyFailed);
+    } catch (const Exception& e) {
+        // The operator learns what the system found: the disk full, no
+        // permission, the folder missing.
+        throw Exception(std::string(BackupCopyFailed) + "\r\n原因:" + e.Message());
     }
 }
 
@@ -142,8 +144,8 @@ void TFrmBackup::RestoreFrom(const std::string& file)
     // is no intact backup of this system is refused and changes nothing.
     try {
         BackupFiles::CheckSchoolDatabase(file);
-    } catch (const Exception&) {
-        throw Exception(RestoreNotABackup);
+    } catch (const Exception& e) {
+        throw Exception(std::string(RestoreNotABackup) + "\r\n" + e.Message());
     }
     GDatabase->SetConnected(false);
     try {

@@ -12,6 +12,7 @@
 #include "RecQry.h"
 #include "SmallDlgs.h"
 #include "TotalQry.h"
+#include "qzLib.h"
 #include "qzProj.h"
 
 QZ_CLASS_IMPL(Tmall, TComponent)
@@ -84,11 +85,32 @@ void ShowFareTotal() { ShowWindow<TFareTotalFrm>(); }
 void ShowGraduates() { ShowWindow<TGraduateQryFrm>(); }
 void ShowDropouts() { ShowWindow<TDropoutQryFrm>(); }
 
+namespace {
+
+// One step of the way out: whatever it meets is shown once (a failed read
+// has shown its statement already) and the way out goes on, so the program
+// always ends.
+template <class Fn> void ExitStep(Fn&& step)
+{
+    const int shownBefore = Database::ShownErrors();
+    try {
+        step();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        if (Database::ShownErrors() == shownBefore) qzLib::ShowInfo(e.what());
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 void ExitRoad()
 {
-    if (GMall) GMall->BeforeExit(false);
-    AutoBackup();
-    GDatabase->SetConnected(false);
+    ExitStep([] {
+        if (GMall) GMall->BeforeExit(false);
+    });
+    ExitStep([] { AutoBackup(); });
+    ExitStep([] { GDatabase->SetConnected(false); });
 }
 
 }  // namespace Facade

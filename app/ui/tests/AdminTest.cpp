@@ -87,7 +87,8 @@ TEST_F(AdminTest, BackupAndRestoreWithSqlite)
             TFrmBackup::RestoreFrom(Dir.File(name));
             ADD_FAILURE() << "restored from " << name;
         } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "恢复时,所选文件不是本系统的有效备份文件.") << name;
+            EXPECT_EQ(std::string(e.what()).rfind("恢复时,所选文件不是本系统的有效备份文件.\r\n", 0), 0u)
+                << name << ": " << e.what();
         }
         EXPECT_TRUE(GDatabase->GetConnected());
         EXPECT_EQ(Count("students"), 1);
@@ -114,7 +115,10 @@ TEST_F(AdminTest, BackupAndRestoreWithSqlite)
         TFrmBackup::BackupTo(Dir.File("no/such/dir/a.bak"));
         ADD_FAILURE() << "backed up into nowhere";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在.");
+        // The text stays, and the cause the system gave follows it.
+        EXPECT_EQ(std::string(e.what()),
+                  "备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在.\r\n原因:备份目录 " +
+                      Dir.File("no/such/dir") + " 不存在");
     }
 }
 

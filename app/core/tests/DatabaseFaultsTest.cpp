@@ -1,0 +1,139 @@
+// The school's database met at start-up in the states real machines leave
+// it in: an empty file, another program's database, one missing a table or
+// a column, a file that can only be read, a disk that is full.
+#include "BackupFiles.h"
+#include "DiskFull.h"
+#include "Objs.h"
+#include "TestDb.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class DatabaseFaultsTest : public DbTest {
+protected:
+    std::string JetString(const std::string& file) const
+    {
+        return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
+    }
+};
+
+TEST_F(DatabaseFaultsTest, AFileThatIsNotTheSchoolsDatabaseFailsToConnectAndSaysWhy)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"empty.mdb", [](const std::string& f) { WriteFileBytes(f, ""); }, "是空文件,不是本系统的数据库"},
+        {"nocompany.mdb",
+         [this](const std::string& f) {
+             RawExec(f, ReadFileBytes(SchemaFile()));
+             RawExec(f, "drop table Company");
+         },
+         "不是本系统的数据库(缺少数据表 company)"},
+        {"cut.mdb",
+         [this](const std::string& f) {
+             RawExec(f, ReadFileBytes(SchemaFile()));
+             RawExec(f, "drop table students; create table students (Id int, Name varchar(30))");
+         },
+         "不是本系统的数据库(数据表 students 缺少字段"},
+        {"other.mdb", [](const std::string& f) { RawExec(f, "create table notes (t text)"); },
+         "不是本系统的数据库(缺少数据表"},
+        {"random.mdb", [](const std::string& f) { WriteFileBytes(f, std::string(8192, 'r')); },
+         "file is not a database"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Dir.File(c.Name);
+        c.Make(file);
+        Rec.Host->Calls.clear();
+        EXPECT_FALSE(GDatabase->Connect(JetString(file))) << c.Name;
+        EXPECT_FALSE(GDatabase->GetConnected()) << c.Name;
+        const auto msgs = Rec.Messages();
+        ASSERT_EQ(msgs.size(), 1u) << c.Name;
+        EXPECT_EQ(msgs[0].rfind("\r\n连接时失败,提示如下:\r\n", 0), 0u) << msgs[0];
+        EXPECT_NE(msgs[0].find(file), std::string::npos) << msgs[0];
+        EXPECT_NE(msgs[0].find(c.Says), std::string::npos) << msgs[0];
+    }
+    // The school's own file still connects, without a word.
+    Rec.Host->Calls.clear();
+    EXPECT_TRUE(GDatabase->Connect(ConnStr()));
+    EXPECT_TRUE(Rec.Messages().empty());
+}
+
+TEST_F(DatabaseFaultsTest, AFileThatCanOnlyBeReadIsToldAtStartAndASaveSaysSoInChinese)
+{
+    GDatabase->SetConnected(false);
+    // A write-protected file stops no one running as root: the connection is
+    // then opened for reading, and the engine answers the same either way.
+    if (geteuid() == 0) GDatabase->Connection()->SetMode(cmRead);
+    else ASSERT_EQ(chmod(File.c_str(), 0444), 0);
+    Rec.Host->Calls.clear();
+    ASSERT_TRUE(GDatabase->Connect(ConnStr()));
+    EXPECT_TRUE(GDatabase->ReadOnly());
+    auto msgs = Rec.Messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_NE(msgs[0].find("数据库文件 " + File + " 只能读取:您可以查询数据"), std::string::npos) << msgs[0];
+    // Looking things up works; the settings read as never written, quietly.
+    TRecordSet rs;
+    EXPECT_EQ(rs.Open("select * from operator"), 1);
+    EXPECT_FALSE(GKeyValue2->FeedbackPrompt());
+    EXPECT_EQ(Rec.Messages().size(), 1u);
+    // A save names the file.
+    try {
+        GDatabase->ExecSQL("update operator set Name=:Name", {Database::MakeParam("Name", "x")});
+        ADD_FAILURE() << "saved into a read-only file";
+    } catch (const EStatementError& e) {
+        EXPECT_EQ(e.Fault, TADOFault::ReadOnly);
+        EXPECT_EQ(e.DriverMessage, "数据库文件 " + File + " 只能读取,不能保存修改.");
+    }
+    GDatabase->SetConnected(false);
+    GDatabase->Connection()->SetMode(cmUnknown);
+    chmod(File.c_str(), 0644);
+    GKeyValue2->DataSet()->Close();
+}
+
+TEST_F(DatabaseFaultsTest, StartingOnAFullDiskReadsTheSettingsAndSaysTheDiskIsFull)
+{
+    // An empty settings table on a disk with no room left: the first setting
+    // read at start-up wants to insert its row, and the engine cannot even
+    // begin its journal.
+    Exec("delete from keyvalue");
+    GKeyValue2->DataSet()->Close();
+    Rec.Host->Calls.clear();
+    bool tip = true, feedback = true, thrown = false;
+    int operators = 0;
+    WithFileSizeLimit(100, [&] {
+        try {
+            tip = GKeyValue2->DailyTipPrompt();
+            feedback = GKeyValue2->FeedbackPrompt();
+            // Looking things up still works.
+            TRecordSet rs;
+            operators = rs.Open("select * from operator");
+        } catch (...) {
+            thrown = true;
+        }
+    });
+    EXPECT_FALSE(thrown);
+    EXPECT_FALSE(tip);
+    EXPECT_FALSE(feedback);
+    EXPECT_EQ(operators, 1);
+    const auto msgs = Rec.Messages();
+    ASSERT_EQ(msgs.size(), 1u);   // told once, not at every setting
+    EXPECT_NE(msgs[0].find("数据库文件 " + File + " 所在的磁盘已满:您可以查询数据"), std::string::npos) << msgs[0];
+    // With room again the settings are stored as before.
+    GKeyValue2->DataSet()->Close();
+    EXPECT_FALSE(GKeyValue2->FeedbackPrompt());
+    EXPECT_EQ(Value("select count(*) from keyvalue where KeyId=0"), "1");
+    GKeyValue2->DataSet()->Close();
+}
+
+TEST(SchoolSchema, TheBuiltInScriptIsTheOneTheBuildMakesTheDatabaseFrom)
+{
+    // No second list: the check reads the same script the database file is made from.
+    EXPECT_EQ(std::string(BackupFiles::SchoolSchemaScript), ReadFileBytes(SchemaFile()));
+}
+
+}  // namespace
