@@ -116,9 +116,16 @@ void TfrxVariables::LoadFromXMLItem(TfrxXMLItem* item)
 {
     Clear();
     TfrxXMLSerializer ser(nullptr);
-    for (int i = 0; i < item->Count(); ++i) {
-        TfrxXMLItem* child = item->Items(i);
-        if (AnsiSameText(child->Name, "item")) ser.ReadProperties(child->Text, Add());
+    try {
+        for (int i = 0; i < item->Count(); ++i) {
+            TfrxXMLItem* child = item->Items(i);
+            if (AnsiSameText(child->Name, "item")) ser.ReadProperties(child->Text, Add());
+        }
+    } catch (...) {
+        // A file that fails part way keeps none of the variables read
+        // before the failure.
+        Clear();
+        throw;
     }
 }
 

@@ -417,6 +417,24 @@ TEST(ReportFile, StylesFailingPartWayKeepNone)
     EXPECT_EQ(report.Styles()->Count(), 0);
 }
 
+// A variables file that fails part way (a GBK file whose first item's name
+// holds NUL bytes and whose item names a property twice, as the fuzzer found
+// it) keeps none of what it read, at its first item or a later one.
+TEST(ReportFile, VariablesFailingPartWayKeepNone)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<variables>\r\n";
+    const std::string cases[] = {
+        head + std::string("  <item Name=\"\xb1\xe4\0\0\" name=\"x\" Value=\"1\"/>\r\n</variables>\r\n", 65),
+        head + std::string("  <item Name=\"ok\" Value=\"1\"/>\r\n  <item Name=\"a\0\0b\" NAME=\"x\"/>\r\n</variables>\r\n", 76),
+    };
+    for (const std::string& c : cases) {
+        TfrxVariables v;
+        TStringStream s(c);
+        EXPECT_THROW(v.LoadFromStream(&s), Exception);
+        EXPECT_EQ(v.Count(), 0);
+    }
+}
+
 TEST(ReportFile, Files)
 {
     auto host = std::make_shared<TRecordingHost>();
