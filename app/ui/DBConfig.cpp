@@ -215,29 +215,73 @@ bool ConnectDatabase()
 
 namespace {
 
-// The pictures are drawn: a rounded tile in one of a set of colours with a
-// mark in the middle, so each index looks different from its neighbours.
-void FillList(TImageList* list, int count, int size)
+// The pictures of the commands and of the tree's nodes, by their place in
+// the lists: the desktop's icons of the freedesktop names below (the same
+// names the report designer uses for the same commands).
+const char* const Icons16[] = {
+    "list-add",                 // 0 添加
+    "document-properties",      // 1 修改
+    "edit-delete",              // 2 删除
+    "view-refresh",             // 3 刷新
+    "document-open",            // 4 导入
+    "document-save-as",         // 5 导出 (培训中 in the tree: a folder)
+    "document-print",           // 6 打印
+    "x-office-spreadsheet",     // 7
+    "preferences-system",       // 8 高级
+    "application-exit",         // 9 退出
+    "text-x-generic", "text-x-generic", "text-x-generic", "text-x-generic", "text-x-generic",
+    "text-x-generic", "text-x-generic",   // 10..16
+    "system-users",             // 17 业务员 (the group)
+    "folder-saved-search",      // 18 指定车辆, 考试情况 and its groups
+    "application-certificate",  // 19 驾照类型
+    "accessories-text-editor",  // 20 双击输入...
+    "avatar-default",           // 21
+    "text-x-generic",           // 22 one salesman, car, type or subject
+    "folder",                   // 23 已毕业, 已退学
+    "folder",                   // 24
+    "process-stop",             // 25
+    "avatar-default",           // 26 教练员 (the group)
+};
+const char* const Icons32[] = {
+    "system-users",             // 0 业务员
+    "avatar-default",           // 1 教练员
+    "x-office-address-book",    // 2 车辆资料
+    "list-add",                 // 3 添加
+    "document-properties",      // 4 修改
+    "edit-delete",              // 5 删除
+    "edit-find",                // 6 查找
+    "preferences-system",       // 7 高级
+    "application-exit",         // 8 退出
+};
+
+// A picture the desktop lacks is drawn: a rounded tile with a mark, so each
+// place still looks different from its neighbours.
+void DrawTile(TImageList* list, int i, int size)
 {
     static const TColor colours[] = {TColor(0xC08040), TColor(0x40A040), TColor(0x3050D0), TColor(0x00A0E0),
                                      TColor(0x9040A0), TColor(0x808080), TColor(0xA0A000)};
+    TBitmap bmp;
+    bmp.SetSize(size, size);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, size, size));
+    c->Brush()->SetColor(colours[i % 7]);
+    c->Pen()->SetColor(colours[(i + 3) % 7]);
+    c->RoundRect(1, 1, size - 1, size - 1, size / 3, size / 3);
+    c->Brush()->SetColor(clWhite);
+    const int m = size / 2, r = size / 6 + (i / 7) % 3;
+    if (i % 2) c->Ellipse(m - r, m - r, m + r, m + r);
+    else c->Rectangle(m - r, m - r, m + r, m + r);
+    list->Add(&bmp, nullptr);
+}
+
+template <size_t N>
+void FillList(TImageList* list, const char* const (&icons)[N], int size, int treeFolder = -1)
+{
     list->SetWidth(size);
     list->SetHeight(size);
-    for (int i = 0; i < count; ++i) {
-        TBitmap bmp;
-        bmp.SetSize(size, size);
-        TCanvas* c = bmp.Canvas();
-        c->Brush()->SetColor(clWhite);
-        c->FillRect(Rect(0, 0, size, size));
-        c->Brush()->SetColor(colours[i % 7]);
-        c->Pen()->SetColor(colours[(i + 3) % 7]);
-        c->RoundRect(1, 1, size - 1, size - 1, size / 3, size / 3);
-        c->Brush()->SetColor(clWhite);
-        const int m = size / 2, r = size / 6 + (i / 7) % 3;
-        if (i % 2) c->Ellipse(m - r, m - r, m + r, m + r);
-        else c->Rectangle(m - r, m - r, m + r, m + r);
-        list->Add(&bmp, nullptr);
-    }
+    for (size_t i = 0; i < N; ++i)
+        if (list->AddThemeIcon(int(i) == treeFolder ? "folder" : icons[i]) < 0) DrawTile(list, int(i), size);
 }
 
 }  // namespace
@@ -245,7 +289,9 @@ void FillList(TImageList* list, int count, int size)
 TPubFrm::TPubFrm(TComponent* owner) : TComponent(owner)
 {
     ImageList1 = new TImageList(this);
-    FillList(ImageList1, 27, 16);
+    FillList(ImageList1, Icons16, 16);
     ImageList32 = new TImageList(this);
-    FillList(ImageList32, 9, 32);
+    FillList(ImageList32, Icons32, 32);
+    TreeImages = new TImageList(this);
+    FillList(TreeImages, Icons16, 16, 5);
 }

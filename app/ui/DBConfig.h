@@ -80,6 +80,9 @@ public:
     explicit TPubFrm(TComponent* owner = nullptr);
     TImageList* ImageList1 = nullptr;    // 27 pictures of 16 x 16
     TImageList* ImageList32 = nullptr;   // 9 pictures of 32 x 32
+    // ImageList1 with the tree's own picture where a place means a command
+    // in the lists and a node in the tree (5: 导出, 培训中).
+    TImageList* TreeImages = nullptr;
 };
 
 extern TPubFrm* PubFrm;

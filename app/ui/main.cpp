@@ -83,7 +83,7 @@ TmainFrm::TmainFrm(TComponent* owner) : TaFrm(owner)
     TreeView1->SetShowRoot(false);
     TreeView1->SetIndent(19);
     TreeView1->SetHideSelection(false);
-    if (PubFrm) TreeView1->SetImages(PubFrm->ImageList1);
+    if (PubFrm) TreeView1->SetImages(PubFrm->TreeImages);
     TreeView1->OnChange = [this](TObject*, TTreeNode* node) {
         // The selection change: the node's own query, if it has one.
         if (node && node->Selected())

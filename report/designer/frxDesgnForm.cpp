@@ -26,6 +26,7 @@
 #include "frxSyntaxMemo.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 QZ_CLASS_IMPL(TfrxDesignerForm, TfrxCustomDesigner)
@@ -115,8 +116,33 @@ void TfrxDesignerForm::Teardown()
     if (Workspace) Workspace->OnMove = nullptr;
 }
 
+namespace {
+// The desktop's pictures of the commands that have one, by the mark the
+// button would show without it (the same names as the program's tool bar).
+const char* CommandIcon(const std::string& mark)
+{
+    static const std::map<std::string, const char*> icons = {
+        {"新", "document-new"}, {"开", "document-open"}, {"存", "document-save"},
+        {"览", "document-print-preview"}, {"页", "tab-new"}, {"窗", "window-new"},
+        {"删", "edit-delete"}, {"设", "document-page-setup"}, {"变", "accessories-dictionary"},
+        {"剪", "edit-cut"}, {"复", "edit-copy"}, {"粘", "edit-paste"}, {"撤", "edit-undo"},
+        {"重", "edit-redo"}, {"B", "format-text-bold"}, {"I", "format-text-italic"},
+        {"U", "format-text-underline"}, {"F", "preferences-desktop-font"}, {"R", "object-rotate-left"},
+        {"⇤", "format-justify-left"}, {"↔", "format-justify-center"}, {"⇥", "format-justify-right"},
+        {"≡", "format-justify-fill"}, {"⤒", "go-top"}, {"⤓", "go-bottom"},
+        {"▶", "media-playback-start"}, {"↓", "go-down"}, {"■", "media-playback-stop"},
+        {"=", "accessories-calculator"},
+    };
+    auto it = icons.find(mark);
+    return it == icons.end() ? nullptr : it->second;
+}
+}  // namespace
+
 int TfrxDesignerForm::Glyph(TImageList* list, const std::string& text, int size)
 {
+    if (const char* icon = CommandIcon(text); icon && list->Width() == size && list->Height() == size)
+        if (int i = list->AddThemeIcon(icon); i >= 0) return i;
+    // A command without a picture shows its mark.
     TBitmap bmp(size, size);
     TCanvas* c = bmp.Canvas();
     c->Brush()->SetColor(clFuchsia);

@@ -20,6 +20,7 @@
 #include "main.h"
 
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -160,6 +161,48 @@ TEST_F(MainWindowTest, TreeHoldsEveryNodeWithItsImageAndExpansion)
     EXPECT_FALSE(Frm->TreeView1->ShowRoot());
     EXPECT_TRUE(Frm->TreeView1->ReadOnly());
     EXPECT_EQ(Frm->TreeView1->Indent(), 19);
+}
+
+// The tool bar, the list windows and the tree show a picture of the
+// desktop's icon theme for each command and kind of node, each one apart
+// from the others, where the tree's folder and the lists' 导出 share a place.
+TEST_F(MainWindowTest, CommandsAndNodesShowPicturesOfTheirOwn)
+{
+    Make();
+    auto picture = [](TImageList* list, int i) {
+        TBitmap b(list->Width(), list->Height());
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(Rect(0, 0, list->Width(), list->Height()));
+        list->Draw(b.Canvas(), 0, 0, i);
+        std::string pixels;
+        for (int y = 0; y < list->Height(); ++y)
+            for (int x = 0; x < list->Width(); ++x) pixels += std::to_string(b.Canvas()->Pixels(x, y)) + ",";
+        return pixels;
+    };
+    auto allApart = [&](TImageList* list, std::initializer_list<int> places) {
+        std::set<std::string> seen;
+        for (int i : places) seen.insert(picture(list, i));
+        return seen.size() == places.size();
+    };
+    ASSERT_EQ(PubFrm->ImageList32->Count(), 9);
+    ASSERT_EQ(PubFrm->ImageList1->Count(), 27);
+    ASSERT_EQ(PubFrm->TreeImages->Count(), 27);
+    // 业务员 教练员 车辆资料 添加 修改 删除 查找 高级 退出.
+    EXPECT_TRUE(allApart(PubFrm->ImageList32, {0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // 添加 修改 删除 刷新 导入 导出 打印 高级 退出.
+    EXPECT_TRUE(allApart(PubFrm->ImageList1, {0, 1, 2, 3, 4, 5, 6, 8, 9}));
+    // 培训中, the groups, 驾照类型, 双击输入..., a leaf, 已毕业.
+    EXPECT_TRUE(allApart(PubFrm->TreeImages, {5, 17, 18, 19, 20, 22}));
+    EXPECT_EQ(Frm->TreeView1->Images(), PubFrm->TreeImages);
+    EXPECT_NE(picture(PubFrm->TreeImages, 5), picture(PubFrm->ImageList1, 5));
+    EXPECT_EQ(picture(PubFrm->TreeImages, 3), picture(PubFrm->ImageList1, 3));
+    if (!GuiTest::KeepPicturesDir().empty()) {
+        Frm->SetBounds(0, 0, 900, 400);
+        Frm->SetWindowState(wsNormal);
+        Frm->Show();
+        GuiTest::ProcessEvents();
+        GuiTest::SavePng(Frm.get(), "main-window-pictures.png");
+    }
 }
 
 TEST_F(MainWindowTest, NodesCarryTheirFilters)

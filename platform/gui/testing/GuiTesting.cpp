@@ -211,11 +211,12 @@ static QWindow* FocusWindow()
 // release of Ctrl, Shift or Alt itself still carries them: after it, as a
 // keyboard would, an event tells that none is held any more. It goes to a
 // window of its own, never shown, so no control hears it.
-static void ReleaseModifiers()
+static QWindow* Elsewhere()
 {
     static QWindow* quiet = new QWindow();
-    qt_handleKeyEvent(quiet, QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+    return quiet;
 }
+static void ReleaseModifiers() { qt_handleKeyEvent(Elsewhere(), QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier); }
 
 static void SendKey(QEvent::Type type, int vk, TShiftState shift, const QString& text)
 {
@@ -231,6 +232,12 @@ static void SendKey(QEvent::Type type, int vk, TShiftState shift, const QString&
         QTest::sendKeyEvent(QTest::Release, w, Qt::Key(key), text, mods);
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ReleaseModifiers();
     }
+    ProcessEvents();
+}
+
+void KeyUpElsewhere(int vk)
+{
+    if (int key = VkToQt(vk)) qt_handleKeyEvent(Elsewhere(), QEvent::KeyRelease, key, Qt::NoModifier);
     ProcessEvents();
 }
 

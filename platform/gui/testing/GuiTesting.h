@@ -43,6 +43,10 @@ void Wheel(TControl* c, TPoint p, int delta, TShiftState shift = {});
 // Keys go to the window with the focus, like typing.
 void KeyDown(int vk, TShiftState shift = {}, const std::string& text = {});
 void KeyUp(int vk, TShiftState shift = {});
+// The release of a key that no window of the program hears (a menu of the
+// toolkit took it, or another program): the keyboard's state changes, and
+// the program learns of it from the next input it gets.
+void KeyUpElsewhere(int vk);
 void KeyPress(int vk, TShiftState shift = {});
 // Types the text (UTF-8), one character at a time; as input-method text when asked.
 void TypeText(const std::string& text, bool inputMethod = false);

@@ -253,7 +253,8 @@ TEST_F(ControlsTest, AModifierWhoseReleaseWentElsewhereIsNotHeldAtTheNextInput)
         mouse.clear();
         const TShiftState held = vk == VK_MENU ? TShiftState{ssAlt} : vk == VK_CONTROL ? TShiftState{ssCtrl} : TShiftState{ssShift};
         GuiTest::KeyDown(vk, held);
-        EXPECT_LT(GetKeyState(vk), 0);
+        GuiTest::KeyUpElsewhere(vk);
+        EXPECT_LT(GetKeyState(vk), 0);   // until the program hears of it
         GuiTest::MouseDown(a, mbLeft, Point(5, 5));
         GuiTest::MouseUp(a, mbLeft, Point(5, 5));
         EXPECT_GE(GetKeyState(vk), 0);
@@ -267,6 +268,7 @@ TEST_F(ControlsTest, AModifierWhoseReleaseWentElsewhereIsNotHeldAtTheNextInput)
     }
     // A key after Alt went down elsewhere: Ctrl and an arrow are Ctrl alone.
     GuiTest::KeyDown(VK_MENU, {ssAlt});
+    GuiTest::KeyUpElsewhere(VK_MENU);
     keys.clear();
     GuiTest::KeyPress(VK_RIGHT, {ssCtrl});
     ASSERT_FALSE(keys.empty());

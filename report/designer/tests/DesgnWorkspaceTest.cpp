@@ -275,6 +275,39 @@ TEST(WorkspaceMouse, DragStepsSnapToTheGridAndAltInvertsIt)
     }
 }
 
+// Alt and a letter open a menu, which takes the release of Alt: the next
+// drag on the surface moves the object (Alt held would edit its text in
+// place, and the editor then took Ctrl and the arrows), and Ctrl and an
+// arrow move it too.
+TEST(WorkspaceMouse, AnAltWhoseReleaseAMenuTookLeavesDragsAndKeysPlain)
+{
+    Surface s;
+    auto* m = s.Add<TfrxMemoView>(s.Page, "M", 100, 400, 80, 40);
+    m->SetText("合计");
+    s.Fill();
+    s.Select({m});
+    s.Ws->SetFocus();
+    GuiTest::KeyDown(VK_MENU, {ssAlt});
+    GuiTest::KeyUpElsewhere(VK_MENU);
+    s.Drag(::Point(140, 420), ::Point(180, 420));
+    EXPECT_GT(m->Left(), 130);
+    EXPECT_EQ(s.Ws->Mode(), wmIdle);
+    EXPECT_FALSE(s.Ws->InplaceMemo()->Editing());
+    EXPECT_EQ(s.Modifies, 1);
+    // The keys come through the scroll box around the surface, which hands
+    // them on with the keyboard's state (no in-place editor took them).
+    const double left = m->Left();
+    GuiTest::KeyDown(VK_MENU, {ssAlt});
+    GuiTest::KeyUpElsewhere(VK_MENU);
+    GuiTest::KeyDown(VK_CONTROL, {ssCtrl});
+    s.Ws->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+    s.Ws->Perform(WM_KEYDOWN, VK_DOWN, 0);
+    GuiTest::KeyUp(VK_CONTROL, {ssCtrl});
+    EXPECT_DOUBLE_EQ(m->Left(), left + 1);
+    EXPECT_DOUBLE_EQ(m->Top(), 401);
+    EXPECT_FALSE(s.Ws->InplaceMemo()->Editing());
+}
+
 TEST(WorkspaceMouse, ResizePastTheCornerFlipsTheHandle)
 {
     Surface s;
