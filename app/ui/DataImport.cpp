@@ -18,6 +18,11 @@
 #include "qzLib.h"
 #include "qzProj.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 QZ_CLASS_IMPL(TDataImportFrm, TaFrm)
 
 namespace DataImport {
@@ -79,6 +84,104 @@ int IndexOfText(TStrings* list, const std::string& text)
     for (int i = 0; i < list->Count(); ++i)
         if (SameText(list->Strings(i), text)) return i;
     return -1;
+}
+
+bool IsTextField(const TField* f)
+{
+    const TFieldType t = f->DataType();
+    return t == ftString || t == ftWideString || t == ftMemo || t == ftFixedChar;
+}
+
+// The text a spreadsheet shows for a formula it could not compute, empty
+// for any other value.
+std::string ErrorTextOf(const Variant& value)
+{
+    if (!VarIsStr(value)) return std::string();
+    const std::string& raw = value.RawString();
+    const size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos || raw[first] != '#') return std::string();
+    const std::string s = Trim(raw);
+    for (const char* e : {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"})
+        if (s == e) return s;
+    return std::string();
+}
+
+// A number of a column that also holds texts reaches the import as the
+// text the number shows, in exponent form once it has more than 15 digits
+// ("3.20101199001011E17"): such a text stands for that number.
+bool NumberInExponentForm(const std::string& s, double& v)
+{
+    if (s.empty()) return false;
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i >= s.size() || !isdigit(uint8_t(s[i]))) return false;
+    const size_t e = s.find_first_of("Ee");
+    if (e == std::string::npos || e + 1 >= s.size()) return false;
+    for (size_t k = i + 1; k < e; ++k)
+        if (!isdigit(uint8_t(s[k])) && !(k == i + 1 && s[k] == '.')) return false;
+    for (size_t k = e + 1; k < s.size(); ++k)
+        if (!isdigit(uint8_t(s[k])) && !(k == e + 1 && s[k] == '+')) return false;
+    return TryStrToFloat(s, v) && std::isfinite(v);
+}
+
+// A number as the import sees it: a number, or a number of a text column.
+bool AsNumber(const Variant& value, double& v)
+{
+    if (VarIsFloat(value) || value.VType() == varInteger || value.VType() == varInt64) {
+        v = value.AsDouble();
+        return true;
+    }
+    return VarIsStr(value) && NumberInExponentForm(value.RawString(), v);
+}
+
+// A workbook keeps 15 significant digits of a number.
+constexpr double kExactDigits = 1e15;
+
+// A whole number in full digits: exactly when it has 15 digits or fewer,
+// else its 15 significant digits followed by zeros, as the spreadsheet shows it.
+std::string WholeDigits(double v)
+{
+    char b[64];
+    if (std::fabs(v) < kExactDigits) {
+        std::snprintf(b, sizeof b, "%.0f", v);
+        return b;
+    }
+    std::snprintf(b, sizeof b, "%.14e", std::fabs(v));   // d.dddddddddddddde+NN
+    std::string digits = std::string(1, b[0]) + std::string(b + 2, 14);
+    const int exponent = std::atoi(std::strchr(b, 'e') + 1);
+    if (exponent + 1 > int(digits.size())) digits.append(size_t(exponent + 1) - digits.size(), '0');
+    return (v < 0 ? "-" : "") + digits;
+}
+
+// The value a target takes: a whole number bound for a text field in full
+// digits, never in exponent form; anything else as it is.
+Variant ForTarget(TField* target, const Variant& value)
+{
+    double v = 0;
+    if (IsTextField(target) && AsNumber(value, v) && v == std::floor(v)) return Variant(WholeDigits(v));
+    return value;
+}
+
+// Why a field refused a value, in the operator's words.
+std::string Refusal(const TField* target, const Variant& value)
+{
+    const std::string text = "内容\"" + VarToStr(value) + "\"";
+    switch (target->DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return text + "不是有效的日期";
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc: return text + "不是有效的整数,或超出了允许的范围";
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return text + "不是有效的数字";
+    case ftBoolean: return text + "不是有效的是否值";
+    default: return text + "不能存入这一项";
+    }
 }
 
 }  // namespace
@@ -229,6 +332,12 @@ void TDataImportFrm::Button3Click()
     ADOConnection1->Open();
     TStringList names;
     ADOConnection1->GetTableNames(&names, false);
+    // The provider marks each sheet's table with a "$"; the operator knows
+    // the sheets by the names the workbook gives them.
+    for (int i = 0; i < names.Count(); ++i) {
+        const std::string name = names[i];
+        if (!name.empty() && name.back() == '$') names.SetStrings(i, name.substr(0, name.size() - 1));
+    }
     cmbTables1->Items()->Assign(&names);
     if (names.Count() == 0) {
         MessageBox("\r\n源文件" + fileName + "中没有工作表,请检查.", "警告", MB_OK | MB_ICONWARNING);
@@ -244,15 +353,38 @@ void TDataImportFrm::cmbTables1Select()
     SourceTable1->SetActive(false);
     const int index = cmbTables1->ItemIndex();
     if (index < 0) return;
-    SourceTable1->SetCommandText("[" + cmbTables1->Items()->Strings(index) + "]");
+    SourceTable1->SetCommandText("[" + cmbTables1->Items()->Strings(index) + "$]");
     SourceTable1->SetActive(true);
-    // The sheet's own columns, each wide enough for a few words (a text
-    // column of a workbook may hold 255 characters).
+    // The sheet's own columns, each text column wide enough for a few words
+    // (a text column of a workbook may hold 255 characters).
     for (int i = 0; i < SourceTable1->FieldCount(); ++i) {
         TField* f = SourceTable1->Fields()->Fields(i);
-        f->SetDisplayWidth(std::min(f->DisplayWidth(), 14));
+        if (IsTextField(f)) f->SetDisplayWidth(std::min(f->DisplayWidth(), 14));
     }
+    FitNumberColumns();
     SourceDBGrid1->Columns()->Clear();
+}
+
+void TDataImportFrm::FitNumberColumns()
+{
+    // A number is drawn against its column's right edge, so one wider than
+    // its column would lose its first digits on the page that asks the
+    // operator to check them.
+    std::vector<TField*> numbers;
+    for (int i = 0; i < SourceTable1->FieldCount(); ++i) {
+        TField* f = SourceTable1->Fields()->Fields(i);
+        if (!IsTextField(f) && f->DataType() != ftDateTime && f->DataType() != ftDate) numbers.push_back(f);
+    }
+    if (numbers.empty()) return;
+    std::vector<int> widest(numbers.size(), 1);
+    SourceTable1->DisableControls();
+    for (SourceTable1->First(); !SourceTable1->Eof(); SourceTable1->Next())
+        for (size_t i = 0; i < numbers.size(); ++i) widest[i] = std::max(widest[i], Length(numbers[i]->DisplayText()));
+    SourceTable1->First();
+    SourceTable1->EnableControls();
+    // ... and no narrower than its title.
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i]->SetDisplayWidth(std::max(widest[i], GbkLength(numbers[i]->DisplayName())) + 1);
 }
 
 void TDataImportFrm::NxtBtn1Click()
@@ -309,10 +441,43 @@ int TDataImportFrm::ChosenSource(int k) const
     return IndexOfText(ValueListEditor1->ItemProps(k)->PickList(), chosen);
 }
 
+void TDataImportFrm::StageValue(TField* target, const Variant& value)
+{
+    if (const std::string error = ErrorTextOf(value); !error.empty())
+        throw Exception("单元格中是错误值" + error + "(公式没有算出结果),请在工作簿中改正后再导入");
+    // A text the field cannot hold is refused, not cut short (a number as
+    // the digits it will be written in).
+    if (target->Size() > 0 && (target->DataType() == ftString || target->DataType() == ftWideString) &&
+        !value.IsNull()) {
+        const std::string text = VarToStr(ForTarget(target, value));
+        if (Length(text) > target->Size())
+            throw Exception(Format("内容\"%s\"超过了 %d 个字", {text, target->Size()}));
+    }
+    if (!OnSetValue) return;
+    try {
+        OnSetValue(target, value);
+    } catch (const EDatabaseError&) {
+        throw Exception(Refusal(target, value));
+    } catch (const EVariantError&) {
+        throw Exception(Refusal(target, value));
+    } catch (const EConvertError&) {
+        throw Exception(Refusal(target, value));
+    }
+}
+
 void TDataImportFrm::Button9Click()
 {
     TDataSet* staging = StagingSet();
     if (!staging) return;
+    // A required target without a source column would leave every row
+    // without it: say which, before anything is staged.
+    for (TField* required : RequiredFields)
+        for (size_t k = 0; k < FFields.size() && int(k) < ValueListEditor1->Strings()->Count(); ++k)
+            if (FFields[k] == required && ChosenSource(int(k)) < 0) {
+                MessageBox("\r\n目标字段\"" + required->DisplayLabel() + "\"是必须的,请为它选择对应的源字段.", "警告",
+                           MB_OK | MB_ICONWARNING);
+                return;
+            }
     THourGlass wait;
     staging->DisableControls();
     struct TAfter {
@@ -342,12 +507,12 @@ void TDataImportFrm::Button9Click()
         try {
             for (const auto& [field, source] : mapped) {
                 target = field;
-                const Variant value = source->Value();
-                // A text the field cannot hold is refused, not cut short.
-                if (target->Size() > 0 && (target->DataType() == ftString || target->DataType() == ftWideString) &&
-                    !value.IsNull() && Length(VarToStr(value)) > target->Size())
-                    throw Exception(Format("内容\"%s\"超过了 %d 个字", {VarToStr(value), target->Size()}));
-                if (OnSetValue) OnSetValue(target, value);
+                StageValue(target, source->Value());
+            }
+            for (TField* required : RequiredFields) {
+                target = required;
+                if (required->IsNull() || Trim(required->AsString()).empty())
+                    throw Exception(required->DisplayLabel() + "不能为空");
             }
             target = nullptr;
             staging->Post();
@@ -415,11 +580,13 @@ void TImporter::Attach(TDataImportFrm* wizard)
     wizard->OnSave = [this] { return Save(); };
     wizard->OnSetValue = [this](TField* target, const Variant& value) { SetValue(target, value); };
     wizard->OnGetFields = [this](TTargetFields& fields) { GetFields(fields); };
+    wizard->RequiredFields.clear();
+    GetRequired(wizard->RequiredFields);
     wizard->edtExample1->SetText(DataImport::ExamplePath(FExampleFile));
     wizard->DBGrid1->DataSource()->SetDataSet(FStaging);
 }
 
-void TImporter::SetValue(TField* target, const Variant& value) { target->SetValue(value); }
+void TImporter::SetValue(TField* target, const Variant& value) { target->SetValue(ForTarget(target, value)); }
 
 bool TImporter::Save()
 {
@@ -474,6 +641,8 @@ void TCarImporter::GetFields(TTargetFields& fields)
                                  s->BuyFundFld});
 }
 
+void TCarImporter::GetRequired(TTargetFields& fields) { fields.push_back(FSet->CarNoFld); }
+
 bool TCarImporter::SaveCurrent()
 {
     RCar r = FSet->GetData();
@@ -492,6 +661,8 @@ void TEmployeeImporter::GetFields(TTargetFields& fields)
     fields.insert(fields.end(),
                   {s->NameFld, s->DutyFld, s->SexFld, s->TelFld, s->BirthdayFld, s->AddrFld, s->NotesFld});
 }
+
+void TEmployeeImporter::GetRequired(TTargetFields& fields) { fields.push_back(FSet->NameFld); }
 
 bool TEmployeeImporter::SaveCurrent()
 {
@@ -517,10 +688,16 @@ void TStudentImporter::GetFields(TTargetFields& fields)
                                  s->NotesFld, s->SigndateFld, s->DrivetypeFld, s->SalemanNameFld});
 }
 
+void TStudentImporter::GetRequired(TTargetFields& fields) { fields.push_back(FSet->NameFld); }
+
 void TStudentImporter::SetValue(TField* target, const Variant& value)
 {
+    double number = 0;
+    if (target == FSet->IdcodeFld && AsNumber(value, number) && std::fabs(number) >= kExactDigits)
+        throw Exception("身份证号在工作簿中是数字" + WholeDigits(number) +
+                        ",工作簿只保存数字的前 15 位,后面几位已经丢失;请把这一列设为文本格式,重新输入身份证号后再导入");
     if (target->FieldName() != FSet->SalemanNameFld->FieldName()) {
-        target->SetValue(value);
+        TImporter::SetValue(target, value);
         return;
     }
     if (!FEmployees->DataSet()->Active()) FEmployees->Query();

@@ -58,6 +58,10 @@ public:
     TGetFieldsEvent OnGetFields;
     TSetValueEvent OnSetValue;
     TSaveEvent OnSave;
+    // The targets every imported row must fill: the mapping page does not
+    // go on while one of them has no source column, and a row that leaves
+    // one empty is refused with its row number.
+    TTargetFields RequiredFields;
 
     // The file page.
     TPanel* pnlExcel1 = nullptr;
@@ -116,6 +120,11 @@ public:
 private:
     void ShowPage(TPanel* page);
     bool SourceRowBlank() const;
+    // Makes each number column of the sheet page as wide as its widest value.
+    void FitNumberColumns();
+    // One source value into its target, refused with a reason in the
+    // operator's words when the target cannot take it.
+    void StageValue(TField* target, const Variant& value);
     // The source column chosen for mapping row k, -1 for none.
     int ChosenSource(int k) const;
     TTargetFields FFields;
@@ -136,6 +145,9 @@ public:
     void Attach(TDataImportFrm* wizard);
     TDataSet* Staging() const { return FStaging; }
     virtual void GetFields(TTargetFields& fields) = 0;
+    // The targets without which a row is no record of the entity.
+    virtual void GetRequired(TTargetFields& fields) = 0;
+    // A whole number bound for a text field is written in full digits.
     virtual void SetValue(TField* target, const Variant& value);
     // Every staged row saved, or none: true when all were.
     bool Save();
@@ -155,6 +167,7 @@ public:
     TCarImporter();
     ~TCarImporter() override;
     void GetFields(TTargetFields& fields) override;
+    void GetRequired(TTargetFields& fields) override;
     TCarSet* Set() const { return FSet.get(); }
 
 protected:
@@ -169,6 +182,7 @@ public:
     TEmployeeImporter();
     ~TEmployeeImporter() override;
     void GetFields(TTargetFields& fields) override;
+    void GetRequired(TTargetFields& fields) override;
     TEmployeeSet* Set() const { return FSet.get(); }
 
 protected:
@@ -183,8 +197,11 @@ public:
     TStudentImporter();
     ~TStudentImporter() override;
     void GetFields(TTargetFields& fields) override;
+    void GetRequired(TTargetFields& fields) override;
     // The salesman's name sets the salesman's id when an employee has
-    // exactly that name, and clears it otherwise.
+    // exactly that name, and clears it otherwise. An ID number the
+    // workbook keeps as a number of more than 15 digits has lost its last
+    // digits there, and is refused.
     void SetValue(TField* target, const Variant& value) override;
     TStudentSet* Set() const { return FSet.get(); }
 

@@ -1,17 +1,20 @@
 #include "XlsReader.h"
 
 #include "DateUtils.h"
+#include "XlsFormulas.h"
 #include "SysUtils.h"
 
 #include <freexl.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -33,19 +36,21 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribu
 //           | 'W' u32 sheets (sheet)*
 //   sheet  := text name ('X' text             this sheet is refused
 //                       | 'S' u32 columns u32 rows value{columns*(rows+1)})
-//   value  := 0 (empty) | 1 i32 | 2 f64 | 3 text | 4 f64 date
+//   value  := 0 (empty) | 1 i32 | 2 f64 | 3 text | 4 f64 date | 5 u8 boolean
 //   text   := u32 bytes, UTF-8 bytes
 
 namespace {
 
 constexpr int kChildSeconds = 120;
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
-
 std::string Damaged(const std::string& fileName)
 {
-    return "The workbook " + Quoted(fileName) +
-           " cannot be read: it is damaged, truncated or not an Excel workbook (.xls).";
+    return "源文件" + fileName + "已损坏、不完整或不是Excel文件(*.xls),不能读取,请检查.";
+}
+
+std::string Unreadable(const std::string& fileName, const char* why)
+{
+    return "源文件" + fileName + "暂时不能读取(" + why + "),请稍后再试.";
 }
 
 // ---- the child's side ----------------------------------------------------------------------
@@ -149,36 +154,99 @@ void SendCell(TAnswer& out, const void* handle, unsigned row, unsigned short col
     out.Byte(0);
 }
 
-void SendSheet(TAnswer& out, const void* handle, unsigned short index)
+// The file's bytes, when it is within the size the reader takes.
+bool ReadWhole(const std::string& fileName, std::string& bytes)
+{
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size < 0 || size > TXlsReader::kMaxFileBytes) return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(bytes.data(), size));
+}
+
+// A formula cell's value as the workbook saved it, in the cell's own type.
+void SendFormula(TAnswer& out, const XlsFormulas::TCell& cell)
+{
+    using XlsFormulas::TKind;
+    switch (cell.Kind) {
+    case TKind::Number:
+        if (cell.Value == std::floor(cell.Value) && cell.Value >= -2147483648.0 && cell.Value <= 2147483647.0) {
+            out.Byte(1);
+            out.U32(uint32_t(int32_t(cell.Value)));
+        } else {
+            out.Byte(2);
+            out.F64(cell.Value);
+        }
+        return;
+    case TKind::Date:
+        out.Byte(4);
+        out.F64(cell.Value);
+        return;
+    case TKind::Boolean:
+        out.Byte(5);
+        out.Byte(cell.Value != 0 ? 1 : 0);
+        return;
+    case TKind::Text:
+    case TKind::Error:
+        // An error goes on as the text the spreadsheet shows, which no
+        // field takes: the import refuses it with its row and field.
+        if (cell.Text.empty()) break;
+        out.Byte(3);
+        out.Text(cell.Text);
+        return;
+    }
+    out.Byte(0);
+}
+
+void SendSheet(TAnswer& out, const void* handle, unsigned short index, const XlsFormulas::TSheet* formulas)
 {
     unsigned rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
         out.Byte('X');
-        out.Text("is damaged.");
+        out.Text("已损坏,不能读取.");
         return;
     }
     if (rows > TXlsReader::kMaxRows || columns > TXlsReader::kMaxColumns) {
         out.Byte('X');
-        out.Text("has " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-                 " columns; a workbook sheet holds at most " + std::to_string(TXlsReader::kMaxRows) + " rows and " +
-                 std::to_string(TXlsReader::kMaxColumns) + " columns.");
+        out.Text("有 " + std::to_string(rows) + " 行 " + std::to_string(columns) + " 列,工作表最多只能有 " +
+                 std::to_string(TXlsReader::kMaxRows) + " 行 " + std::to_string(TXlsReader::kMaxColumns) +
+                 " 列,不能读取.");
         return;
     }
     if (size_t(rows) * columns > TXlsReader::kMaxCells) {
         out.Byte('X');
-        out.Text("has too many cells to be imported at once (" + std::to_string(size_t(rows) * columns) +
-                 "; at most " + std::to_string(TXlsReader::kMaxCells) + ").");
+        out.Text("的单元格太多(" + std::to_string(size_t(rows) * columns) + " 个),一次最多只能导入 " +
+                 std::to_string(TXlsReader::kMaxCells) + " 个.");
         return;
     }
     out.Byte('S');
     out.U32(columns);
     out.U32(rows > 0 ? rows - 1 : 0);
+    // The formula cells, in the order the cells go out.
+    const XlsFormulas::TCell* next = formulas ? formulas->Cells.data() : nullptr;
+    const XlsFormulas::TCell* end = formulas ? next + formulas->Cells.size() : nullptr;
     for (unsigned r = 0; r < std::max(rows, 1u); ++r)
-        for (unsigned short c = 0; c < columns; ++c)
-            if (rows == 0) out.Byte(0);
+        for (unsigned short c = 0; c < columns; ++c) {
+            if (rows == 0) {
+                out.Byte(0);
+                continue;
+            }
+            while (next != end && (next->Row < r || (next->Row == r && next->Col < c))) ++next;
+            if (next != end && next->Row == r && next->Col == c) SendFormula(out, *next);
             else SendCell(out, handle, r, c);
+        }
+}
+
+// The formula values of the file, read apart from the library; false when
+// the file is a compound file whose workbook cannot be followed.
+bool ReadFormulas(const std::string& fileName, std::vector<XlsFormulas::TSheet>& sheets)
+{
+    std::string bytes;
+    if (!ReadWhole(fileName, bytes)) return false;
+    return XlsFormulas::Read(bytes, sheets) != XlsFormulas::TResult::Damaged;
 }
 
 [[noreturn]] void ReadInChild(const std::string& fileName, int fd)
@@ -196,16 +264,20 @@ void SendSheet(TAnswer& out, const void* handle, unsigned short index)
     }
     unsigned info = 0;
     unsigned count = 0;
+    std::vector<XlsFormulas::TSheet> formulas;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
         out.Byte('E');
-        out.Text("The workbook " + Quoted(fileName) + " is protected by a password.");
+        out.Text("源文件" + fileName + "设置了密码保护,不能读取;请在电子表格程序中去掉密码后再导入.");
     } else if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
         out.Byte('E');
         out.Text(Damaged(fileName));
     } else if (count > unsigned(TXlsReader::kMaxSheets)) {
         out.Byte('E');
-        out.Text("The workbook " + Quoted(fileName) + " lists " + std::to_string(count) + " sheets; at most " +
-                 std::to_string(TXlsReader::kMaxSheets) + " are read.");
+        out.Text("源文件" + fileName + "有 " + std::to_string(count) + " 个工作表,最多只能读取 " +
+                 std::to_string(TXlsReader::kMaxSheets) + " 个.");
+    } else if (!ReadFormulas(fileName, formulas)) {
+        out.Byte('E');
+        out.Text(Damaged(fileName));
     } else {
         out.Byte('W');
         out.U32(count);
@@ -215,9 +287,12 @@ void SendSheet(TAnswer& out, const void* handle, unsigned short index)
             out.Text(name ? name : "");
             if (!name) {
                 out.Byte('X');
-                out.Text("is damaged.");
+                out.Text("已损坏,不能读取.");
             } else {
-                SendSheet(out, handle, static_cast<unsigned short>(i));
+                const XlsFormulas::TSheet* own = nullptr;
+                for (const auto& f : formulas)
+                    if (f.Name == name) own = &f;
+                SendSheet(out, handle, static_cast<unsigned short>(i), own);
             }
         }
     }
@@ -315,6 +390,7 @@ public:
             return v;
         }
         case 4: return Variant::FromDate(F64());
+        case 5: return Variant(Byte() != 0);
         default: throw EXlsReadError(Damaged(FFileName));
         }
     }
@@ -326,6 +402,7 @@ public:
         case 1: Need(4); FAt += 4; return true;
         case 2:
         case 4: Need(8); FAt += 8; return true;
+        case 5: Need(1); FAt += 1; return true;
         case 3: {
             const uint32_t n = U32();
             Need(n);
@@ -348,6 +425,20 @@ private:
     size_t FAt = 0;
 };
 
+// A workbook of the newer format (a zip package of XML parts) given the
+// older format's name is refused as what it is, so that the operator knows
+// to save it again rather than look for damage.
+void RefuseNewerFormat(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    char head[4] = {};
+    if (!in.read(head, 4) || std::memcmp(head, "PK\x03\x04", 4) != 0) return;
+    std::string bytes;
+    if (!ReadWhole(fileName, bytes) || bytes.find("xl/workbook.xml") == std::string::npos) return;
+    throw EXlsReadError("源文件" + fileName +
+                        "是新格式的工作簿(.xlsx),只能导入Excel文件(*.xls);请在电子表格程序中把它另存为 .xls 格式后再导入.");
+}
+
 }  // namespace
 
 // A sheet's values stay in the child's answer, checked whole when the
@@ -365,19 +456,19 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec) throw EXlsReadError("The workbook " + Quoted(fileName) + " cannot be found or read.");
+    if (ec) throw EXlsReadError("源文件" + fileName + "不存在或不能读取,请检查.");
     if (size > uintmax_t(kMaxFileBytes))
-        throw EXlsReadError("The workbook " + Quoted(fileName) + " is too large to be read (" +
-                            std::to_string(size >> 20) + " MB; at most " + std::to_string(kMaxFileBytes >> 20) +
-                            " MB).");
+        throw EXlsReadError("源文件" + fileName + "太大(" + std::to_string(size >> 20) + " MB),不能读取;最多 " +
+                            std::to_string(kMaxFileBytes >> 20) + " MB.");
+    RefuseNewerFormat(fileName);
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw EXlsReadError("The workbook " + Quoted(fileName) + " cannot be read now: " + std::strerror(errno));
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw EXlsReadError(Unreadable(fileName, std::strerror(errno)));
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int e = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        throw EXlsReadError("The workbook " + Quoted(fileName) + " cannot be read now: " + std::strerror(e));
+        throw EXlsReadError(Unreadable(fileName, std::strerror(e)));
     }
     if (pid == 0) {
         ::close(fds[0]);
@@ -411,7 +502,7 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
         sheet->Name = in.Text();
         const char state = in.Byte();
         if (state == 'X') {
-            sheet->Error = "The sheet " + Quoted(sheet->Name) + " of the workbook " + Quoted(fileName) + " " + in.Text();
+            sheet->Error = "源文件" + fileName + "的工作表" + sheet->Name + in.Text();
         } else if (state == 'S') {
             const uint32_t columns = in.U32(), rows = in.U32();
             if (columns > kMaxColumns || rows >= kMaxRows || size_t(rows + 1) * columns > kMaxCells)
@@ -468,7 +559,7 @@ void TXlsReader::ReadSheet(const std::string& sheet, std::vector<std::string>& t
         }
         return;
     }
-    throw EXlsReadError("The workbook " + Quoted(FFileName) + " has no sheet " + Quoted(sheet) + ".");
+    throw EXlsReadError("源文件" + FFileName + "中没有工作表" + sheet + ",请检查.");
 }
 
 namespace XlsReader {

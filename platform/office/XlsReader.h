@@ -5,9 +5,12 @@
 // A sheet's first row gives the column titles; the rows under it arrive as
 // values: numbers (whole numbers as integers), dates and times (as dates),
 // texts (8-bit texts of a workbook with a code page, such as GBK, come as
-// UTF-8 like the Unicode ones), Null for an empty cell. Every count the file
-// declares is bounded before anything is made of it; a workbook the reader
-// cannot take raises EXlsReadError with the reason, never half a sheet.
+// UTF-8 like the Unicode ones), booleans, Null for an empty cell. A formula
+// cell gives the value the workbook saved with it, in that value's type;
+// an error value comes as the text the spreadsheet shows ("#DIV/0!"). Every
+// count the file declares is bounded before anything is made of it; a
+// workbook the reader cannot take raises EXlsReadError with the reason in
+// the operator's words, never half a sheet.
 #pragma once
 
 #include "ADODB.h"

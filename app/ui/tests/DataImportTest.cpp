@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "DataImport.h"
 #include "Database.h"
+#include "OfficeTesting.h"
 #include "Streams.h"
 #include "StringLists.h"
 #include "Uis.h"
@@ -197,7 +198,7 @@ TEST_F(DataImportTest, MappingBlankRowsReviewAndGoingBack)
                           {"粤A1", 5, "白", "x"},
                           {Null(), Null(), Null(), Null()},
                           {"  ", Null(), Null(), Null()},
-                          {Null(), Null(), Null(), "只有这一格"},
+                          {"粤A2", Null(), Null(), Null()},
                           {"粤A3", 7, "蓝", Null()}});
     Open(importer);
     ToMapping(file);
@@ -222,7 +223,8 @@ TEST_F(DataImportTest, MappingBlankRowsReviewAndGoingBack)
     EXPECT_EQ(staged->FieldByName("Color")->AsString(), "白");
     EXPECT_TRUE(staged->FieldByName("Brand")->IsNull()) << "an unmapped target stays empty";
     staged->Next();
-    EXPECT_TRUE(staged->FieldByName("CarNo")->IsNull());
+    EXPECT_EQ(staged->FieldByName("CarNo")->AsString(), "粤A2");
+    EXPECT_TRUE(staged->FieldByName("Color")->IsNull());
 
     // Deleting the selected rows (the first and the last) keeps the middle one.
     staged->First();
@@ -238,7 +240,7 @@ TEST_F(DataImportTest, MappingBlankRowsReviewAndGoingBack)
     EXPECT_EQ(Rec.Messages().back(), "确定要删除所选中的行吗?");
     ASSERT_EQ(staged->RecordCount(), 1);
     staged->First();
-    EXPECT_TRUE(staged->FieldByName("CarNo")->IsNull());
+    EXPECT_EQ(staged->FieldByName("CarNo")->AsString(), "粤A2");
 
     // Back drops the staged rows; staging again makes them anew.
     Wizard->Button11Click();
@@ -251,7 +253,7 @@ TEST_F(DataImportTest, MappingBlankRowsReviewAndGoingBack)
     Wizard->Button6Click();
     EXPECT_EQ(Value("select group_concat(Id || ':' || ifnull(CarNo, '-') || ':' || ifnull(Seats, '-') || ':' || "
                     "ifnull(Color, '-'), '|') from (select * from cars order by Id)"),
-              "6:粤B00001:-:-|7:粤A1:5:白|8::-:|9:粤A3:7:蓝");
+              "6:粤B00001:-:-|7:粤A1:5:白|8:粤A2:-:|9:粤A3:7:蓝");
 }
 
 TEST_F(DataImportTest, SalesmanNamesMatchExactly)
@@ -356,14 +358,28 @@ TEST_F(DataImportTest, BadWorkbooksAndRowsAreRefusedClearly)
         Wizard->Button3Click();
         ADD_FAILURE() << "a cut workbook opened";
     } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "源文件" + Dir.File("cut.xls") + "已损坏、不完整或不是Excel文件(*.xls),不能读取,请检查.");
     }
     EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlExcel1);
-    // A sheet without rows has nothing to map.
+    // A workbook of the newer format renamed: the message says what to do.
+    const std::string xlsx = OfficeTesting::WorkbookFromCsv(Dir.Path(), "newer", "姓名\n甲\n", "xlsx");
+    ASSERT_FALSE(xlsx.empty());
+    std::filesystem::rename(xlsx, Dir.File("newer.xls"));
+    Wizard->edtExcelFile1->SetText(Dir.File("newer.xls"));
+    try {
+        Wizard->Button3Click();
+        ADD_FAILURE() << "a renamed .xlsx opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "源文件" + Dir.File("newer.xls") +
+                                             "是新格式的工作簿(.xlsx),只能导入Excel文件(*.xls);请在电子表格程序中把它另存为 .xls 格式后再导入.");
+    }
+    EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlExcel1);
+    // A sheet without rows has nothing to map; the sheet goes by its own name.
     Wizard->edtExcelFile1->SetText(Book("titles.xls", {{"姓名", "性别"}}));
     Wizard->Button3Click();
+    EXPECT_EQ(Wizard->cmbTables1->Items()->Text(), "Sheet1\r\n");
     Wizard->NxtBtn1Click();
-    EXPECT_EQ(Rec.Messages().back(), "\r\n工作表Sheet1$中没有可以导入的数据,请检查.");
+    EXPECT_EQ(Rec.Messages().back(), "\r\n工作表Sheet1中没有可以导入的数据,请检查.");
     EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlTable1);
 
     // Rows the fields cannot take: the refusal names the row and the field;
@@ -372,7 +388,8 @@ TEST_F(DataImportTest, BadWorkbooksAndRowsAreRefusedClearly)
         std::vector<std::vector<Variant>> Rows;
         const char* Says;
     } cases[] = {
-        {{{"姓名", "报名日期"}, {"甲", Variant::FromDate(39500)}, {"乙", "下个月"}}, "源文件第 3 行不能导入(报名日期)"},
+        {{{"姓名", "报名日期"}, {"甲", Variant::FromDate(39500)}, {"乙", "下个月"}},
+         "源文件第 3 行不能导入(报名日期):\r\n内容\"下个月\"不是有效的日期"},
         {{{"姓名", "性别"}, {"甲", "男"}, {"乙", "男男男男男男男"}}, "源文件第 3 行不能导入(性别):\r\n内容\"男男男男男男男\"超过了 6 个字"},
     };
     for (const auto& c : cases) {
@@ -390,6 +407,195 @@ TEST_F(DataImportTest, BadWorkbooksAndRowsAreRefusedClearly)
         EXPECT_EQ(Screen->Cursor(), crDefault);
     }
     EXPECT_EQ(Counts(), before);
+}
+
+// Workbooks the spreadsheet program writes, with formulas: each formula
+// cell imports the value the workbook saved with it, in its type; a row of
+// formula cells only is a row; an error value is refused with its row and
+// field, and nothing is saved.
+TEST_F(DataImportTest, FormulaCellsImportTheirSavedValues)
+{
+    using namespace OfficeTesting;
+    const std::vector<std::string> titles = {Text("姓名"), Text("报名日期"), Text("联系电话"), Text("备注")};
+    const std::string good = Workbook(
+        Dir.Path(), "formulas",
+        {{"学员", {Row(titles),
+                   Row({Text("甲"), Formula("=DATE(2026;3;5)", true), Formula("=13900000000+1"),
+                        Formula("=\"周末\"&\"班\"")}),
+                   Row({Formula("=\"乙\""), Formula("=DATE(2026;3;6)", true), Formula("=13900000000+2"),
+                        Formula("=\"\"")})}}});
+    ASSERT_FALSE(good.empty()) << "the spreadsheet program wrote no workbook";
+    {
+        TStudentImporter importer;
+        Open(importer);
+        ToMapping(good);
+        Wizard->Button9Click();
+        ASSERT_EQ(Wizard->ActivePage(), Wizard->pnlDone1);
+        Wizard->Button6Click();
+        EXPECT_EQ(Wizard->ModalResult(), mrOk);
+    }
+    EXPECT_EQ(Value("select group_concat(Id || ':' || Name || ':' || substr(Signdate, 1, 10) || ':' || LinkTel || ':' || "
+                    "ifnull(Notes, '-'), '|') from (select * from students where Id > 11 order by Id)"),
+              "12:甲:2026-03-05:13900000001:周末班|13:乙:2026-03-06:13900000002:");
+
+    const std::string before = Counts();
+    const std::string bad = Workbook(
+        Dir.Path(), "errors",
+        {{"学员", {Row(titles), Row({Text("丙"), Formula("=DATE(2026;3;7)", true), Text("1"), Empty()}),
+                   Row({Text("丁"), Formula("=1/0"), Text("2"), Empty()})}}});
+    ASSERT_FALSE(bad.empty());
+    TStudentImporter importer;
+    Open(importer);
+    ToMapping(bad);
+    try {
+        Wizard->Button9Click();
+        ADD_FAILURE() << "an error value was staged";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "\r\n源文件第 3 行不能导入(报名日期):\r\n单元格中是错误值#DIV/0!(公式没有算出结果),"
+                               "请在工作簿中改正后再导入");
+    }
+    EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlFields1);
+    EXPECT_EQ(Counts(), before);
+}
+
+// Numbers typed into a column meant for digits: a whole number bound for a
+// text field keeps every digit it has; an ID number of more than 15 digits
+// typed as a number has lost its last digits in the workbook already, and
+// is refused at staging, whether its column holds numbers only or texts too.
+TEST_F(DataImportTest, NumbersIntoTextFieldsKeepTheirDigitsOrAreRefused)
+{
+    const std::string good = OfficeTesting::WorkbookFromCsv(
+        Dir.Path(), "digits", "姓名,身份证号,联系电话,备注\n甲,110101800101123,13900000002,6222021234567890123\n");
+    ASSERT_FALSE(good.empty());
+    {
+        TStudentImporter importer;
+        Open(importer);
+        ToMapping(good);
+        Wizard->Button9Click();
+        Wizard->Button6Click();
+        EXPECT_EQ(Wizard->ModalResult(), mrOk);
+    }
+    // The bank card number has the 15 digits the workbook kept, then zeros,
+    // as the spreadsheet shows it.
+    EXPECT_EQ(Value("select Idcode || ':' || LinkTel || ':' || Notes from students where Id = 12"),
+              "110101800101123:13900000002:6222021234567890000");
+
+    const std::string before = Counts();
+    const struct {
+        const char* Name;
+        const char* Csv;
+    } cases[] = {
+        {"numbers", "姓名,身份证号\n甲,110101800101123\n乙,320101199001011234\n"},
+        // A text among the numbers makes the column a text column.
+        {"mixed", "姓名,身份证号\n甲,\"11010119900101123X\"\n乙,320101199001011234\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = OfficeTesting::WorkbookFromCsv(Dir.Path(), c.Name, c.Csv);
+        ASSERT_FALSE(file.empty()) << c.Name;
+        TStudentImporter importer;
+        Open(importer);
+        ToMapping(file);
+        try {
+            Wizard->Button9Click();
+            ADD_FAILURE() << c.Name << ": the shortened ID number was staged";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "\r\n源文件第 3 行不能导入(身份证号):\r\n身份证号在工作簿中是数字320101199001011000,"
+                                   "工作簿只保存数字的前 15 位,后面几位已经丢失;请把这一列设为文本格式,"
+                                   "重新输入身份证号后再导入") << c.Name;
+        }
+        EXPECT_EQ(importer.Staging()->RecordCount(), 1) << c.Name;
+        Wizard.reset();
+    }
+    EXPECT_EQ(Counts(), before);
+}
+
+// The mapping page says some targets are required: it does not go on
+// while one has no source column (a notes sheet chosen by default, a sheet
+// under a merged title row), and a row that leaves one empty is refused
+// with its row number. Nothing is saved either way.
+TEST_F(DataImportTest, RequiredTargetsMustBeMatchedAndFilled)
+{
+    using namespace OfficeTesting;
+    std::vector<std::string> students = {Row({Merged("恒岳驾校学员名单", 3)}),
+                                         Row({Text("姓名"), Text("性别"), Text("联系电话")})};
+    for (int i = 0; i < 7; ++i) students.push_back(Row({Text("学员" + std::to_string(i)), Text("男"), Number(i)}));
+    const std::string file = Workbook(Dir.Path(), "titled",
+                                      {{"说明", {Row({Text("填写说明")}), Row({Text("请从第三行起填写学员资料")})}}, {"学员名单", students}});
+    ASSERT_FALSE(file.empty());
+    const std::string before = Counts();
+    TStudentImporter importer;
+    Open(importer);
+    Wizard->edtExcelFile1->SetText(file);
+    Wizard->Button3Click();
+    EXPECT_EQ(Wizard->cmbTables1->Items()->Text(), "说明\r\n学员名单\r\n");
+    for (int sheet : {0, 1}) {
+        Wizard->cmbTables1->SetItemIndex(sheet);
+        Wizard->cmbTables1Select();
+        Wizard->NxtBtn1Click();
+        ASSERT_EQ(Wizard->ActivePage(), Wizard->pnlFields1);
+        Wizard->Button9Click();
+        EXPECT_EQ(Rec.Messages().back(), "\r\n目标字段\"姓名\"是必须的,请为它选择对应的源字段.") << sheet;
+        EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlFields1) << sheet;
+        EXPECT_EQ(importer.Staging()->RecordCount(), 0) << sheet;
+        Wizard->Button8Click();
+    }
+    Wizard.reset();
+
+    // A row with a telephone number but no name.
+    const std::string gap = Workbook(
+        Dir.Path(), "gap",
+        {{"学员", {Row({Text("姓名"), Text("联系电话")}), Row({Text("甲"), Number(1)}), Row({Empty(), Number(2)}),
+                   Row({Text("丙"), Number(3)})}}});
+    ASSERT_FALSE(gap.empty());
+    TStudentImporter again;
+    Open(again);
+    ToMapping(gap);
+    try {
+        Wizard->Button9Click();
+        ADD_FAILURE() << "a row without a name was staged";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "\r\n源文件第 3 行不能导入(姓名):\r\n姓名不能为空");
+    }
+    EXPECT_EQ(again.Staging()->RecordCount(), 1);
+    EXPECT_EQ(Counts(), before);
+
+    // Cars need their number, employees their name.
+    Wizard.reset();
+    const std::string cars = OfficeTesting::WorkbookFromCsv(Dir.Path(), "cars", "品牌,座位数\n桑车,5\n");
+    ASSERT_FALSE(cars.empty());
+    TCarImporter carImporter;
+    Open(carImporter);
+    ToMapping(cars);
+    Wizard->Button9Click();
+    EXPECT_EQ(Rec.Messages().back(), "\r\n目标字段\"车牌号\"是必须的,请为它选择对应的源字段.");
+    EXPECT_EQ(Counts(), before);
+}
+
+// The sheet page shows every number whole, however long: a number drawn
+// against the right edge of a narrow column lost its first digits there.
+TEST_F(DataImportTest, TheSheetPageShowsWholeNumbers)
+{
+    const std::string file = OfficeTesting::WorkbookFromCsv(
+        Dir.Path(), "phones", "姓名,联系电话,座位数\n甲,13900000002,5\n乙,-1234567.25,7\n");
+    ASSERT_FALSE(file.empty());
+    TStudentImporter importer;
+    Open(importer);
+    Wizard->edtExcelFile1->SetText(file);
+    Wizard->Button3Click();
+    ASSERT_EQ(Wizard->ActivePage(), Wizard->pnlTable1);
+    GuiTest::ProcessEvents();
+    DataImport::TDBGrid* grid = Wizard->SourceDBGrid1;
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    TColumnEh* phones = grid->Columns()->Items(1);
+    ASSERT_EQ(phones->FieldName(), "联系电话");
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font()->Assign(phones->Font());
+    for (const char* shown : {"13900000002", "-1234567.25"})
+        EXPECT_GE(phones->Width(), measure.Canvas()->TextWidth(shown) + 4) << shown;
+    // A short number column stays narrow.
+    EXPECT_LT(grid->Columns()->Items(2)->Width(), phones->Width());
+    if (!KeepPicture("").empty()) EXPECT_TRUE(GuiTest::SavePng(Wizard.get(), KeepPicture("DataImportNumbers.png")));
 }
 
 TEST_F(DataImportTest, TheListsOpenTheWizardAndTheExampleGoesToTheShell)

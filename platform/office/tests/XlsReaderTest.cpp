@@ -8,6 +8,8 @@
 #include "StringLists.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
+#include "OfficeTesting.h"
+#include "XlsFormulas.h"
 #include "XlsReader.h"
 #include "XlsWorkbook.h"
 
@@ -25,6 +27,7 @@ public:
     TScratchDir() : FDir(GetTempDir() + "qz_xlsread_" + std::to_string(getpid())) { std::filesystem::create_directories(FDir); }
     ~TScratchDir() { std::filesystem::remove_all(FDir); }
     std::string File(const std::string& name) const { return FDir + "/" + name; }
+    const std::string& Path() const { return FDir; }
 
 private:
     std::string FDir;
@@ -139,13 +142,31 @@ struct TBiff {
     {
         std::string d = Cell(row, col);
         d.append(reinterpret_cast<const char*>(&cached), 8);
+        FormulaTail(d);
+        Rec(Sheet, 0x0006, d);
+    }
+    // A formula cell whose value is of another kind (0 text, 1 boolean,
+    // 2 error, 3 empty text) with its byte (the boolean or the error code).
+    void SpecialFormula(int row, int col, int kind, int byte)
+    {
+        std::string d = Cell(row, col);
+        d += char(kind);
+        d += char(0);
+        d += char(byte);
+        d += std::string(3, '\0');
+        P16(d, 0xFFFF);
+        FormulaTail(d);
+        Rec(Sheet, 0x0006, d);
+    }
+    static void FormulaTail(std::string& d)
+    {
         P16(d, 0);
         P32(d, 0);
         P16(d, 3);
         d += char(0x1E);
         P16(d, 7);
-        Rec(Sheet, 0x0006, d);
     }
+    void AddRecord(int type, const std::string& data) { Rec(Sheet, type, data); }
     std::string Bytes() const
     {
         std::string g = Globals;
@@ -297,23 +318,24 @@ TEST(XlsReader, DamagedOrOversizedWorkbooksRaiseAClearError)
         std::string Bytes;   // empty: no file at all
         const char* Says;
     } cases[] = {
-        {"missing", "", "cannot be found"},
-        {"empty file", std::string(), "cannot be read"},
-        {"not a workbook", "name,sex\r\n王五,男\r\n", "cannot be read"},
-        {"truncated to the header", good.substr(0, 512), "cannot be read"},
-        {"truncated in the middle", good.substr(0, good.size() / 2), "cannot be read"},
+        {"missing", "", "不存在或不能读取"},
+        {"empty file", std::string(), "已损坏、不完整或不是Excel文件(*.xls)"},
+        {"not a workbook", "name,sex\r\n王五,男\r\n", "已损坏、不完整或不是Excel文件(*.xls)"},
+        {"truncated to the header", good.substr(0, 512), "已损坏"},
+        {"truncated in the middle", good.substr(0, good.size() / 2), "已损坏"},
         {"zeroed allocation table", [&] {
              std::string b = good;
              std::memset(&b[512 + 4096], 0, 512);
              return b;
-         }(), "cannot be read"},
-        {"compound file without a workbook", XlsWorkbook::CompoundFile("Other", std::string(4096, 'x')),
-         "cannot be read"},
-        {"ten thousand columns", wide.Bytes(), "10000 columns"},
-        {"three hundred columns", wide8.Bytes(), "300 columns"},
+         }(), "已损坏"},
+        {"compound file without a workbook", XlsWorkbook::CompoundFile("Other", std::string(4096, 'x')), "已损坏"},
+        {"ten thousand columns", wide.Bytes(), "有 2 行 10000 列"},
+        {"three hundred columns", wide8.Bytes(), "300 列"},
         {"two thousand million rows", tall.Bytes(), ""},
         // Makes the library write past one of its stack buffers.
-        {"overrunning the library", ReadBytes(QZ_TEST_DATA_DIR "/overrun.xls"), "cannot be read"},
+        {"overrunning the library", ReadBytes(QZ_TEST_DATA_DIR "/overrun.xls"), "已损坏"},
+        // A zip package that is not a workbook of the newer format either.
+        {"zip of something else", std::string("PK\x03\x04", 4) + std::string(600, 'z'), "已损坏"},
     };
     for (const TCase& c : cases) {
         const std::string file = dir.File(std::string(c.Name) + ".xls");
@@ -327,19 +349,9 @@ TEST(XlsReader, DamagedOrOversizedWorkbooksRaiseAClearError)
     }
 }
 
-TEST(XlsReader, FormulaAndMergedCellsNeverBreakTheSheet)
+TEST(XlsReader, MergedCellsNeverBreakTheSheet)
 {
     TScratchDir dir;
-    // A formula cell arrives empty: the library reads no computed values.
-    TBiff f(8, 1200, "F", 2, 2);
-    f.Number(0, 0, 1);
-    f.Formula(0, 1, 7);
-    f.Number(1, 0, 2);
-    f.Formula(1, 1, 8);
-    SaveFileWhole(dir.File("formula.xls"), f.Bytes());
-    const TSheet a = ReadFirstSheet(dir.File("formula.xls"));
-    ASSERT_EQ(a.Rows.size(), 1u);
-    EXPECT_EQ(a.Rows[0][0].AsInteger(), 2);
     // A merged range keeps its value in its first cell; the others are empty.
     TXlsWorkbook book;
     book.SetText(0, 0, "姓名");
@@ -359,4 +371,187 @@ TEST(XlsReader, FormulaAndMergedCellsNeverBreakTheSheet)
     const TSheet e = ReadFirstSheet(dir.File("empty.xls"));
     EXPECT_TRUE(e.Titles.empty());
     EXPECT_TRUE(e.Rows.empty());
+}
+
+namespace {
+
+// The message of the error a file raises, empty when it reads.
+std::string RefusalOf(const std::string& file)
+{
+    try {
+        ReadFirstSheet(file);
+    } catch (const EXlsReadError& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+}  // namespace
+
+// Formula cells give the values the workbook saved with them, each in its
+// own type; a row of formulas only is a row like any other.
+TEST(XlsReader, FormulaCellsGiveTheirSavedValuesInTheirTypes)
+{
+    TScratchDir dir;
+    using OfficeTesting::Formula;
+    using OfficeTesting::Row;
+    using OfficeTesting::Text;
+    const std::string longText(5000, 'x');   // its text runs on past one record
+    const std::string file = OfficeTesting::Workbook(
+        dir.Path(), "formulas",
+        {{"说明", {Row({Text("请按格式填写")})}},
+         {"学员", {Row({Text("姓名"), Text("报名日期"), Text("联系电话"), Text("备注"), Text("合格")}),
+                   Row({Text("甲"), Formula("=DATE(2026;3;5)", true), Formula("=13900000000+1"),
+                        Formula("=\"周末\"&\"班\""), Formula("=1>0")}),
+                   Row({Formula("=\"乙\""), Formula("=DATE(2026;3;6)+0.5", true), Formula("=2.5*2"),
+                        Formula("=REPT(\"x\";5000)"), Formula("=1>2")}),
+                   Row({Formula("=\"\""), Formula("=1/0"), Formula("=NA()"), Formula("=\"\""), Formula("=\"\"")})}}});
+    ASSERT_FALSE(file.empty()) << "the spreadsheet program wrote no workbook";
+    TXlsReader reader(file);
+    EXPECT_EQ(reader.SheetNames(), (std::vector<std::string>{"说明", "学员"}));
+    TSheet s;
+    reader.ReadSheet("学员", s.Titles, s.Rows);
+    ASSERT_EQ(s.Rows.size(), 3u);
+    const auto& a = s.Rows[0];
+    EXPECT_EQ(VarToStr(a[0]), "甲");
+    EXPECT_EQ(a[1].VType(), varDate);
+    EXPECT_EQ(a[1].AsDate(), EncodeDate(2026, 3, 5));
+    EXPECT_TRUE(VarIsNumeric(a[2]));
+    EXPECT_DOUBLE_EQ(a[2].AsDouble(), 13900000001.0);
+    EXPECT_EQ(VarToStr(a[3]), "周末班");
+    EXPECT_EQ(a[4].VType(), varBoolean);
+    EXPECT_TRUE(a[4].AsBoolean());
+    const auto& b = s.Rows[1];
+    EXPECT_EQ(VarToStr(b[0]), "乙");
+    EXPECT_EQ(b[1].VType(), varDate);
+    EXPECT_DOUBLE_EQ(b[1].AsDate(), EncodeDate(2026, 3, 6) + 0.5);
+    EXPECT_EQ(b[2].AsInteger(), 5);
+    EXPECT_EQ(VarToStr(b[3]), longText);
+    EXPECT_FALSE(b[4].AsBoolean());
+    // An error shows as the spreadsheet shows it; an empty text is an empty cell.
+    const auto& c = s.Rows[2];
+    EXPECT_TRUE(c[0].IsNull());
+    EXPECT_EQ(VarToStr(c[1]), "#DIV/0!");
+    EXPECT_EQ(VarToStr(c[2]), "#N/A");
+    EXPECT_TRUE(c[3].IsNull());
+}
+
+// Formula records built one by one: a text result in the STRING record
+// that follows, in the 8-bit form too; a formula's record cut short is a
+// damaged file, refused whole.
+TEST(XlsReader, FormulaRecordsOfBothFormsAndTheirDamage)
+{
+    TScratchDir dir;
+    auto stringRecord8 = [](const std::string& utf8) {
+        std::string d;
+        const std::u16string u = Utf8ToUtf16(utf8);
+        TBiff::P16(d, int(u.size()));
+        d += char(1);
+        for (char16_t ch : u) TBiff::P16(d, int(ch));
+        return d;
+    };
+    TBiff f(8, 1200, "F", 3, 3);
+    f.Number(0, 0, 1);
+    f.Number(0, 1, 2);
+    f.Number(0, 2, 3);
+    f.SpecialFormula(1, 0, 0, 0);
+    f.AddRecord(0x0207, stringRecord8("公式文本"));
+    f.SpecialFormula(1, 1, 2, 0x24);
+    f.SpecialFormula(1, 2, 1, 1);
+    f.Formula(2, 0, 7);
+    SaveFileWhole(dir.File("f8.xls"), f.Bytes());
+    const TSheet a = ReadFirstSheet(dir.File("f8.xls"));
+    ASSERT_EQ(a.Rows.size(), 2u);
+    EXPECT_EQ(VarToStr(a.Rows[0][0]), "公式文本");
+    EXPECT_EQ(VarToStr(a.Rows[0][1]), "#NUM!");
+    EXPECT_TRUE(a.Rows[0][2].AsBoolean());
+    EXPECT_EQ(a.Rows[1][0].AsInteger(), 7);
+
+    TBiff g(5, 936, "旧", 2, 2);
+    g.Label(0, 0, "姓名");
+    g.Label(0, 1, "次数");
+    g.SpecialFormula(1, 0, 0, 0);
+    std::string d;
+    const std::string gbk = Utf8ToGbk("欧阳");
+    TBiff::P16(d, int(gbk.size()));
+    d += gbk;
+    g.AddRecord(0x0207, d);
+    g.Formula(1, 1, 3);
+    SaveFileWhole(dir.File("f5.xls"), g.Bytes());
+    const TSheet b = ReadFirstSheet(dir.File("f5.xls"));
+    ASSERT_EQ(b.Rows.size(), 1u);
+    EXPECT_EQ(VarToStr(b.Rows[0][0]), "欧阳");
+    EXPECT_EQ(b.Rows[0][1].AsInteger(), 3);
+
+    // A formula record too short for its value, and a text that claims more
+    // characters than its records hold.
+    TBiff cut(8, 1200, "F", 2, 1);
+    cut.Number(0, 0, 1);
+    std::string shortRecord = TBiff::Cell(1, 0) + "1234";
+    cut.AddRecord(0x0006, shortRecord);
+    SaveFileWhole(dir.File("cut.xls"), cut.Bytes());
+    EXPECT_NE(RefusalOf(dir.File("cut.xls")).find("已损坏"), std::string::npos);
+    TBiff lying(8, 1200, "F", 2, 1);
+    lying.Number(0, 0, 1);
+    lying.SpecialFormula(1, 0, 0, 0);
+    std::string claim;
+    TBiff::P16(claim, 30000);
+    claim += char(1);
+    claim += "ab";
+    lying.AddRecord(0x0207, claim);
+    SaveFileWhole(dir.File("lying.xls"), lying.Bytes());
+    EXPECT_NE(RefusalOf(dir.File("lying.xls")).find("已损坏"), std::string::npos);
+}
+
+// The compound file's chains are followed within the file: a loop in the
+// allocation table, a sector past the end, a stream longer than the file.
+TEST(XlsReader, CompoundFilesThatLoopOrOverrunAreDamaged)
+{
+    TBiff f(8, 1200, "F", 2, 1);
+    f.Number(0, 0, 1);
+    f.Formula(1, 0, 2);
+    const std::string good = f.Bytes();
+    std::vector<XlsFormulas::TSheet> sheets;
+    ASSERT_EQ(XlsFormulas::Read(good, sheets), XlsFormulas::TResult::Read);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].Cells.size(), 1u);
+    EXPECT_EQ(sheets[0].Cells[0].Value, 2);
+    // Our writer's layout: the stream's sectors first, then the directory,
+    // then the allocation table.
+    const size_t dataSectors = (good.size() - 512) / 512 - 2;
+    const size_t fatAt = 512 + (dataSectors + 1) * 512;
+    auto with = [&](size_t at, uint32_t v) {
+        std::string b = good;
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const size_t dirAt = 512 + dataSectors * 512;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"a loop in the stream's chain", with(fatAt + 4 * 1, 0)},
+        {"a chain into a sector past the end", with(fatAt + 4 * 1, 100000)},
+        {"a stream longer than the file", with(dirAt + 128 + 0x78, 0x7FFFFFF0)},
+        {"a directory in no sector", with(0x30, 0xFFFFFF00)},
+        {"an allocation table of more sectors than the file", with(0x2C, 5000)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XlsFormulas::Read(c.Bytes, sheets), XlsFormulas::TResult::Damaged) << c.Name;
+        EXPECT_TRUE(sheets.empty()) << c.Name;
+    }
+    EXPECT_EQ(XlsFormulas::Read("name,sex\r\n", sheets), XlsFormulas::TResult::NotCompound);
+}
+
+// A workbook of the newer format renamed to the older one's name is told
+// apart from a damaged file: the message says to save it as .xls.
+TEST(XlsReader, ANewerFormatWorkbookRenamedIsToldApart)
+{
+    TScratchDir dir;
+    const std::string xlsx = OfficeTesting::WorkbookFromCsv(dir.Path(), "newer", "姓名,性别\n张三,男\n", "xlsx");
+    ASSERT_FALSE(xlsx.empty()) << "the spreadsheet program wrote no workbook";
+    std::filesystem::rename(xlsx, dir.File("newer.xls"));
+    const std::string says = RefusalOf(dir.File("newer.xls"));
+    EXPECT_NE(says.find("是新格式的工作簿(.xlsx)"), std::string::npos) << says;
+    EXPECT_NE(says.find("另存为 .xls 格式"), std::string::npos) << says;
 }
