@@ -9,6 +9,7 @@
 //  - CSV: the query opened and every row written as CSV; the yardstick is the
 //    sqlite3 shell writing the same query with -csv.
 #include "ADODB.h"
+#include "BenchGui.h"
 #include "BenchStudents.h"
 #include "DataExporter.h"
 #include "Database.h"
@@ -57,6 +58,14 @@ void InitOnce()
         GDatabase->ExecSQL("delete from syscols where F02=:Id", {Database::MakeParam("Id", kLayoutId)});
         GDatabase->ExecSQL("insert into syscols (F02, F06) values (:Id, :S)",
                            {Database::MakeParam("Id", kLayoutId), Database::MakeParam("S", std::string(kLayout))});
+        // The end is the program's: the data unit and the libraries shut
+        // down in order after the runs' windows and sets are freed, never
+        // left to the statics' exit handlers.
+        BenchGui::AtEnd().push_back([] {
+            GDatabase->SetConnected(false);
+            Database::Finalize();
+            qzStartup::ShutDownLibraries();
+        });
         // The school's file goes with the run.
         std::atexit([] {
             std::error_code ec;
@@ -190,11 +199,8 @@ struct TTableViewRun {
 
 TWrapperRun& Wrapper()
 {
-    static TWrapperRun* run = [] {
-        InitOnce();
-        return new TWrapperRun;
-    }();
-    return *run;
+    InitOnce();
+    return BenchGui::Fixture<TWrapperRun>();
 }
 
 // ---- the runs -------------------------------------------------------------------------------------------
@@ -252,3 +258,5 @@ void BM_Sqlite3ShellCsv(benchmark::State& state)
 BENCHMARK(BM_Sqlite3ShellCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+QZ_BENCH_GUI_MAIN(InitOnce)

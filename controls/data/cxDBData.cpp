@@ -46,8 +46,12 @@ namespace {
 // same data set.
 std::vector<TcxDBDataProvider*>& Registry()
 {
-    static std::vector<TcxDBDataProvider*> list;
-    return list;
+    // Providers may go in an exit handler (a lookup item an edit repository
+    // frees when the process ends), after the statics made later than that
+    // repository are gone: the list is never destroyed, so it is there for
+    // the last of them.
+    static auto* list = new std::vector<TcxDBDataProvider*>;
+    return *list;
 }
 
 // Sets a flag for the duration of a scope, cleared even on failure.

@@ -610,8 +610,14 @@ void TcxEditRepositoryItem::AfterConstruction()
 
 TcxEditRepositoryItem::~TcxEditRepositoryItem()
 {
+    // Properties going with the item change as they go (their buttons are
+    // cleared): no listener hears of that. Listeners hear once that the item
+    // is removed, and nothing after it, since at the end of the process some
+    // of them are half gone already.
+    if (FProperties) FProperties->OnPropertiesChanged = nullptr;
     // The last registered listener hears first.
     std::vector<IcxEditRepositoryItemListener*> listeners = FListeners;
+    FListeners.clear();
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->ItemRemoved(this);
     SetRepository(nullptr);
 }

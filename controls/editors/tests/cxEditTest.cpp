@@ -263,6 +263,11 @@ TEST(EditRepository, ListenersHearLastRegisteredFirst)
     item->AddListener(&a);
     item->Properties()->SetAutoSelect(false);
     EXPECT_EQ(log, "b-changed a-changed ");
+    // An item going hears its listeners told once that it is removed, and
+    // nothing after: its properties' buttons cleared as they go are no
+    // change anyone may hear of (at the end of the process the listeners
+    // may be half gone).
+    item->Properties()->Buttons()->Add();
     log.clear();
     delete item;
     EXPECT_EQ(log, "b-removed a-removed ");
