@@ -1067,6 +1067,17 @@ void TWinControl::RecreateWnd()
     if (focused) SetFocus();
 }
 
+// A form at the default position is placed by the window manager (where
+// the user sees all of it, its title bar included): until it is first shown
+// only its size is given, as a position given pins it (a list window sat at
+// the screen's corner with its title bar off the screen).
+static bool PlacedByWindowManager(TWinControl* c, QWidget* w)
+{
+    auto* f = DynamicCast<TCustomForm>(c);
+    if (!f || f->Parent() || w->isVisible() || w->testAttribute(Qt::WA_Moved)) return false;
+    return f->Position() == poDefault || f->Position() == poDefaultPosOnly;
+}
+
 void TWinControl::UpdateWidgetGeometry()
 {
     if (!HandleAllocated()) return;
@@ -1077,7 +1088,8 @@ void TWinControl::UpdateWidgetGeometry()
         x += in.Left;
         y += in.Top;
     }
-    if (w->isWindow()) w->setGeometry(x, y, std::max(1, FWidth), std::max(1, FHeight));
+    if (w->isWindow() && PlacedByWindowManager(this, w)) w->resize(std::max(1, FWidth), std::max(1, FHeight));
+    else if (w->isWindow()) w->setGeometry(x, y, std::max(1, FWidth), std::max(1, FHeight));
     else w->setGeometry(x, y, FWidth, FHeight);
 }
 

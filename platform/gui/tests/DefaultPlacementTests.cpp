@@ -1,0 +1,103 @@
+// Forms at the default position are placed by the window manager: the
+// program gives their size and no position, so a window manager puts them
+// where their title bar shows; forms of other positions go where the
+// program says. Headless, the window's own record tells whether a position
+// was given; under a real X server with a window manager, where the window
+// ends up.
+#include "Forms.h"
+#include "GuiTesting.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// This test program's tests matching filter, run again on a scratch X server
+// with a window manager. -1 when already there or when the tools are missing.
+int RunUnderWindowManager(const std::string& filter, std::string& out)
+{
+    if (getenv("QZ_GUI_UNDER_WM")) return -1;
+    if (system("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0) return -1;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return 1;
+    exe[n] = 0;
+    // The window manager is ended by its id once the tests are done.
+    // (Inside the double quotes of the outer shell, the inner one's $ is escaped.)
+    const std::string script = std::string("openbox --sm-disable & wm=\\$!; sleep 1; "
+                                           "env QZ_GUI_UNDER_WM=1 QT_QPA_PLATFORM=xcb '") +
+                               exe + "' --gtest_brief=1 '--gtest_filter=" + filter +
+                               "'; rc=\\$?; kill \\$wm; wait \\$wm 2>/dev/null; exit \\$rc";
+    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 1;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int rc = pclose(p);
+    if (rc == 0 && out.find("PASSED") == std::string::npos) rc = 1;
+    return rc;
+}
+
+}  // namespace
+
+TEST(DefaultPlacement, OnlyTheSizeOfADefaultPlacedFormIsGiven)
+{
+    GuiTest::Init();
+    struct Case {
+        TPosition position;
+        bool placedByTheProgram;
+    };
+    for (const Case c : {Case{poDefaultPosOnly, false}, Case{poDefault, false}, Case{poDesigned, true},
+                         Case{poScreenCenter, true}}) {
+        TForm f(nullptr);
+        f.SetPosition(c.position);
+        f.SetBounds(0, 0, 320, 200);
+        f.Show();
+        GuiTest::ProcessEvents();
+        QWidget* w = f.Widget();
+        EXPECT_EQ(w->testAttribute(Qt::WA_Moved), c.placedByTheProgram) << int(c.position);
+        EXPECT_EQ(w->size(), QSize(320, 200)) << int(c.position);
+        // Once shown, the program moves it where it says.
+        f.SetLeft(40);
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(w->geometry().x(), 40) << int(c.position);
+    }
+}
+
+TEST(DefaultPlacement, TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm)
+{
+    if (getenv("QZ_GUI_UNDER_WM")) {
+        GuiTest::Init();
+        TForm main(nullptr);
+        main.SetBounds(0, 0, 1024, 700);
+        main.Show();
+        TForm list(nullptr);
+        list.SetPosition(poDefaultPosOnly);
+        list.SetFormStyle(fsStayOnTop);
+        list.SetClientSize(750, 523);
+        list.Show();
+        // The window manager places the window when it maps it.
+        QWidget* w = list.Widget();
+        for (int i = 0; i < 100 && w->geometry().top() <= 0; ++i) {
+            GuiTest::ProcessEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GT(w->geometry().top(), 0);
+        EXPECT_GE(w->frameGeometry().top(), 0);   // the title bar on the screen
+        EXPECT_GE(w->frameGeometry().left(), 0);
+        EXPECT_EQ(list.Top(), w->geometry().top());   // the form knows where it is
+        return;
+    }
+    std::string out;
+    const int rc = RunUnderWindowManager("DefaultPlacement.TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm", out);
+    if (rc == -1) GTEST_SKIP() << "no X server with a window manager to start";
+    EXPECT_EQ(rc, 0) << out;
+}
