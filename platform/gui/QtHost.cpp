@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -233,7 +235,33 @@ public:
             url = QUrl::fromLocalFile(fi.absoluteFilePath());
         }
         (void)operation;
+        if (url.isLocalFile() && !QStandardPaths::findExecutable("xdg-open").isEmpty()) {
+            // The desktop's opener, the same on every window system.
+            if (!HasDesktopHandler(url.toLocalFile())) return 31;   // no association
+            return QProcess::startDetached("xdg-open", {url.toLocalFile()}) ? 42 : 31;
+        }
         return QDesktopServices::openUrl(url) ? 42 : 31;
+    }
+
+    // Whether the desktop has a program for the file's type. The opener is
+    // started apart from the program and tells nothing back, so a file of a
+    // type nothing opens looked opened while nothing showed. Without the
+    // desktop's type tools the opener decides alone.
+    static bool HasDesktopHandler(const QString& file)
+    {
+        if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) return true;
+        auto query = [](const QStringList& args) {
+            QProcess p;
+            p.start("xdg-mime", args);
+            if (!p.waitForFinished(10000)) {
+                p.kill();
+                p.waitForFinished();
+                return QString();
+            }
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const QString type = query({"query", "filetype", file}).section(';', 0, 0);
+        return !type.isEmpty() && !query({"query", "default", type}).isEmpty();
     }
 
     bool HelpCommand(const std::string& helpFile, unsigned, int64_t) override
