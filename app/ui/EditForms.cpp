@@ -139,7 +139,7 @@ REmployee TEmployeeEditFrm::GetData() const
     r.Name = edtName1->GetText();
     r.Duty = edtDuty1->GetText();
     r.Sex = edtSex1->GetText();
-    r.Birthday = edtBirthday1->AsDateTime();
+    r.Birthday = edtBirthday1->AsDate();
     r.Tel = edtTel1->GetText();
     r.Addr = edtAddr1->GetText();
     r.Notes = edtNotes1->GetText();
@@ -209,12 +209,12 @@ RCar TCarEditFrm::GetData() const
     r.PartNo = edtPartno1->GetText();
     r.Engino = edtEngino1->GetText();
     r.Cartype = edtCartype1->GetText();
-    r.Manudate = edtManudate1->AsDateTime();
+    r.Manudate = edtManudate1->AsDate();
     r.BedNo = edtBedno1->GetText();
     r.Color = edtColor1->GetText();
     r.Seats = edtSeats1->AsVariant();
     r.Weight = edtWeight1->AsVariant();
-    r.Buydate = edtBuydate1->AsDateTime();
+    r.Buydate = edtBuydate1->AsDate();
     r.BuyFund = AsNumber(edtBuyfund1);
     r.Notes = edtNotes1->GetText();
     return r;
@@ -278,7 +278,7 @@ RStudent TStudentEditFrm::GetData() const
     r.Idcode = edtIdcode1->GetText();
     r.LinkTel = edtLinktel1->GetText();
     r.Addr = edtAddr1->GetText();
-    r.Signdate = edtSigndate1->AsDateTime();
+    r.Signdate = edtSigndate1->AsDate();
     r.Drivetype = edtDrivetype1->GetText();
     r.SalemanId = edtSaleman1->GetEmployeeId();
     r.SalemanName = edtSaleman1->GetEmployee().Name;
@@ -363,7 +363,7 @@ RReceipt TReceiptEditFrm::GetData() const
     r.Id = int(Tag());
     r.StudentId = edtStudent1->GetStudentId().AsInteger();
     r.StudentName = edtStudent1->GetStudent().Name;
-    r.Recdate = edtRecdate1->AsDateTime();
+    r.Recdate = edtRecdate1->AsDate();
     r.RecItemId = edtItem1->GetRecitemId();
     r.RecItemName = edtItem1->GetRecitem().Name;
     r.RecSign = edtSign1->GetSign().AsInteger();
@@ -420,8 +420,8 @@ RExam TExamEditFrm::GetData() const
     r.Id = int(Tag());
     r.StudentId = edtStudent1->GetStudentId();
     r.StudentName = edtStudent1->GetStudent().Name;
-    r.Appdate = edtAppdate1->AsDateTime();
-    r.Examdate = edtExamdate1->AsDateTime();
+    r.Appdate = edtAppdate1->AsDate();
+    r.Examdate = edtExamdate1->AsDate();
     r.ItemId = edtItem1->GetExamitemId();
     r.ItemName = edtItem1->GetExamitem().Name;
     r.Point = edtPoint1->AsInteger();
@@ -485,12 +485,12 @@ RGraduate TGraduateEditFrm::GetData() const
     RGraduate r;
     r.StudentId = int(txtStudentName1->Tag());
     r.StudentName = txtStudentName1->Caption();
-    r.Grantdate = edtGrantdate1->AsDateTime();
-    r.Validate = edtValidate1->AsDateTime();
+    r.Grantdate = edtGrantdate1->AsDate();
+    r.Validate = edtValidate1->AsDate();
     r.Valimonth = edtValimonth1->AsInteger();
     r.Drivetype = edtDrivetype1->GetText();
     r.DocumentNo = edtDocumentNo1->GetText();
-    r.Takedate = edtTakedate1->AsDateTime();
+    r.Takedate = edtTakedate1->AsDate();
     r.Handman = edtHandman1->GetText();
     r.Notes = edtNotes1->GetText();
     return r;
@@ -551,7 +551,7 @@ RClass TClassEditFrm::GetData() const
     RClass r;
     r.StudentId = int(txtStudentName1->Tag());
     r.StudentName = txtStudentName1->Caption();
-    r.Classdate = edtClassdate1->AsDateTime();
+    r.Classdate = edtClassdate1->AsDate();
     r.Classname = edtClassname1->GetText();
     r.TeacherId = edtTeacher1->GetEmployeeId();
     r.TeacherName = edtTeacher1->GetEmployee().Name;
@@ -608,7 +608,7 @@ RDropout TDropoutEditFrm::GetData() const
     RDropout r;
     r.StudentId = int(txtStudentName1->Tag());
     r.StudentName = txtStudentName1->Caption();
-    r.Dropdate = edtDropdate1->AsDateTime();
+    r.Dropdate = edtDropdate1->AsDate();
     r.Reasons = edtReasons1->GetText();
     r.Retfund = AsNumber(edtRetfund1);
     r.Handman = edtHandman1->GetText();

@@ -456,7 +456,7 @@ TEST_F(ListsTest, ReceiptAndExamFormsGiveBackWhatTheyShow)
     EXPECT_EQ(r2.Id, 8);
     EXPECT_EQ(r2.StudentId, 1);
     EXPECT_EQ(r2.StudentName, "张三");
-    EXPECT_EQ(r2.Recdate, r.Recdate);
+    EXPECT_EQ(r2.Recdate, VarFromDateTime(At(2008, 3, 5)));   // the day, without the time it held
     EXPECT_EQ(r2.RecItemId.AsInteger(), 2);
     EXPECT_EQ(r2.RecItemName, "补考费");
     EXPECT_EQ(r2.RecSign, -1);
@@ -895,7 +895,7 @@ TEST_F(ListsTest, GraduationClassAndDropoutOfTheCurrentStudent)
         EXPECT_TRUE(list.Graduate());
     }
     EXPECT_EQ(Value("select StudentId || '|' || Valimonth || '|' || DocumentNo || '|' || Grantdate from graduates"),
-              "2|6|档-002|2008-09-01 10:15:00");
+              "2|6|档-002|2008-09-01");
     {
         TDialogScript script({OnForm<TGraduateEditFrm>([](TGraduateEditFrm* f) {
             EXPECT_EQ(f->edtDocumentNo1->GetText(), "档-002");
@@ -935,6 +935,74 @@ TEST_F(ListsTest, GraduationClassAndDropoutOfTheCurrentStudent)
     EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{"\r\n确定要删除毕业记录吗?\t", "\r\n确定要删除分班记录吗?\t",
                                                         "\r\n确定要撤消退学记录吗?\t"}));
     ResetClock();
+}
+
+// A date picker holds the moment it was opened at (the clock's time) with the
+// day the operator picked; a date field keeps the day alone, in every form
+// that has one, new records and edited ones alike.
+TEST_F(ListsTest, EveryDatePickedInAFormIsStoredWithoutTheClock)
+{
+    Exec("insert into cars (Id, CarNo) values (1, '粤A00001')");
+    const TDateTime picked = EncodeDateTime(1985, 6, 15, 2, 23, 54, 451);
+    // Every date picker of the form shown now takes the picked moment; then OK.
+    int pickers = 0;
+    auto pickAll = [&] {
+        return std::function<void()>([&] {
+            auto* f = dynamic_cast<TEditFrm*>(ModalForm());
+            ASSERT_NE(f, nullptr);
+            for (int i = 0; i < f->ComponentCount(); ++i)
+                if (auto* p = dynamic_cast<Uis::TDateTimePicker*>(f->Components(i))) {
+                    p->SetAsDateTime(VarFromDateTime(picked));
+                    ++pickers;
+                }
+            f->btnOk1->Click();
+        });
+    };
+    RStudent li;
+    li.Id = 2;
+    li.Name = "李四";
+    TTrainerList trainers(nullptr);
+    TCarList cars(nullptr);
+    TStudentList students(nullptr);
+    TReceiptList receipts(nullptr);
+    TExamList exams(nullptr);
+    trainers.Query();
+    cars.Query();
+    students.Query();
+    receipts.Query();
+    exams.Query();
+    auto current = [&] { ASSERT_TRUE(students.DataSet()->Locate("Id", 2, {})); };
+    struct Case {
+        const char* form;
+        std::function<void()> open;
+        const char* stored;   // the form's dates as the database holds them
+        int dates;
+    };
+    const Case cases[] = {
+        {"员工", [&] { trainers.Add(); }, "select Birthday from employees where Id=4", 1},
+        {"员工修改", [&] { ASSERT_TRUE(trainers.DataSet()->Locate("Id", 1, {})); trainers.Edit(); },
+         "select Birthday from employees where Id=1", 1},
+        {"车辆", [&] { cars.Add(); }, "select Manudate || '|' || Buydate from cars where Id=2", 2},
+        {"车辆修改", [&] { ASSERT_TRUE(cars.DataSet()->Locate("Id", 1, {})); cars.Edit(); }, "select Manudate || '|' || Buydate from cars where Id=1", 2},
+        {"学员", [&] { students.Add(); }, "select Signdate from students where Id=3", 1},
+        {"收费", [&] { receipts.Add(li); }, "select Recdate from receipts where StudentId=2", 1},
+        {"考试", [&] { exams.Add(li); }, "select Appdate || '|' || Examdate from exams where StudentId=2", 2},
+        {"毕业", [&] { current(); students.Graduate(); },
+         "select Grantdate || '|' || Validate || '|' || Takedate from graduates where StudentId=2", 3},
+        {"分班", [&] { current(); students.CreateClass(); }, "select Classdate from classes where StudentId=2", 1},
+        {"退学", [&] { current(); students.Dropout(); }, "select Dropdate from dropouts where StudentId=2", 1},
+    };
+    for (const Case& c : cases) {
+        pickers = 0;
+        {
+            TDialogScript script({pickAll()});
+            c.open();
+        }
+        EXPECT_EQ(pickers, c.dates) << c.form;
+        std::string want = "1985-06-15";
+        for (int i = 1; i < c.dates; ++i) want += "|1985-06-15";
+        EXPECT_EQ(Value(c.stored), want) << c.form;
+    }
 }
 
 // ---- search -----------------------------------------------------------------------------
