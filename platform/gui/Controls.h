@@ -495,7 +495,8 @@ public:
     bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     void SetParentBackground(bool v);
     TImeMode ImeMode() const { return FImeMode; }
-    void SetImeMode(TImeMode v) { FImeMode = v; }
+    // Applied to the window at once (Imm.h): modes that switch the input method off keep it away.
+    void SetImeMode(TImeMode v);
     std::string ImeName;
 
     // ---- painting

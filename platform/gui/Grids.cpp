@@ -6,7 +6,7 @@
 QZ_CLASS_IMPL(TCustomGrid, TCustomControl)
 QZ_CLASS_IMPL(TDrawGrid, TCustomGrid)
 QZ_CLASS_IMPL(TStringGrid, TDrawGrid)
-QZ_CLASS_IMPL(TInplaceEdit, TCustomEdit)
+QZ_CLASS_IMPL(TInplaceEdit, TCustomMaskEdit)
 
 namespace {
 
@@ -1388,6 +1388,8 @@ void TCustomGrid::UpdateEdit()
 void TCustomGrid::UpdateText()
 {
     if (!FEditorMode || !FInplaceEdit || FEditCell.X < 0 || !FInplaceEdit->Modified()) return;
+    // A masked cell left half filled keeps its editor: the error says why.
+    FInplaceEdit->ValidateEdit();
     std::string text = FInplaceEdit->Text();
     FInplaceEdit->SetModified(false);
     SetEditText(FEditCell.X, FEditCell.Y, text);
@@ -1422,7 +1424,7 @@ void TCustomGrid::WMChar(TMessage& m)
     }
 }
 
-TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomEdit(owner)
+TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomMaskEdit(owner)
 {
     FGrid = DynamicCast<TCustomGrid>(owner);
     SetBorderStyle(bsNone);
@@ -1443,7 +1445,8 @@ void TInplaceEdit::UpdateContents()
     if (!FGrid) return;
     int col = FGrid->Col(), row = FGrid->Row();
     SetMaxLength(FGrid->GetEditLimit());
-    FEditMask = FGrid->GetEditMask(col, row);
+    SetText("");
+    SetEditMask(FGrid->GetEditMask(col, row));
     FEditStyle = FGrid->GetEditStyle(col, row);
     SetReadOnly(!FGrid->CanEditModify());
     SetText(FGrid->GetEditText(col, row));

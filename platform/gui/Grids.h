@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Mask.h"
 #include "StdCtrls.h"
 #include "StringLists.h"
 
@@ -310,16 +311,13 @@ private:
 // The single-line edit a grid shows over its current cell: owned by,
 // parented to and placed by the grid. Keys that move between cells go to
 // the grid; Enter hands the text to the grid, Esc gives back the cell's text.
-class TInplaceEdit : public TCustomEdit {
-    QZ_CLASS(TInplaceEdit, TCustomEdit)
+class TInplaceEdit : public TCustomMaskEdit {
+    QZ_CLASS(TInplaceEdit, TCustomMaskEdit)
 public:
     explicit TInplaceEdit(TComponent* owner = nullptr);
     TCustomGrid* Grid() const { return FGrid; }
     TEditStyle EditStyle() const { return FEditStyle; }
     void SetEditStyle(TEditStyle v) { FEditStyle = v; }
-    // Kept for the grids that check their input by a mask.
-    const std::string& EditMask() const { return FEditMask; }
-    void SetEditMask(const std::string& v) { FEditMask = v; }
     // Reloads the text, mask, limit and read-only state from the grid's hooks.
     virtual void UpdateContents();
     // Puts the editor over r (grid client coordinates) and shows it.
@@ -338,7 +336,6 @@ private:
     void SendToGrid(WORD& key, TShiftState shift);
     TCustomGrid* FGrid = nullptr;
     TEditStyle FEditStyle = esSimple;
-    std::string FEditMask;
 };
 
 // A grid whose cells events draw.
