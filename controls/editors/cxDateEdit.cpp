@@ -12,6 +12,7 @@ const TcxResourceStringRec scxSEditRepositoryDateItem = {"scxSEditRepositoryDate
 const TcxResourceStringRec cxSDateError = {"cxSDateError", "Invalid Date"};
 const TcxResourceStringRec cxSEditDateConvertError = {"cxSEditDateConvertError", "Could not convert to date"};
 
+QZ_CLASS_IMPL(TcxDateEditPropertiesValues, TcxTextEditPropertiesValues)
 QZ_CLASS_IMPL(TcxCustomDateEditProperties, TcxCustomPopupEditProperties)
 QZ_CLASS_IMPL(TcxDateEditProperties, TcxCustomDateEditProperties)
 QZ_CLASS_IMPL(TcxCustomDateEdit, TcxCustomPopupEdit)
@@ -34,8 +35,21 @@ TDateTime Today() { return std::trunc(double(Now())); }
 
 // ---- properties ------------------------------------------------------------------------------------------
 
+void TcxDateEditPropertiesValues::Assign(TPersistent* Source)
+{
+    TcxTextEditPropertiesValues::Assign(Source);
+    if (auto* s = dynamic_cast<TcxDateEditPropertiesValues*>(Source)) DateButtons = s->DateButtons;
+}
+
+void TcxDateEditPropertiesValues::RestoreDefaults()
+{
+    TcxTextEditPropertiesValues::RestoreDefaults();
+    DateButtons = false;
+}
+
 TcxCustomDateEditProperties::TcxCustomDateEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner)
 {
+    ReplaceAssignedValues(std::make_unique<TcxDateEditPropertiesValues>(this));
     FDateButtons = TDateButtons{btnClear, btnToday};
     BeginUpdate();
     SetCaseInsensitive(true);
@@ -85,14 +99,14 @@ void TcxCustomDateEditProperties::Changed()
 
 TDateButtons TcxCustomDateEditProperties::DateButtons() const
 {
-    return FDateButtonsAssigned ? FDateButtons : TDateButtons{btnClear, btnToday};
+    return DateValues()->DateButtons ? FDateButtons : TDateButtons{btnClear, btnToday};
 }
 
 void TcxCustomDateEditProperties::SetDateButtons(TDateButtons Value)
 {
-    if (FDateButtonsAssigned && FDateButtons == Value) return;
+    if (DateValues()->DateButtons && FDateButtons == Value) return;
     FDateButtons = Value;
-    FDateButtonsAssigned = true;
+    DateValues()->DateButtons = true;
     Changed();
 }
 
@@ -133,8 +147,8 @@ void TcxCustomDateEditProperties::Assign(TPersistent* Source)
     }
     cxDropDownEdit::InUpdate(this, [&] {
         TcxCustomPopupEditProperties::Assign(Source);
-        FDateButtonsAssigned = false;
-        if (s->FDateButtonsAssigned) SetDateButtons(s->FDateButtons);
+        DateValues()->DateButtons = false;
+        if (s->DateValues()->DateButtons) SetDateButtons(s->FDateButtons);
         SetDateOnError(s->DateOnError());
         SetInputKind(s->InputKind());
         SetSaveTime(s->SaveTime());

@@ -13,6 +13,17 @@
 #include <memory>
 
 enum TDateOnError { deNoChange, deToday, deNull };
+
+// The text edit's assigned values and whether DateButtons was set: restoring
+// the defaults forgets a custom choice of the calendar's buttons.
+class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
+    QZ_CLASS(TcxDateEditPropertiesValues, TcxTextEditPropertiesValues)
+public:
+    explicit TcxDateEditPropertiesValues(TPersistent* AOwner = nullptr) : TcxTextEditPropertiesValues(AOwner) {}
+    void Assign(TPersistent* Source) override;
+    void RestoreDefaults() override;
+    bool DateButtons = false;
+};
 enum TcxInputKind { ikStandard, ikMask, ikRegExpr };
 
 class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
@@ -37,7 +48,8 @@ public:
 
     TDateButtons DateButtons() const;
     void SetDateButtons(TDateButtons Value);
-    bool IsDateButtonsAssigned() const { return FDateButtonsAssigned; }
+    bool IsDateButtonsAssigned() const { return DateValues()->DateButtons; }
+    TClass GetAssignedValuesClass() const override { return TcxDateEditPropertiesValues::StaticClass(); }
     TDateOnError DateOnError() const { return FDateOnError; }
     void SetDateOnError(TDateOnError Value);
     TcxInputKind InputKind() const { return FInputKind; }
@@ -53,8 +65,11 @@ public:
 
 private:
     void ApplyInputKindMask();
+    TcxDateEditPropertiesValues* DateValues() const
+    {
+        return static_cast<TcxDateEditPropertiesValues*>(AssignedValues());
+    }
     TDateButtons FDateButtons;
-    bool FDateButtonsAssigned = false;
     TDateOnError FDateOnError = deNoChange;
     TcxInputKind FInputKind = ikRegExpr;
     bool FSaveTime = true;

@@ -537,6 +537,12 @@ TSize TcxCustomTextEditViewData::InternalGetEditContentSize(TcxCanvas* ACanvas, 
     int lineHeight = ACanvas->TextHeight("Zg");
     TSize off = cxEditUtils::GetTextEditContentOffsets(IsInplace());
     int flags = GetTextFlags();
+    // A stand-alone edit without a caret draws its text a pixel further in
+    // (see GetTextOffsets), unless the theme draws it a combo box's frame:
+    // the size makes room for that pixel, or auto-sized edits cut the text.
+    const TcxTextEditingStyle style = TextProperties()->GetEditingStyle();
+    const int alignmentPixel =
+        !IsInplace() && (style == tesFixedList || style == tesNoCaret) && !(FNative && HasComboBoxFrame()) ? 1 : 0;
     if (AEditSizeProperties.Width < 0) {
         size.cy = lineHeight;
         TRect r{0, 0, INT_MAX / 4, 0};
@@ -544,9 +550,9 @@ TSize TcxCustomTextEditViewData::InternalGetEditContentSize(TcxCanvas* ACanvas, 
                                                                 AEditSizeProperties.MaxLineCount, clNone, clNone, 0,
                                                                 0, (flags & ~cxWordBreak) | cxCalcRect),
                                       r.Right - r.Left);
-        size.cx += off.cx;
+        size.cx += off.cx + alignmentPixel;
     } else {
-        int w = AEditSizeProperties.Width - (IsInplace() ? 2 : 0);
+        int w = AEditSizeProperties.Width - (IsInplace() ? 2 : 0) - alignmentPixel;
         size.cx = AEditSizeProperties.Width;
         if (w > 0 && !text.empty()) {
             TRect r{0, 0, w, 0};
@@ -586,6 +592,13 @@ void TcxCustomTextEditViewInfo::Paint(TcxCanvas* ACanvas)
     }
     if (TextHighlighted) ACanvas->FillRect(r, clHighlight);
     if (!InnerEditVisible) PaintText(ACanvas);
+    // With no caret to show it (the inner edit hidden, as in a fixed list),
+    // a focused edit marks its text with a dotted frame.
+    if (Focused && !IsInplace && !InnerEditVisible && !PopupOpen) {
+        ACanvas->Font()->SetColor(TextHighlighted ? clHighlightText : clBtnText);
+        ACanvas->Brush()->SetColor(TextHighlighted ? clHighlight : FillColor);
+        ACanvas->DrawFocusRect(r);
+    }
 }
 
 void TcxCustomTextEditViewInfo::PaintText(TcxCanvas* ACanvas)
@@ -788,16 +801,18 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message)
             return;
         }
         case WM_KEYDOWN: {
-            // A navigation key the edit had no use for (the caret and the
-            // text stayed as they were) goes on to the host, as a grid
-            // moves to the next cell.
+            // A key the edit had no use for (the caret and the text stayed
+            // as they were) goes on to the host: a grid moves to the next
+            // cell on an arrow key and adds a record on Insert. In a memo Up
+            // and Down stay the memo's, so on its first or last line they
+            // do not leave the record.
             WORD key = WORD(Message.WParam);
-            bool navigation = key >= VK_PRIOR && key <= VK_DOWN;
-            std::string text = navigation ? GetText() : std::string();
-            int anchor = navigation ? SelAnchor() : 0, caret = navigation ? CaretIndex() : 0;
+            std::string text = GetText();
+            int anchor = SelAnchor(), caret = CaretIndex();
             KeyConsumed = false;
             c->UserChange([&] { TCustomEdit::WndProc(Message); });
-            if (navigation && !KeyConsumed && c->InnerEdit() == this && AnsiCompareText(GetText(), text) == 0 &&
+            const bool passes = key != 0 && !(c->Properties()->IsMultiLine() && (key == VK_UP || key == VK_DOWN));
+            if (passes && !KeyConsumed && c->InnerEdit() == this && AnsiCompareText(GetText(), text) == 0 &&
                 SelAnchor() == anchor && CaretIndex() == caret) {
                 c->DoAfterKeyDown(key, GetShiftState());
             }

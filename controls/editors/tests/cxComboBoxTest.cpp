@@ -299,6 +299,37 @@ TEST_F(ComboBoxTest, AFixedListOpensOnAClickAndShowsItsTextSelected)
     EXPECT_FALSE(vi->TextHighlighted);
 }
 
+// A fixed list shows no caret: focused, with its list closed, it frames its
+// text with a dotted line; with the list open it does not.
+TEST_F(ComboBoxTest, AFocusedFixedListFramesItsTextWithADottedLine)
+{
+    Combo->Properties()->SetDropDownListStyle(lsFixedList);
+    Combo->SetItemIndex(0);
+    GuiTest::ProcessEvents();
+    auto* vi = dynamic_cast<TcxCustomTextEditViewInfo*>(Combo->EditViewInfo());
+    ASSERT_NE(vi, nullptr);
+    // Pixels of the frame's top line unlike the fill: a dotted line has many.
+    auto dotted = [&](const char* APicture) {
+        Combo->ShortRefreshContainer(false);
+        Combo->Invalidate();
+        GuiTest::ProcessEvents();
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(Combo));
+        GuiTest::SavePng(shot.get(), APicture);
+        TRect r = vi->ContentRect;
+        InflateRect(r, -1, -1);
+        const TColor fill = shot->Canvas()->Pixels(r.Left + 1, r.Top + 1);
+        int unlike = 0;
+        for (int x = r.Left + 2; x < r.Right - 2; ++x) unlike += shot->Canvas()->Pixels(x, r.Top) != fill;
+        return unlike;
+    };
+    ASSERT_TRUE(vi->Focused);
+    ASSERT_FALSE(vi->InnerEditVisible);
+    EXPECT_GT(dotted("combo-fixed-list-focused.png"), 10);
+    Key(VK_F4);
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_EQ(dotted("combo-fixed-list-open.png"), 0);
+}
+
 TEST_F(ComboBoxTest, PictureOfAnOpenComboBox)
 {
     Combo->SetItemIndex(4);

@@ -197,6 +197,13 @@ TEST(DateEditPropertiesTest, DefaultsButtonsAndTheRegistry)
     q.Assign(&p);
     EXPECT_TRUE(q.IsDateButtonsAssigned());
     EXPECT_EQ(q.DateButtons(), TDateButtons{btnToday});
+    // Restoring the defaults forgets the custom buttons, so they are no
+    // longer stored and the calendar shows both again.
+    q.RestoreDefaults();
+    EXPECT_FALSE(q.IsDateButtonsAssigned());
+    EXPECT_EQ(q.DateButtons(), (TDateButtons{btnClear, btnToday}));
+    q.SetDateButtons(TDateButtons{btnClear, btnToday});
+    EXPECT_TRUE(q.IsDateButtonsAssigned()) << "set again, even to the default, it is stored";
     p.SetInputKind(ikStandard);
     EXPECT_FALSE(p.IsMasked());
     cxDateEdit::Initialize();

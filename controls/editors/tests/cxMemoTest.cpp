@@ -125,6 +125,25 @@ TEST_F(MemoTest, EnterAndTabFollowWantReturnsAndWantTabs)
     EXPECT_EQ(Value(), "ab\r\nc\r\n\t");
 }
 
+// Up and Down are the memo's even where they move nothing: on the last line
+// Down must not reach a host that would leave the record; other keys the
+// memo has no use for do reach it.
+TEST_F(MemoTest, UpAndDownStayTheMemosOtherUnusedKeysReachTheHost)
+{
+    std::vector<WORD> after;
+    Edit->OnAfterKeyDown = [&](TObject*, WORD& Key, TShiftState) { after.push_back(Key); };
+    Edit->Lines()->SetText("一\r\n二");
+    Focus();
+    Edit->SetSelStart(0);
+    GuiTest::KeyPress(VK_UP);     // on the first line
+    GuiTest::KeyPress(VK_DOWN);   // to the last line: the memo's
+    GuiTest::KeyPress(VK_DOWN);   // on the last line
+    GuiTest::KeyPress(VK_END);
+    GuiTest::KeyPress(VK_RIGHT);  // at the end of the text
+    GuiTest::KeyPress(VK_INSERT);
+    EXPECT_EQ(after, (std::vector<WORD>{VK_RIGHT, VK_INSERT}));
+}
+
 TEST_F(MemoTest, CtrlASelectsAllButNotWithAlt)
 {
     Edit->Lines()->SetText("一\r\n二");

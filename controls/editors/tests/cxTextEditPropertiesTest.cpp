@@ -223,6 +223,38 @@ TEST(TextEditViewData, DrawValueFlagsAndSize)
     EXPECT_EQ(e.cy, 4);
 }
 
+// Without a caret a stand-alone edit draws its text a pixel further in, so
+// its measured size is a pixel wider, and a given width breaks the text a
+// pixel earlier; in place nothing moves.
+TEST(TextEditViewData, AnEditWithoutACaretMeasuresItsAlignmentPixel)
+{
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    TcxCanvas canvas(bmp.Canvas());
+    TcxEditStyle style(nullptr, false);
+    canvas.SetFont(style.Font());
+    const std::string text = "科目二 倒车入库";
+    for (bool inplace : {false, true}) {
+        SCOPED_TRACE(inplace ? "in place" : "stand-alone");
+        TcxTextEditProperties caret, noCaret;
+        noCaret.SetHideCursor(true);
+        auto withCaret = caret.CreateViewData(&style, inplace);
+        auto without = noCaret.CreateViewData(&style, inplace);
+        const TSize a = withCaret->GetEditSize(&canvas, Variant(text), TcxEditSizeProperties{});
+        const TSize b = without->GetEditSize(&canvas, Variant(text), TcxEditSizeProperties{});
+        EXPECT_EQ(b.cx - a.cx, inplace ? 0 : 1);
+        EXPECT_EQ(b.cy, a.cy);
+        // Just the text's width (the measured size less the horizontal
+        // offset of 3, plus 2 for the in-place frame): one line with a caret,
+        // and without one the alignment pixel pushes a word down.
+        TcxEditSizeProperties exact{0, a.cx - 3 + (inplace ? 2 : 0)};
+        const int line = canvas.TextHeight("Zg");
+        const TSize c = withCaret->GetEditSize(&canvas, Variant(text), exact);
+        const TSize d = without->GetEditSize(&canvas, Variant(text), exact);
+        EXPECT_EQ(d.cy - c.cy, inplace ? 0 : line);
+    }
+}
+
 TEST(TextEditRules, PasteIntoALengthLimitedEdit)
 {
     struct Case {

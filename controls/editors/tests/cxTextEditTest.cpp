@@ -280,7 +280,7 @@ TEST_F(TextEditTest, ButtonsClickWhenReleasedOverThemselves)
     EXPECT_EQ(clicks, (std::vector<int>{2, 2}));
 }
 
-TEST_F(TextEditTest, UnusedNavigationKeysReachTheHost)
+TEST_F(TextEditTest, UnusedKeysReachTheHost)
 {
     std::vector<WORD> after;
     Edit->OnAfterKeyDown = [&](TObject*, WORD& Key, TShiftState) { after.push_back(Key); };
@@ -293,7 +293,14 @@ TEST_F(TextEditTest, UnusedNavigationKeysReachTheHost)
     GuiTest::KeyPress(VK_END);
     GuiTest::KeyPress(VK_RIGHT);   // at the end
     GuiTest::KeyPress(VK_NEXT);
-    EXPECT_EQ(after, (std::vector<WORD>{VK_LEFT, VK_RIGHT, VK_NEXT}));
+    GuiTest::KeyPress(VK_INSERT);   // not an edit's key: a grid adds a record
+    GuiTest::KeyPress(VK_F2);
+    EXPECT_EQ(after, (std::vector<WORD>{VK_LEFT, VK_RIGHT, VK_NEXT, VK_INSERT, VK_F2}));
+    after.clear();
+    GuiTest::KeyPress(VK_HOME);
+    GuiTest::KeyPress(VK_DELETE);   // takes the "a" away: the edit's own
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(VarToStr(Edit->EditValue()), "b");
 }
 
 namespace {
