@@ -831,6 +831,17 @@ bool TcxGridBandedColumn::CanScroll()
     return TcxGridColumn::CanScroll() && band && band->FixedKind() == fkNone;
 }
 
+bool TcxGridBandedColumn::IsFocusedCellViewInfoPartVisible()
+{
+    TcxGridBand* band = FPosition->Band();
+    if (!band || band->FixedKind() == fkNone) return TcxGridColumn::IsFocusedCellViewInfoPartVisible();
+    // The fixed bands stay on screen, and their editor with them, while the
+    // scrolling bands have room between them; when the fixed bands take the
+    // whole width the editor moves away as the view scrolls.
+    auto* vi = DynamicCast<TcxGridBandedTableViewInfo>(GridView() ? GridView()->TableViewInfo() : nullptr);
+    return vi && IsRectEmpty(vi->GetScrollableAreaBounds());
+}
+
 void TcxGridBandedColumn::ForceWidthHook()
 {
     TcxGridBandedTableView* view = BandedView();

@@ -343,6 +343,8 @@ public:
     virtual bool IsVertSizable();
     bool GetActuallyVisible() const override;
     bool CanScroll() override;
+    // A fixed column is out of sight only when no room is left to scroll in.
+    bool IsFocusedCellViewInfoPartVisible() override;
     void ForceWidthHook() override;
     bool IsBottom() override;
     bool IsLeft() override;

@@ -12,6 +12,7 @@
 #include "cxStorage.h"
 #include "cxTextEdit.h"
 #include "HostServices.h"
+#include "TextUtils.h"
 #include "Windows.h"
 
 #include <cctype>
@@ -3025,10 +3026,21 @@ void TcxCustomGridTableController::KeyPress(char& Key)
         return;
     }
     auto ch = static_cast<unsigned char>(Key);
-    if (ch == VK_BACK || ch >= 32) {
+    const char lead = FIncSearchLead;
+    FIncSearchLead = 0;
+    if (lead || ch == VK_BACK || ch >= 32) {
         TcxCustomGridTableItem* item = GetIncSearchItem();
         if (item && item->CanIncSearch() && !DataController()->IsEditing()) {
-            if (ch != VK_BACK) SetIncSearchingText(GetIncSearchingText() + std::string(1, Key));
+            // A Chinese character comes as its two GBK bytes: the search
+            // waits for the second and takes the character whole. The first
+            // goes on unchanged, or the second would never be sent.
+            if (!lead && IsGbkLeadByte(ch)) {
+                FIncSearchLead = Key;
+                return;
+            }
+            const std::string pair{lead, Key};
+            std::string typed = !lead ? std::string(1, Key) : IsValidGbk(pair) ? GbkToUtf8(pair) : std::string();
+            if (ch != VK_BACK && !typed.empty()) SetIncSearchingText(GetIncSearchingText() + typed);
             Key = 0;
             return;
         }
@@ -5027,7 +5039,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
         AEditViewInfo->Transparent = HasBackgroundBitmap();
         if (IsTextSelected()) {
             data->SelStart = 0;
-            data->SelLength = int(GridView()->Controller()->GetIncSearchingText().size());
+            // The text is drawn by characters, so the mark is as long as the
+            // search text in characters, not in bytes.
+            data->SelLength = Length(GridView()->Controller()->GetIncSearchingText());
             TcxViewParams search;
             GridView()->Styles()->GetViewParams(TcxCustomGridTableViewStyles::vsIncSearch, nullptr, nullptr, search);
             data->SelBackgroundColor = search.Color;

@@ -302,7 +302,7 @@ public:
     // The cell of this item in the focused record when that record is on screen.
     TcxCustomGridViewCellViewInfo* GetFocusedCellViewInfo();
     // The focused cell reaches outside the view's content (an editor over it must move away).
-    bool IsFocusedCellViewInfoPartVisible();
+    virtual bool IsFocusedCellViewInfoPartVisible();
 
     // ---- in-place editing
     // The view's in-place editor edits this item; True starts editing it.
@@ -1514,6 +1514,7 @@ private:
     bool FClickSelectionPending = false;
     int FPendingClickRow = -1;
     bool FSkipNextChar = false;
+    char FIncSearchLead = 0;   // the first byte of a Chinese character typed into the search
     std::unique_ptr<TcxGridEditingController> FEditingController;
     // Off while a detail's master row is focused on the detail's behalf.
     bool FFocusingTakesFocus = true;

@@ -438,10 +438,17 @@ void TcxGridTableController::MakeItemVisible(TcxCustomGridTableItem* AItem)
     int index = column->VisibleIndex();
     if (index < 0 || index >= header->Count()) return;
     TRect area = viewInfo->ClientBounds;
-    TRect r = header->Items(index)->Bounds;
+    TcxGridColumnHeaderViewInfo* cell = header->Items(index);
+    if (!cell) return;
+    TRect r = cell->Bounds;
     if (r.Width() < area.Width() && r.Right > area.Right) {
         SetLeftPos(FLeftPos + r.Right - area.Right);
-        r = header->Items(index)->Bounds;
+        // Scrolling lays the view out again: the header measured before is gone.
+        viewInfo = ViewInfo();
+        header = viewInfo ? viewInfo->HeaderViewInfo() : nullptr;
+        cell = header && index < header->Count() ? header->Items(index) : nullptr;
+        if (!cell) return;
+        r = cell->Bounds;
     }
     if (r.Left < area.Left) SetLeftPos(FLeftPos - (area.Left - r.Left));
 }

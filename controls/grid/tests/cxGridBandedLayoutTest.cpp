@@ -389,3 +389,38 @@ TEST_F(GridBandedLayoutTest, TheHeaderShowsWhatItsOptionsAskFor)
 }
 
 }  // namespace
+
+namespace {
+
+// An editor over a fixed column stays put while the scrolling bands have room
+// between the fixed ones, and must move away once the fixed bands take the
+// whole width; a scrolling column keeps the table's rule.
+TEST_F(GridBandedLayoutTest, AFixedColumnIsOutOfSightOnlyWhenNothingIsLeftToScroll)
+{
+    View->OptionsView()->SetFixedBandSeparatorWidth(0);
+    TcxGridBandedColumn* fixedLeft = AddColumn("姓名", AddBand("L", fkLeft), 300);
+    TcxGridBandedColumn* scrolling = AddColumn("电话", AddBand("M"), 400);
+    AddColumn("备注", AddBand("R", fkRight), 300);
+    Fill({{"张三", "13800000000", "-"}});
+    Controller()->FocusRecord(0, false);
+    struct TCase {
+        int ClientWidth;
+        TcxGridBandedColumn* Focused;
+        bool OutOfSight;
+    } cases[] = {
+        {800, fixedLeft, false},   // 200 pixels left to scroll in
+        {600, fixedLeft, true},    // the fixed bands fill the width
+        {1100, scrolling, false},  // the whole cell shows
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ClientWidth) + " " + c.Focused->Caption());
+        SetClientWidth(c.ClientWidth);
+        Controller()->SetFocusedItem(c.Focused);
+        Layout();
+        ASSERT_NE(c.Focused->GetFocusedCellViewInfo(), nullptr);
+        EXPECT_EQ(IsRectEmpty(VI()->GetScrollableAreaBounds()), c.ClientWidth <= 600);
+        EXPECT_EQ(c.Focused->IsFocusedCellViewInfoPartVisible(), c.OutOfSight);
+    }
+}
+
+}  // namespace

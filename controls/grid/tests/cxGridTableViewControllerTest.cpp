@@ -468,3 +468,44 @@ TEST_F(GridTableViewControllerTest, AWiderGridShowsTheColumnsThatNowFit)
             << " where a layout puts " << bounds.Left << "-" << bounds.Right;
     }
 }
+
+// Chinese reaches the grid as the two GBK bytes of each character, typed or
+// committed by an input method: the search takes whole characters, and the
+// mark over the found text is as many characters long as the search text.
+TEST_F(GridTableViewControllerTest, TypedChineseSearchesByWholeCharactersAndMarksThem)
+{
+    Fill({{"张伟", "男", "1"}, {"李四", "男", "2"}, {"张三", "男", "3"}, {"王五", "女", "4"}});
+    Column(0)->SetSortOrder(soAscending);   // 李四 王五 张三 张伟
+    View->OptionsBehavior()->SetIncSearch(true);
+    View->OptionsSelection()->SetCellSelect(false);
+    View->OptionsBehavior()->SetIncSearchItem(Column(0));
+    Site()->SetFocus();
+    GuiTest::ProcessEvents();
+    auto markedCharacters = [&] {
+        Layout();
+        TcxCustomGridRecordViewInfo* row = Rows()->GetRealItem(FocusedRow());
+        auto* cell = row ? static_cast<TcxGridTableDataCellViewInfo*>(row->GetCellViewInfoByItem(Column(0))) : nullptr;
+        auto* text = cell ? DynamicCast<TcxCustomTextEditViewInfo>(cell->EditViewInfo()) : nullptr;
+        return text ? text->SelLength : -1;
+    };
+    auto focusedName = [&] {
+        return VarToStr(View->DataController()->GetValue(View->DataController()->GetFocusedRecordIndex(), 0));
+    };
+    for (bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "input method" : "keys");
+        Controller()->CancelIncSearching();
+        Controller()->FocusRecord(0, false);
+        GuiTest::TypeText("张", inputMethod);
+        EXPECT_EQ(Controller()->GetIncSearchingText(), "张");
+        EXPECT_EQ(focusedName(), "张三");
+        EXPECT_EQ(markedCharacters(), 1);
+        GuiTest::TypeText("伟", inputMethod);
+        EXPECT_EQ(Controller()->GetIncSearchingText(), "张伟");
+        EXPECT_EQ(focusedName(), "张伟");
+        EXPECT_EQ(markedCharacters(), 2);
+        GuiTest::KeyPress(VK_BACK);
+        EXPECT_EQ(Controller()->GetIncSearchingText(), "张") << "Backspace drops the whole character";
+        GuiTest::TypeText("a", inputMethod);
+        EXPECT_EQ(Controller()->GetIncSearchingText(), "张") << "no name starts with 张a";
+    }
+}
