@@ -13,7 +13,7 @@
 QZ_CLASS_IMPL(TFieldDataLinkEh, TDataLink)
 QZ_CLASS_IMPL(TCustomDBCheckBoxEh, TCustomCheckBox)
 QZ_CLASS_IMPL(TDBCheckBoxEh, TCustomDBCheckBoxEh)
-QZ_CLASS_IMPL(TCustomDBEditEh, TCustomEdit)
+QZ_CLASS_IMPL(TCustomDBEditEh, TCustomMaskEdit)
 QZ_CLASS_IMPL(TDBEditEh, TCustomDBEditEh)
 QZ_CLASS_IMPL(TCustomDBComboBoxEh, TCustomDBEditEh)
 QZ_CLASS_IMPL(TDBComboBoxEh, TCustomDBComboBoxEh)
@@ -402,7 +402,7 @@ std::string VariantText(const Variant& v)
 } // namespace
 
 TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
-    : TCustomEdit(owner), FDataLink(std::make_unique<TFieldDataLinkEh>())
+    : TCustomMaskEdit(owner), FDataLink(std::make_unique<TFieldDataLinkEh>())
 {
     FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TFieldDataLinkEh*) { DataChanged(); };
@@ -477,9 +477,19 @@ void TCustomDBEditEh::SetAlignment(TAlignment v)
 
 void TCustomDBEditEh::SetEditMask(const std::string& v)
 {
-    FEditMask = v;
+    if (FEditMaskAssigned && v == EditMask()) return;
+    TCustomMaskEdit::SetEditMask(v);   // the text is laid into the new mask
+    FEditMaskAssigned = true;
     if (IsDataIndependent()) PostToDataLink();
     else DataChanged();
+}
+
+bool TCustomDBEditEh::EditCanModify() { return IsDataIndependent() || FDataLink->Edit(); }
+
+void TCustomDBEditEh::AdjustMaskCaret()
+{
+    if (!IsMasked() || !HandleAllocated() || SelLength() != 0) return;
+    SetSelStart(std::max(0, SelStart() - 2));
 }
 
 TAlignment TCustomDBEditEh::FieldAlignment() const
@@ -505,6 +515,8 @@ void TCustomDBEditEh::ResetFieldMaxLength()
 void TCustomDBEditEh::DataChanged()
 {
     TField* f = FDataLink->Field();
+    // Without a mask of its own the edit types through its field's.
+    if (!FEditMaskAssigned) TCustomMaskEdit::SetEditMask(f ? f->EditMask() : std::string());
     if (f) {
         if (TCustomEdit::Alignment() != Alignment()) TCustomEdit::SetAlignment(Alignment());
         if (IsStringField(f) && MaxLength() == 0) SetMaxLength(f->Size());
@@ -612,10 +624,18 @@ void TCustomDBEditEh::SetValue(const Variant& v)
     WriteThrough([&] { StoreValue(v); });
 }
 
-void TCustomDBEditEh::PostToDataLink() { FDataLink->SetFieldText(Text()); }
+void TCustomDBEditEh::PostToDataLink()
+{
+    // An edit of its own keeps what it shows, literals included; a field
+    // takes the mask's value.
+    std::string text = Text();
+    if (IsDataIndependent() && IsMasked() && !text.empty()) text = EditText();
+    FDataLink->SetFieldText(text);
+}
 
 void TCustomDBEditEh::CommitEdit()
 {
+    if (FFocusedState) ValidateEdit();
     if (!UpdateDataHandled(OnUpdateData, this, FInUpdateData)) PostToDataLink();
     SetModified(false);
 }
@@ -857,6 +877,16 @@ void TCustomDBEditEh::DoEnter()
 
 void TCustomDBEditEh::DoExit()
 {
+    if (IsMasked()) {
+        // A half-filled mask keeps the focus: the error says what is missing.
+        try {
+            ValidateEdit();
+        } catch (...) {
+            SetFocus();
+            throw;
+        }
+        AdjustMaskCaret();
+    }
     try {
         FDataLink->UpdateRecord();
     } catch (...) {
@@ -865,6 +895,7 @@ void TCustomDBEditEh::DoExit()
         throw;
     }
     SetFocusedState(false);
+    AdjustMaskCaret();
     TCustomEdit::DoExit();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DB.h"
+#include "Mask.h"
 #include "StdCtrls.h"
 #include "StringLists.h"
 #include "ToolCtrlsEh.h"
@@ -155,8 +156,8 @@ inline constexpr const char* SHolderNotSupported = "InplaceEditHolder have to su
 // Focused it shows the field's edit text, unfocused its display text; what
 // is typed goes to the field when the record is written (or at once through
 // the Text and Value setters).
-class TCustomDBEditEh : public TCustomEdit {
-    QZ_CLASS(TCustomDBEditEh, TCustomEdit)
+class TCustomDBEditEh : public TCustomMaskEdit {
+    QZ_CLASS(TCustomDBEditEh, TCustomMaskEdit)
 public:
     explicit TCustomDBEditEh(TComponent* owner = nullptr);
     ~TCustomDBEditEh() override;
@@ -177,9 +178,10 @@ public:
     // The assigned alignment, else the field's.
     TAlignment Alignment() const { return FAlignmentAssigned ? FAlignment : FieldAlignment(); }
     void SetAlignment(TAlignment v);
-    // Kept for the field's edit format; the edit does not enforce masks.
-    const std::string& EditMask() const { return FEditMask; }
+    // The mask typing goes through: the assigned one, else the field's.
+    const std::string& EditMask() const { return TCustomMaskEdit::EditMask(); }
     void SetEditMask(const std::string& v);
+    bool IsEditMaskAssigned() const { return FEditMaskAssigned; }
     bool FocusedState() const { return FFocusedState; }
     bool IsDataIndependent() const { return FDataLink->Independent(); }
     TFieldDataLinkEh* DataLink() const { return FDataLink.get(); }
@@ -293,11 +295,16 @@ protected:
     virtual TAlignment FieldAlignment() const;
     virtual bool IsValidChar(char key) const;
     // Set the content without writing it.
-    virtual void StoreText(const std::string& v) { TCustomEdit::SetText(v); }
+    virtual void StoreText(const std::string& v) { TCustomMaskEdit::SetText(v); }
     virtual void StoreValue(const Variant& v) { StoreText(VarIsNull(v) ? std::string() : VarToStr(v)); }
     virtual void PostToDataLink();
     // Puts the data link into editing unless the edit is read-only.
     void EditIfWritable();
+    // Typing through the mask changes the text only once the data link edits.
+    bool EditCanModify() override;
+    // With no text selected the caret steps back two places from where it
+    // stood (never before the start).
+    virtual void AdjustMaskCaret();
     bool FInUpdateData = false;
 
 private:
@@ -323,7 +330,7 @@ private:
     bool FReadOnly = false;
     bool FAlignmentAssigned = false;
     TAlignment FAlignment = taLeftJustify;
-    std::string FEditMask;
+    bool FEditMaskAssigned = false;
     bool FFocusedState = false;
 };
 

@@ -1116,6 +1116,38 @@ void TColumnEh::SetWordWrap(bool v)
     Notify();
 }
 
+TImeMode TColumnEh::ImeMode() const
+{
+    if (FAssignedValues.Contains(cvImeMode)) return FImeMode;
+    TCustomDBGridEh* g = Grid();
+    return g ? g->GridImeMode() : imDontCare;
+}
+
+void TColumnEh::SetImeMode(TImeMode v)
+{
+    if (FAssignedValues.Contains(cvImeMode) || v != ImeMode()) {
+        FImeMode = v;
+        Mark(cvImeMode);
+    }
+    Notify();
+}
+
+std::string TColumnEh::ImeName() const
+{
+    if (FAssignedValues.Contains(cvImeName)) return FImeName;
+    TCustomDBGridEh* g = Grid();
+    return g ? g->GridImeName() : std::string();
+}
+
+void TColumnEh::SetImeName(const std::string& v)
+{
+    if (FAssignedValues.Contains(cvImeName) || v != ImeName()) {
+        FImeName = v;
+        Mark(cvImeName);
+    }
+    Notify();
+}
+
 // ---- editing in place
 
 void TColumnEh::SetButtonStyle(TColumnButtonStyleEh v)
@@ -1324,6 +1356,8 @@ void TColumnEh::Assign(TPersistent* source)
         FBaseWidth = s->FBaseWidth;
         FAutoFitColWidth = s->FAutoFitColWidth;
         if (a.Contains(cvWordWrap)) SetWordWrap(s->WordWrap());
+        if (a.Contains(cvImeMode)) SetImeMode(s->ImeMode());
+        if (a.Contains(cvImeName)) SetImeName(s->ImeName());
         if (a.Contains(cvToolTips)) SetToolTips(s->ToolTips());
         SetEndEllipsis(s->EndEllipsis());
         SetDropDownWidth(s->DropDownWidth());

@@ -125,7 +125,24 @@ std::string TColumnEh::CellDisplayText() const
     }
     TCustomDBGridEh* g = Grid();
     if (g && g->DrawMemoText() && f->DataType() == ftMemo) return f->AsString();
+    // A lookup column whose list shows a special row ("(无)" for no coach)
+    // shows that row's text for the row's key, and, when the row stands for
+    // keys the list lacks, for a key that finds nothing.
+    if (CellKind() == ckLookup && FDropDownSpecRow && FDropDownSpecRow->Visible()) {
+        const TSpecRowEh* spec = FDropDownSpecRow.get();
+        Variant key = Null();
+        if (f->DataSet() && !f->KeyFields().empty()) key = f->DataSet()->FieldValues(f->KeyFields());
+        if (ToolCtrlsEh::SameVariantValue(key, spec->Value()) && VarIsNull(key) == VarIsNull(spec->Value()))
+            return spec->CellText(0);
+        if (spec->ShowIfNotInKeyList() && !LookupValueFound(f)) return spec->CellText(0);
+    }
     return FormatFieldText();
+}
+
+bool TColumnEh::LookupValueFound(TField* field)
+{
+    TDataSet* list = field ? field->LookupDataSet() : nullptr;
+    return list && list->Active() && !VarIsNull(field->AsVariant());
 }
 
 QZ_CLASS_IMPL(TColCellParamsEh, TObject)
@@ -1347,8 +1364,57 @@ void TCustomDBGridEh::LinkActiveChanged(bool active)
     FSumList->SetDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
     if (RowsFromMemTable()) RecalcRowCount();
     RequestLayout();
+    // A data set opened again under an always-shown editor shows it again.
+    if (active && EditorAlwaysShown()) ShowGridEditor();
     RefreshVertScrollBar();
     ProbeMemTable();
+}
+
+void TCustomDBGridEh::ColumnImeSettings(int dataCol, TImeMode& mode, std::string& name)
+{
+    mode = GridImeMode();
+    name = GridImeName();
+    if (dataCol < 0 || dataCol >= FColumns->Count()) return;
+    TColumnEh* c = FColumns->Items(dataCol);
+    if (c->AssignedValues().Contains(cvImeMode)) mode = c->ImeMode();
+    if (c->AssignedValues().Contains(cvImeName)) name = c->ImeName();
+}
+
+void TCustomDBGridEh::ApplyColumnIme(int dataCol)
+{
+    // The grid's own settings are kept the first time a column's replace them.
+    if (!FImeSaved) {
+        FSavedImeMode = ImeMode();
+        FSavedImeName = ImeName;
+        FImeSaved = true;
+    }
+    TImeMode mode;
+    std::string name;
+    ColumnImeSettings(dataCol, mode, name);
+    ImeName = name;
+    SetImeMode(mode);
+    if (TInplaceEdit* e = InplaceEditor()) {
+        e->ImeName = name;
+        e->SetImeMode(mode);
+    }
+}
+
+bool TCustomDBGridEh::SelectCell(int col, int row)
+{
+    if (!TCustomGrid::SelectCell(col, row)) return false;
+    ApplyColumnIme(RawToDataColumn(col));
+    return true;
+}
+
+bool TCustomDBGridEh::EditorAlwaysShown()
+{
+    return FOptions.Contains(dgAlwaysShowEditor) && !FSTFilter->FilterEditorActive();
+}
+
+void TCustomDBGridEh::ShowGridEditor()
+{
+    if (FSTFilter->FilterEditorActive()) FSTFilter->CloseFilterEditor();
+    ShowEditor();
 }
 
 void TCustomDBGridEh::RefreshFromData()

@@ -455,6 +455,12 @@ public:
     virtual void SetWidth(int v);
     bool WordWrap() const;
     virtual void SetWordWrap(bool v);
+    // The input method for typing into the column's cells: the column's own
+    // when set, else the grid's (imClose for numbers switches it off).
+    TImeMode ImeMode() const;
+    void SetImeMode(TImeMode v);
+    std::string ImeName() const;
+    void SetImeName(const std::string& v);
     // Whether a cell too narrow for its text shows it whole as a tip.
     bool ToolTips() const;
     void SetToolTips(bool v);
@@ -575,6 +581,9 @@ public:
     // The text of the field by the column's display format ("" when the
     // format does not apply to the field).
     std::string FormatFieldText() const;
+    // Whether a lookup field's value stands for a record of its lookup data
+    // set: the data set is there and open, and the value is not Null.
+    static bool LookupValueFound(TField* field);
     // The check state of the active record (cbUnchecked, cbChecked, cbGrayed).
     TCheckBoxState CellCheckState() const;
     // The image of the active record: its value's place in the key list (or
@@ -640,6 +649,8 @@ private:
     int FWidth = 0;
     bool FWordWrap = false;
     bool FToolTips = false;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
     double FIncrement = 1;
     int FTag = 0;
     int FBaseWidth = 0;
@@ -1185,7 +1196,20 @@ public:
     int MeasureTitleNodeHeights(THeadTreeNode* node);
 
     // ---- data reactions
+    // The grid's own input method settings (as set before any column
+    // changed them), and those for a data column: the column's where it
+    // sets them, else the grid's.
+    TImeMode GridImeMode() const { return FImeSaved ? FSavedImeMode : ImeMode(); }
+    std::string GridImeName() const { return FImeSaved ? FSavedImeName : ImeName; }
+    virtual void ColumnImeSettings(int dataCol, TImeMode& mode, std::string& name);
+    // Puts the settings of a data column on the grid and its cell editor.
+    virtual void ApplyColumnIme(int dataCol);
     virtual void LinkActiveChanged(bool active);
+    // Whether the editor shows by itself: dgAlwaysShowEditor, while the
+    // filter row is not being edited.
+    virtual bool EditorAlwaysShown();
+    // Shows the cell editor, closing the filter row's editor first.
+    virtual void ShowGridEditor();
     virtual void RefreshFromData();
     virtual void DataScrolled(int distance);
     virtual void RecordValuesChanged(TField* field);
@@ -1394,6 +1418,8 @@ public:
     // ---- hooks of the base
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     bool CanEditShow() override;
+    // A cell about to become current brings its column's input method settings.
+    bool SelectCell(int col, int row) override;
     bool CanEditModify() override;
     bool CanEditAcceptKey(char key) override;
     std::string GetEditText(int col, int row) override;
@@ -1575,6 +1601,9 @@ private:
     bool FThumbTracked = false;
     bool FIncSearching = false;
     std::string FIncSearchText;
+    bool FImeSaved = false;
+    TImeMode FSavedImeMode = imDontCare;
+    std::string FSavedImeName;
     int FIncSearchTimeout = -1;
     char FSearchLead = 0;
     int FPaintActiveRecord = -1;   // the current record's buffer row, while data cells paint

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 QZ_CLASS_IMPL(TPopupMonthCalendarEh, TMonthCalendar)
 QZ_CLASS_IMPL(TDBGridInplaceEdit, TInplaceEdit)
@@ -34,8 +35,37 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override
     {
         TWeakRef<TControl> guard(this);
+        if constexpr (std::is_base_of_v<TCustomListBox, TBase>)
+            if (TBase::MouseCapture()) TBase::SetMouseCapture(false);
         TBase::MouseUp(button, shift, x, y);
         if (guard && OnRelease) OnRelease(button, shift, x, y);
+    }
+    // A press handed on from the drop-down button (the mouse went down on the
+    // button and was dragged in): the list takes the mouse, and the item
+    // under it follows it until the release chooses.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        TBase::MouseDown(button, shift, x, y);
+        if constexpr (std::is_base_of_v<TCustomListBox, TBase>) {
+            if (button != mbLeft) return;
+            TBase::SetMouseCapture(true);
+            Track(x, y);
+        }
+    }
+    void MouseMove(TShiftState shift, int x, int y) override
+    {
+        TBase::MouseMove(shift, x, y);
+        if constexpr (std::is_base_of_v<TCustomListBox, TBase>)
+            if (shift.Contains(ssLeft) && TBase::MouseCapture()) Track(x, y);
+    }
+
+private:
+    void Track(int x, int y)
+    {
+        if constexpr (std::is_base_of_v<TCustomListBox, TBase>) {
+            int i = TBase::ItemAtPos(Point(x, y), true);
+            if (i >= 0 && i != TBase::ItemIndex()) TBase::SetItemIndex(i);
+        }
     }
 };
 
@@ -364,6 +394,7 @@ void TDBGridInplaceEdit::UpdateContents()
     SetMaxLength(0);
     SetText("");
     SetEditMask(g->GetEditMask(col, row));
+    g->ApplyColumnIme(g->SelectedIndex());
     SetText(g->GetEditText(col, row));
     SetMaxLength(g->GetEditLimit());
     SetModified(false);
@@ -419,7 +450,8 @@ void TDBGridInplaceEdit::LayoutButtons()
                    [this](TObject* sender) { ButtonClicked(sender); },
                    [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
                        ButtonMouseReleased(sender, button, shift, x, y);
-                   });
+                   },
+                   [this](TObject* sender, TShiftState shift, int x, int y) { ButtonMouseMoved(sender, shift, x, y); });
     bool flat = g && g->Flat();
     int defWidth = flat ? ToolCtrlsEh::FlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
     int clientHeight = ClientHeight();
@@ -568,6 +600,21 @@ void TDBGridInplaceEdit::ButtonClicked(TObject* sender)
     }
     if (!handled && FListVisible && !FNoClickCloseUp && isDefault) CloseUp(false);
     FNoClickCloseUp = false;
+}
+
+void TDBGridInplaceEdit::ButtonMouseMoved(TObject* sender, TShiftState, int x, int y)
+{
+    // A press on the drop-down button dragged into the open list goes on
+    // in the list, as if the mouse had gone down there.
+    auto* button = dynamic_cast<TControl*>(sender);
+    if (!button || FButtons.Count() == 0 || button != FButtons.Control(0) || !FListVisible || !FActiveList) return;
+    if (GetCaptureControl() != button) return;
+    const TPoint p = FActiveList->ScreenToClient(button->ClientToScreen(Point(x, y)));
+    TRect area = FActiveList->ClientRect();
+    if (auto* grid = dynamic_cast<TCustomGrid*>(FActiveList)) area.Top = grid->CellRect(grid->LeftCol(), grid->TopRow()).Top;
+    if (!PtInRect(area, p)) return;
+    button->Perform(WM_CANCELMODE, 0, 0);
+    FActiveList->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
 }
 
 void TDBGridInplaceEdit::ButtonMouseReleased(TObject* sender, TMouseButton, TShiftState, int x, int y)

@@ -134,6 +134,7 @@ protected:
     virtual bool TypeAhead(const std::string& text);
     virtual void ButtonClicked(TObject* sender);
     virtual void ButtonPressed(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
+    virtual void ButtonMouseMoved(TObject* sender, TShiftState shift, int x, int y);
     virtual void ButtonMouseReleased(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     virtual void DrawRequiredState(TCanvas* canvas);
     virtual void UserTextChanged();

@@ -1289,14 +1289,15 @@ void TEditButtonStripEh::Resize(TWinControl* edit, size_t count, const std::func
         e.Separator->Pen()->SetColor(clBtnFace);
         FEntries.push_back(std::move(e));
     }
-    Route(FDown, FClick, FMouseUp);
+    Route(FDown, FClick, FMouseUp, FMouseMove);
 }
 
-void TEditButtonStripEh::Route(TDownHandler down, TNotifyEvent click, TMouseEvent mouseUp)
+void TEditButtonStripEh::Route(TDownHandler down, TNotifyEvent click, TMouseEvent mouseUp, TMouseMoveEvent mouseMove)
 {
     FDown = std::move(down);
     FClick = std::move(click);
     FMouseUp = std::move(mouseUp);
+    FMouseMove = std::move(mouseMove);
     for (TEntry& e : FEntries) {
         e.Control->OnDown = [this](TObject* sender, bool top, bool& autoRepeat) {
             bool handled = false;
@@ -1304,6 +1305,7 @@ void TEditButtonStripEh::Route(TDownHandler down, TNotifyEvent click, TMouseEven
         };
         e.Control->OnClick = FClick;
         e.Control->OnMouseUp = FMouseUp;
+        e.Control->OnMouseMove = FMouseMove;
     }
 }
 

@@ -264,7 +264,7 @@ public:
     // Makes or drops entries up to count; new controls come from make and
     // are parented to the edit, their events going to the handlers.
     void Resize(TWinControl* edit, size_t count, const std::function<TEditButtonControlEh*()>& make);
-    void Route(TDownHandler down, TNotifyEvent click, TMouseEvent mouseUp);
+    void Route(TDownHandler down, TNotifyEvent click, TMouseEvent mouseUp, TMouseMoveEvent mouseMove = nullptr);
     // Places the entries from the edge inwards, the last one first, each
     // followed by its separator (one pixel, flat only); the width used.
     int Place(const std::vector<int>& widths, int clientWidth, int height, bool flat, bool rightToLeft);
@@ -282,6 +282,7 @@ private:
     TDownHandler FDown;
     TNotifyEvent FClick;
     TMouseEvent FMouseUp;
+    TMouseMoveEvent FMouseMove;
 };
 
 namespace ToolCtrlsEh {

@@ -3,6 +3,7 @@
 #include "DBGridEh.h"
 #include "DBGridTesting.h"
 #include "GuiTesting.h"
+#include "ToolCtrlsEhSpecRow.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -120,3 +121,43 @@ TEST_F(GridCellValues, CtrlQuoteCopiesTheValueOfTheRecordAbove)
 }
 
 } // namespace
+
+namespace {
+
+// A lookup column whose list shows a special row: the row's text stands for
+// its own key and, while the row is shown for keys the list lacks, for a
+// key that finds no coach.
+TEST(GridLookupCells, TheSpecialRowsTextShowsForItsKeyAndForKeysNotFound)
+{
+    TCoachLookup look = MakeCoachLookup({"王伟", "李娜"}, {1, 9, 2});
+    TDataSet* ds = look.Students.get();
+    ds->Append();
+    ds->FieldByName("Id")->SetAsInteger(4);   // no coach: CoachId stays Null
+    ds->Post();
+    TGridHost host(ds, 400, 200);
+    host.Grid->Columns()->Clear();
+    TColumnEh* coach = host.Grid->Columns()->Add();
+    coach->SetFieldName("Coach");
+    ASSERT_EQ(coach->CellKind(), ckLookup);
+    TSpecRowEh* spec = coach->DropDownSpecRow();
+    spec->SetCellsText("(无)");
+    spec->SetValue(Null());
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(coach->CellDisplayText());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(texts(), (V{"王伟", "", "李娜", ""})) << "a hidden special row changes nothing";
+    spec->SetVisible(true);
+    EXPECT_EQ(texts(), (V{"王伟", "(无)", "李娜", "(无)"}));
+    spec->SetShowIfNotInKeyList(false);
+    EXPECT_EQ(texts(), (V{"王伟", "", "李娜", "(无)"})) << "only its own key";
+    spec->SetShowIfNotInKeyList(true);
+    spec->SetValue(9);
+    EXPECT_EQ(texts(), (V{"王伟", "(无)", "李娜", "(无)"})) << "a key of its own, and Null finds nothing";
+    look.Coaches->Close();
+    EXPECT_EQ(texts(), (V{"(无)", "(无)", "(无)", "(无)"})) << "with the list closed no key is found";
+}
+
+}  // namespace

@@ -349,6 +349,54 @@ TEST(DBEditEh, SettersWriteAtOnceAndRefusalsReload)
     EXPECT_EQ(VarToStr(own.Value()), "自己的");
 }
 
+// A field's edit mask is the edit's unless it has its own: typing goes
+// through it, the field gets the mask's value, and a half-filled mask keeps
+// the focus with an error when the user leaves.
+TEST(DBEditEh, TypingGoesThroughTheFieldsMaskAndLeavingChecksIt)
+{
+    TEditHost h;
+    h.Ds->FieldByName("Address")->SetEditMask("000-0000-0000;0;_");
+    auto* phone = h.Add<TDBEditEh>("Address");
+    auto* name = h.Add<TDBEditEh>("Name");
+    name->SetTop(50);
+    h.Form->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(phone->IsMasked());
+    EXPECT_FALSE(phone->IsEditMaskAssigned());
+    phone->SetFocus();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(phone->EditText(), "___-____-____") << "北京 has no place in the mask";
+    phone->SetSelStart(0);
+    GuiTest::TypeText("138a12345678");
+    EXPECT_EQ(phone->EditText(), "138-1234-5678");
+    EXPECT_EQ(h.Ds->State(), dsEdit);
+    name->SetFocus();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(h.Ds->FieldByName("Address")->AsString(), "13812345678") << "the value without the dashes";
+
+    phone->SetFocus();
+    GuiTest::ProcessEvents();
+    phone->SelectAll();
+    GuiTest::TypeText("139");
+    EXPECT_EQ(phone->EditText(), "139-____-____");
+    EXPECT_THROW(phone->DoExit(), EDBEditError);
+    EXPECT_TRUE(phone->Focused()) << "the edit keeps the focus";
+    EXPECT_EQ(h.Ds->FieldByName("Address")->AsString(), "13812345678") << "nothing half-filled is written";
+    EXPECT_THROW(phone->CommitEdit(), EDBEditError) << "nor posted while focused";
+    GuiTest::TypeText("87654321");
+    EXPECT_NO_THROW(phone->DoExit());
+    EXPECT_EQ(h.Ds->FieldByName("Address")->AsString(), "13987654321");
+
+    // A mask of its own wins over the field's; an edit of its own keeps the literals.
+    phone->SetEditMask("0000;0;_");
+    EXPECT_TRUE(phone->IsEditMaskAssigned());
+    EXPECT_EQ(phone->EditText(), "1398");
+    TDBEditEh own;
+    own.SetEditMask("00-00;1;_");
+    own.SetText("1234");
+    EXPECT_EQ(VarToStr(own.DataLink()->IndependentValue()), "12-34");
+}
+
 TEST(DBEditEh, FocusShowsTheEditTextAndLeavingWritesIt)
 {
     auto ds = FiveStudents();

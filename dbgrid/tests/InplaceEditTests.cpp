@@ -1007,3 +1007,86 @@ TEST_F(InplaceEdit, PictureOfAnOpenDropDownAndEditButtons)
 }
 
 }  // namespace
+
+namespace {
+
+// With the editor always shown, a data set opened again shows the editor on
+// the current cell once more, with the reopened record's text.
+TEST(InplaceEditAlwaysShown, TheEditorComesBackWhenTheDataSetOpensAgain)
+{
+    auto ds = FiveStudents();
+    TGridHost host(ds.get(), 640, 260);
+    TDBGridEh* g = host.Grid;
+    g->SetOptions(g->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    g->SetSelectedIndex(1);
+    g->SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(g->EditorMode());
+    ds->Close();
+    GuiTest::ProcessEvents();
+    ds->Open();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(g->EditorMode());
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_TRUE(g->InplaceEditor()->Visible());
+    EXPECT_EQ(g->InplaceEditor()->Text(), ds->FieldByName(g->Columns()->Items(g->SelectedIndex())->FieldName())->AsString());
+}
+
+}  // namespace
+
+namespace {
+
+// The cell editor types through its field's edit mask, and a cell left
+// half filled keeps its editor with an error.
+TEST_F(InplaceEdit, TheCellEditorTypesThroughTheFieldsMask)
+{
+    Ds->FieldByName("Id")->SetEditMask("00000;0;_");
+    TDBGridInplaceEdit* e = Edit("Id");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->IsMasked());
+    EXPECT_EQ(e->EditText(), "1____");
+    e->SelectAll();
+    GuiTest::TypeText("12a");
+    EXPECT_EQ(e->EditText(), "12___");
+    EXPECT_THROW(G->HideEditor(), EDBEditError);
+    EXPECT_TRUE(G->EditorMode()) << "the editor stays to be finished";
+    GuiTest::TypeText("345");
+    G->HideEditor();
+    EXPECT_FALSE(G->EditorMode());
+    Ds->Post();
+    EXPECT_EQ(Ds->FieldByName("Id")->AsInteger(), 12345);
+    // A column without a mask edits freely again.
+    e = Edit("Name");
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->IsMasked());
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse goes down on the drop-down button, which opens the list, and is
+// dragged into the list: the item under it follows, the release chooses.
+TEST_F(InplaceEdit, APressOnTheButtonDraggedIntoTheListChoosesWhereItIsLetGo)
+{
+    TColumnEh* c = Col("Name");
+    SetList(c->PickList(), {"李华", "王小明", "张伟"});
+    TDBGridInplaceEdit* e = Edit("Name");
+    ASSERT_TRUE(e);
+    const TPoint button = ButtonCenter(e, 0);
+    GuiTest::MouseDown(e, mbLeft, button, {ssLeft});
+    ASSERT_TRUE(e->ListVisible()) << "the press opens the list";
+    TPopupListboxEh* list = e->PickList();
+    const int h = std::max(1, list->ItemHeight());
+    const TPoint third{10, 2 * h + h / 2};
+    // Still held, the mouse moves over the third item; the button had it captured.
+    const TPoint overList = e->ScreenToClient(list->ClientToScreen(third));
+    GuiTest::MouseMove(e, overList, {ssLeft});
+    EXPECT_EQ(list->ItemIndex(), 2) << "the list took the press over";
+    EXPECT_TRUE(list->MouseCapture());
+    GuiTest::MouseUp(list, mbLeft, Point(third.X, third.Y + list->FrameWidth()));
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "张伟");
+}
+
+}  // namespace
