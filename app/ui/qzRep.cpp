@@ -167,6 +167,10 @@ void TRep::Preview(int id)
 void TRep::Design(int id)
 {
     LoadReport(id);
+    // The designer names the layout by its title in the report list: it
+    // has no file of its own.
+    TDataSet* ds = GRecordSet->DataSet();
+    if (!ds->IsEmpty()) FReport->ReportOptions()->Name = ds->FieldByName("Title")->AsString();
     TTopMostsNormalized topMosts;
     FReport->OpenDesigner();
 }

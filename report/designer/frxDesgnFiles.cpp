@@ -221,7 +221,11 @@ void TfrxDesignerForm::RecentFileClick(TObject* sender)
 
 std::string TfrxDesignerForm::ReportFileTitle() const
 {
-    return Report()->FileName.empty() ? std::string("Untitled.fr3") : ExtractFileName(Report()->FileName);
+    // A layout kept elsewhere than in a file (the program keeps its layouts
+    // in the database) goes by the name its report gives it.
+    if (!Report()->FileName.empty()) return ExtractFileName(Report()->FileName);
+    const std::string& name = Report()->ReportOptions()->Name;
+    return name.empty() ? std::string("Untitled.fr3") : name;
 }
 
 void TfrxDesignerForm::UpdateCaption() { SetCaption("报表设计器 - " + ReportFileTitle()); }

@@ -1302,6 +1302,9 @@ void TfrxDesignerForm::SetModified(bool value)
 {
     TfrxCustomDesigner::SetModified(value);
     CopyFromCode();
+    // The code is in the layout now: a layout saved, opened or made anew
+    // has no pending change of its code (closing after a save asked again).
+    if (!value) FCodeWindow->Model()->Modified = false;
     if (UndoBuffer) {
         UndoBuffer->AddUndo(Report());
         UndoBuffer->ClearRedo();

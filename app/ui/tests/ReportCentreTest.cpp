@@ -435,6 +435,7 @@ TEST_F(ReportCentreTest, DesignOpensTheDesignerAboveWindowsThatStayOnTop)
     frxClass::DesignerRunner = [&](TfrxReport* r, bool) -> bool {
         during = onTop.FormStyle();
         EXPECT_EQ(r->Tag(), id);
+        EXPECT_EQ(r->ReportOptions()->Name, "收费单");   // the designer names the layout by its title
         saved = frxDesgn::CurrentDesigner()->OnSaveReport(r, false);
         throw Exception("designer failed");
     };

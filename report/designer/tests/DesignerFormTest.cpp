@@ -7,6 +7,7 @@
 #include "ComCtrls.h"
 #include "Menus.h"
 #include "frxDesgn.h"
+#include "frxSyntaxMemo.h"
 #include "frxDesgnEditors.h"
 #include "frxRes.h"
 #include "frxResImages.h"
@@ -179,6 +180,34 @@ TEST_F(Fixture, CloseAsksWithTheExactQuestionAndClosesOnlyWhenSaved)
     EXPECT_EQ(hook.Calls, 2);
     EXPECT_FALSE(hook.LastSaveAs);
     EXPECT_NE(hook.Bytes.find(Utf8ToGbk("改过")), std::string::npos);   // layouts are GBK
+}
+
+TEST_F(Fixture, AScriptChangeSavedIsNotAskedAgainAndALayoutWithoutAFileGoesByItsName)
+{
+    // A layout kept in the database: no file, the name its report gives it.
+    Report->ReportOptions()->Name = "收费明细表";
+    SaveHook hook;
+    TfrxDesignerForm* f = Open();
+    f->Show();
+    EXPECT_EQ(f->Caption(), "报表设计器 - 收费明细表");
+    f->CodeWindow()->SetSelText("// 改过\r\n");
+    Host->QueueMessageBox(IDCANCEL);
+    f->Close();
+    EXPECT_FALSE(f->Closed);
+    auto boxes = Host->CallsOf(THostCallKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "保存修改至 收费明细表?");
+
+    f->SaveCmd->Execute();
+    ASSERT_EQ(hook.Calls, 1);
+    EXPECT_NE(hook.Bytes.find(Utf8ToGbk("改过")), std::string::npos);
+    EXPECT_FALSE(f->Modified());
+    EXPECT_EQ(f->Caption(), "报表设计器 - 收费明细表");
+    // Saved: closing asks nothing.
+    f->Close();
+    EXPECT_TRUE(f->Closed);
+    EXPECT_EQ(Host->CallsOf(THostCallKind::MessageBox).size(), 1u);
+    EXPECT_EQ(hook.Calls, 1);
 }
 
 TEST_F(Fixture, CloseAsksNothingWhenNotWantedOrNotAllowed)
