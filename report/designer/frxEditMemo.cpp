@@ -15,6 +15,8 @@
 #include "frxEditUtils.h"
 #include "frxRes.h"
 
+#include <algorithm>
+
 QZ_CLASS_IMPL(TfrxMemoEditorForm, TForm)
 
 using frxCtrls::MakeControl;
@@ -94,6 +96,9 @@ TfrxMemoEditorForm::TfrxMemoEditorForm(TComponent* owner, TfrxCustomDesigner* de
     Memo->SetWordWrap(false);
     frxRes::Resources().LocalizeForm(this);
     frxEditUtils::CaptionButtonsFromHints(ToolBar);
+    // The buttons keep one row, 确定 on it: the window is as wide as they are.
+    ToolBar->SetWrapable(false);
+    FitToolBar();
 
     ExprB->OnClick = [this](TObject*) { InsertExpression(); };
     AggregateB->OnClick = [this](TObject*) { InsertAggregate(); };
@@ -116,6 +121,14 @@ TfrxMemoEditorForm::TfrxMemoEditorForm(TComponent* owner, TfrxCustomDesigner* de
     };
 }
 
+void TfrxMemoEditorForm::FitToolBar()
+{
+    int right = 0;
+    for (int i = 0; i < ToolBar->ButtonCount(); ++i)
+        if (TToolButton* b = ToolBar->Buttons(i); b->Visible()) right = std::max(right, b->Left() + b->Width());
+    if (ClientWidth() < right + 2) SetClientWidth(right + 2);
+}
+
 void TfrxMemoEditorForm::SetWordWrap(bool wrap)
 {
     WordWrapB->SetDown(wrap);
@@ -132,6 +145,7 @@ void TfrxMemoEditorForm::DoShow()
         store->WriteBool(Section, "Visible", true);
         wrap = store->ReadBool(Section, "WordWrap", false);
         frxDock::RestoreFormPosition(store.get(), this);
+        FitToolBar();   // a size kept from before may be narrower
     }
     SetWordWrap(wrap);
     if (MemoView) {

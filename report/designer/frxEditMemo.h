@@ -35,6 +35,8 @@ protected:
     void DoHide() override;
 
 private:
+    // Widens the window to the row of tool buttons.
+    void FitToolBar();
     TfrxCustomDesigner* FDesigner;
 };
 

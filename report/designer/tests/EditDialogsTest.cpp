@@ -204,6 +204,13 @@ TEST_F(EditDialogs, MemoDialogInsertsExpressionsAndFormats)
     bool visibleNoted = false;
     WhenUp<TfrxMemoEditorForm>([&](TfrxMemoEditorForm* f) {
         visibleNoted = StoredBool("Form.TfrxMemoEditorForm", "Visible");
+        // The tool buttons stand in one row, 确定 on it, inside the window.
+        for (TToolButton* b : {f->ExprB, f->AggregateB, f->LocalFormatB, f->WordWrapB, f->CancelB, f->OkB}) {
+            EXPECT_EQ(b->Top(), 0) << b->Caption();
+            EXPECT_LE(b->Left() + b->Width(), f->ToolBar->ClientWidth()) << b->Caption();
+        }
+        EXPECT_EQ(f->OkB->Caption(), "确定");
+        EXPECT_LT(f->ToolBar->Height(), 2 * f->OkB->Height());
         f->Memo->SetSelStart(4);
         f->ExprB->Click();
         afterExpr = f->Memo->Text();
