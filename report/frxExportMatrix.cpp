@@ -198,6 +198,10 @@ void TfrxIEMatrix::AddObject(TfrxView* view)
         else
             obj->Memo->SetText(m->GetComponentText());
         obj->IsText = true;
+        obj->FormatKind = m->DisplayFormat()->Kind;
+        obj->FormatStr = m->DisplayFormat()->FormatStr;
+        obj->DecimalSeparator = m->DisplayFormat()->DecimalSeparator;
+        obj->FullText = m->Text();
     } else if (IsLine(view)) {
         obj->IsText = true;
         MakeExtentsPositive(*obj);
@@ -369,7 +373,12 @@ void TfrxIEMatrix::SplitObjects()
                 piece->Image = std::move(src->Image);
                 piece->IsText = src->IsText;
                 piece->Memo->Assign(src->Memo.get());
+                piece->FormatKind = src->FormatKind;
+                piece->FormatStr = src->FormatStr;
+                piece->DecimalSeparator = src->DecimalSeparator;
+                piece->FullText = std::move(src->FullText);
                 src->Memo->Clear();
+                src->FullText.clear();
                 src->IsText = true;
             }
             if (src->Style && piece->Style) {

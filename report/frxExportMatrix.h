@@ -49,6 +49,11 @@ public:
     std::unique_ptr<TBitmap> Image;
     TfrxIEMObject* Parent = nullptr;   // not owned
     int ExportMark = 0;
+    // A memo's display format and its whole text (not cut to its box), for
+    // the exports that keep a number or a date as a value.
+    TfrxFormatKind FormatKind = fkText;
+    std::string FormatStr, DecimalSeparator;
+    std::string FullText;
     // The text lines joined by CR LF.
     std::string Text() const;
 };

@@ -1,5 +1,6 @@
 #include "frxExportXLS.h"
 
+#include "DateUtils.h"
 #include "Dialogs.h"
 #include "StdCtrls.h"
 #include "Exceptions.h"
@@ -17,6 +18,10 @@
 #include "frxrcExports.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 namespace {
 using Props = std::vector<TPropInfo>;
@@ -61,6 +66,299 @@ std::string CellText(const std::string& s)
         if (c != '\r' && c != '\1') r += c;
     while (!r.empty() && r.back() == '\n') r.pop_back();
     return r;
+}
+
+// ---- numbers and dates as values ---------------------------------------------------------
+
+// Characters a workbook format shows as themselves; any other literal is quoted.
+bool PlainInFormat(char c) { return c == ' ' || c == '-' || c == ':' || c == '(' || c == ')' || c == '+'; }
+
+void AppendLiteral(std::string& out, const std::string& text)
+{
+    std::string quoted;
+    auto flush = [&] {
+        if (!quoted.empty()) out += '"' + quoted + '"';
+        quoted.clear();
+    };
+    for (char c : text) {
+        if (PlainInFormat(c)) {
+            flush();
+            out += c;
+        } else if (c == '"') {
+            flush();
+            out += "\\\"";
+        } else {
+            quoted += c;
+        }
+    }
+    flush();
+}
+
+// The workbook format of a number format the memo formats with: a picture
+// ("#,##0.00") keeps its digits, separators and exponent, its other
+// characters become literals; a C-style one ("%2.2f", "%n") becomes the
+// picture of the same text. False for what a picture cannot show as the
+// memo shows it: a percent sign (a workbook would scale the value), "%d"
+// (it takes no fractional value, so such a memo shows the bare value).
+bool NumberCellFormat(const std::string& f, std::string& out)
+{
+    out.clear();
+    if (f.empty() || (f[0] == '#' && f.find('%') != std::string::npos)) return false;
+    if (f[0] == '#') {
+        for (size_t i = 0; i < f.size(); ++i) {
+            const char c = f[i];
+            if (c == '#' || c == '0' || c == '.' || c == ',' || c == ';') {
+                out += c;
+            } else if ((c == 'E' || c == 'e') && i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-')) {
+                out += c;
+                out += f[++i];
+            } else if (c == '\'' || c == '"') {
+                const size_t end = f.find(c, i + 1);
+                const size_t stop = end == std::string::npos ? f.size() : end;
+                AppendLiteral(out, f.substr(i + 1, stop - i - 1));
+                i = stop;
+            } else {
+                AppendLiteral(out, std::string(1, c));
+            }
+        }
+        return true;
+    }
+    // One C-style specifier, with literal text around it.
+    const size_t at = f.find('%');
+    if (at == std::string::npos || f.find('%', at + 1) != std::string::npos) return false;
+    size_t i = at + 1;
+    while (i < f.size() && (f[i] == '-' || std::isdigit(static_cast<unsigned char>(f[i])))) ++i;
+    int precision = -1;
+    if (i < f.size() && f[i] == '.') {
+        precision = 0;
+        while (++i < f.size() && std::isdigit(static_cast<unsigned char>(f[i])))
+            precision = std::min(precision * 10 + (f[i] - '0'), 30);
+    }
+    if (i >= f.size()) return false;
+    const char type = char(std::tolower(static_cast<unsigned char>(f[i])));
+    std::string picture;
+    if (type == 'f' || type == 'n') {
+        const int decimals = precision < 0 ? 2 : precision;
+        picture = type == 'n' ? "#,##0" : "0";
+        if (decimals > 0) picture += '.' + std::string(size_t(decimals), '0');
+    } else {
+        return false;
+    }
+    AppendLiteral(out, f.substr(0, at));
+    out += picture;
+    AppendLiteral(out, f.substr(i + 1));
+    return true;
+}
+
+// A part of a date format: a number ('y' year, 'm' month, 'd' day, 'h' hour,
+// 'n' minute, 's' second, 'z' milliseconds) with its count of letters, or
+// literal text ('L').
+struct TDatePart {
+    char Kind;
+    int Count;
+    std::string Text;
+};
+
+// The parts of a date format as the formatter reads it (its short and long
+// formats expanded); false for what has no numbers only (names of months
+// and days, eras, morning and afternoon marks, two-digit years).
+bool DateParts(const std::string& fmt, const TFormatSettings& fs, bool withTime, int level,
+               std::vector<TDatePart>& out)
+{
+    if (level > 2) return false;
+    const std::string f = fmt.empty() ? std::string("c") : fmt;
+    char last = 0;
+    size_t i = 0;
+    auto literal = [&](const std::string& t) {
+        if (!out.empty() && out.back().Kind == 'L') out.back().Text += t;
+        else out.push_back({'L', 0, t});
+    };
+    auto count = [&](char token) {
+        int c = 1;
+        while (i < f.size() && std::toupper(static_cast<unsigned char>(f[i])) == token) ++c, ++i;
+        return c;
+    };
+    while (i < f.size()) {
+        const char starter = f[i++];
+        char token = char(std::toupper(static_cast<unsigned char>(starter)));
+        if (token >= 'A' && token <= 'Z') {
+            if (token == 'M' && last == 'H') token = 'N';
+            last = token;
+        }
+        switch (token) {
+        case 'Y': {
+            const int c = count('Y');
+            if (c <= 2) return false;
+            out.push_back({'y', 4, {}});
+            break;
+        }
+        case 'M': {
+            const int c = count('M');
+            if (c > 2) return false;
+            out.push_back({'m', c, {}});
+            break;
+        }
+        case 'N': case 'H': case 'S': {
+            const int c = count(token == 'N' && starter != 'n' && starter != 'N' ? 'M' : token);
+            out.push_back({char(std::tolower(static_cast<unsigned char>(token))), std::min(c, 2), {}});
+            break;
+        }
+        case 'Z': {
+            if (count('Z') < 2) return false;
+            out.push_back({'z', 3, {}});
+            break;
+        }
+        case 'D': {
+            const int c = count('D');
+            if (c <= 2) out.push_back({'d', c, {}});
+            else if (c == 5) { if (!DateParts(fs.ShortDateFormat, fs, withTime, level + 1, out)) return false; }
+            else if (c >= 6) { if (!DateParts(fs.LongDateFormat, fs, withTime, level + 1, out)) return false; }
+            else return false;
+            break;
+        }
+        case 'T': {
+            const int c = count('T');
+            if (!DateParts(c == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, fs, withTime, level + 1, out)) return false;
+            break;
+        }
+        case 'C':
+            count('C');
+            if (!DateParts(fs.ShortDateFormat, fs, withTime, level + 1, out)) return false;
+            if (withTime) {
+                literal(" ");
+                if (!DateParts(fs.LongTimeFormat, fs, withTime, level + 1, out)) return false;
+            }
+            break;
+        case 'A': case 'E': case 'G':
+            return false;
+        case '/':
+            if (fs.DateSeparator) literal(std::string(1, fs.DateSeparator));
+            break;
+        case ':':
+            if (fs.TimeSeparator) literal(std::string(1, fs.TimeSeparator));
+            break;
+        case '\'': case '"': {
+            size_t end = f.find(starter, i);
+            if (end == std::string::npos) end = f.size();
+            literal(f.substr(i, end - i));
+            i = end < f.size() ? end + 1 : f.size();
+            break;
+        }
+        default:
+            literal(std::string(1, starter));
+            break;
+        }
+    }
+    return true;
+}
+
+// The date a text shows under the parts, read back; false when it does not
+// follow them or names no whole date (a time alone is a time of no day).
+bool ReadDate(const std::string& text, const std::vector<TDatePart>& parts, TDateTime& value)
+{
+    int v[7] = {-1, -1, -1, 0, 0, 0, 0};   // y m d h n s z
+    const std::string kinds = "ymdhnsz";
+    size_t at = 0;
+    for (const TDatePart& p : parts) {
+        if (p.Kind == 'L') {
+            if (text.compare(at, p.Text.size(), p.Text) != 0) return false;
+            at += p.Text.size();
+            continue;
+        }
+        const size_t most = p.Kind == 'y' ? 4 : p.Kind == 'z' ? 3 : 2;
+        size_t n = 0;
+        int number = 0;
+        while (n < most && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            number = number * 10 + (text[at++] - '0'), ++n;
+        if (n == 0) return false;
+        v[kinds.find(p.Kind)] = number;
+    }
+    if (at != text.size()) return false;
+    const bool anyDate = v[0] >= 0 || v[1] >= 0 || v[2] >= 0;
+    if (anyDate && (v[0] < 0 || v[1] < 0 || v[2] < 0)) return false;
+    TDateTime date = 0, time = 0;
+    if (anyDate && !TryEncodeDate(v[0], v[1], v[2], date)) return false;
+    if (!TryEncodeTime(v[3], v[4], v[5], v[6], time)) return false;
+    value = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+// The workbook format of the parts; false when a workbook would read a
+// minute as a month (a minute with no hour before it nor second after it)
+// or milliseconds not after a point.
+bool DateCellFormat(const std::vector<TDatePart>& parts, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TDatePart& p = parts[i];
+        auto neighbour = [&](int step) -> char {
+            for (size_t j = i + step; j < parts.size(); j += step)
+                if (parts[j].Kind != 'L') return parts[j].Kind;
+            return 0;
+        };
+        switch (p.Kind) {
+        case 'L':
+            if (i + 1 < parts.size() && parts[i + 1].Kind == 'z') {
+                if (p.Text.empty() || p.Text.back() != '.') return false;
+                AppendLiteral(out, p.Text.substr(0, p.Text.size() - 1));
+                out += '.';
+            } else {
+                AppendLiteral(out, p.Text);
+            }
+            break;
+        case 'y': out += "yyyy"; break;
+        case 'z': out += "000"; break;
+        case 'n':
+            if (neighbour(-1) != 'h' && neighbour(1) != 's') return false;
+            out += std::string(size_t(p.Count), 'm');
+            break;
+        default: out += std::string(size_t(p.Count), p.Kind); break;
+        }
+    }
+    return true;
+}
+
+// The value a memo with a number or date format shows, and the workbook
+// format that shows it with the same text: the memo's whole text must be
+// exactly what its format makes of the value. Any other memo stays text.
+bool TypedValue(const TfrxIEMObject& o, double& value, std::string& cellFormat)
+{
+    if (o.FormatKind != fkNumeric && o.FormatKind != fkDateTime) return false;
+    std::string text = o.FullText;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty() || text.find_first_of("\r\n") != std::string::npos) return false;
+    TfrxFormat format;
+    format.Kind = o.FormatKind;
+    format.FormatStr = o.FormatStr;
+    format.DecimalSeparator = o.DecimalSeparator;
+    if (o.FormatKind == fkNumeric) {
+        // A separator of its own the workbook would not show.
+        if (!o.DecimalSeparator.empty() && o.DecimalSeparator != std::string(1, FormatSettings.DecimalSeparator))
+            return false;
+        if (!NumberCellFormat(o.FormatStr, cellFormat)) return false;
+        // A C-style width pads with blanks a picture would not show.
+        if (o.FormatStr[0] != '#' &&
+            std::count(text.begin(), text.end(), ' ') != std::count(o.FormatStr.begin(), o.FormatStr.end(), ' '))
+            return false;
+        std::string number;
+        for (char c : text)
+            if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == 'E' || c == 'e' || c == '+')
+                number += c;
+            else if (c == FormatSettings.DecimalSeparator)
+                number += '.';
+        char* end = nullptr;
+        value = std::strtod(number.c_str(), &end);
+        if (number.empty() || *end || !std::isfinite(value)) return false;
+        return TfrxCustomMemoView::FormatValue(Variant(value), &format) == text;
+    }
+    for (bool withTime : {true, false}) {
+        std::vector<TDatePart> parts;
+        if (!DateParts(o.FormatStr, FormatSettings, withTime, 0, parts)) return false;
+        TDateTime dt = 0;
+        if (ReadDate(text, parts, dt) && TfrxCustomMemoView::FormatValue(Variant(dt), &format) == text)
+            return DateCellFormat(parts, cellFormat) && (value = dt, true);
+    }
+    return false;
 }
 }  // namespace
 
@@ -156,6 +454,7 @@ std::unique_ptr<TXlsWorkbook> TfrxXLSExport::BuildWorkbook()
     }
     progress.Start(m.StylesCount() - 1, "ProgressStyles");
     std::vector<int> cellStyle(size_t(m.StylesCount()));
+    std::vector<TXlsStyle> workbookStyle(size_t(m.StylesCount()));
     for (int n = 0; n < m.StylesCount(); ++n) {
         progress.Step();
         TfrxIEMStyle* s = m.GetStyleById(n);
@@ -176,10 +475,21 @@ std::unique_ptr<TXlsWorkbook> TfrxXLSExport::BuildWorkbook()
         if (s->FrameTyp.Contains(ftBottom)) x.Borders |= xbBottom;
         x.BorderColor = s->FrameColor == clNone ? clBlack : s->FrameColor;
         cellStyle[size_t(n)] = wb->AddStyle(x, "S" + IntToStr(n));
+        workbookStyle[size_t(n)] = x;
     }
     TXlsStyle plain;
     plain.Wrap = true;
     const int plainStyle = wb->AddStyle(plain);
+    // The styles of numbers and dates: a cell's style with the value's format.
+    std::map<std::pair<int, std::string>, int> typedStyles;
+    auto typedStyle = [&](int matrixStyle, const std::string& format) {
+        const auto key = std::make_pair(matrixStyle, format);
+        auto it = typedStyles.find(key);
+        if (it != typedStyles.end()) return it->second;
+        TXlsStyle x = matrixStyle >= 0 ? workbookStyle[size_t(matrixStyle)] : plain;
+        x.NumberFormat = format;
+        return typedStyles[key] = wb->AddStyle(x);
+    };
     progress.Start(R, "ProgressObjects");
     for (int r = 1; r <= R; ++r) {
         progress.Step();
@@ -201,7 +511,12 @@ std::unique_ptr<TXlsWorkbook> TfrxXLSExport::BuildWorkbook()
             }
             const int style = ExportStyles && o->StyleIndex >= 0 ? cellStyle[size_t(o->StyleIndex)] : plainStyle;
             const std::string text = CellText(o->Memo->Text());
-            if (!text.empty())
+            double value = 0;
+            std::string format;
+            if (!text.empty() && TypedValue(*o, value, format))
+                wb->SetNumber(r - 1, t - 1, value,
+                              typedStyle(ExportStyles && o->StyleIndex >= 0 ? o->StyleIndex : -1, format));
+            else if (!text.empty())
                 wb->SetText(r - 1, t - 1, text, style);
             else if (ExportStyles)
                 wb->SetBlank(r - 1, t - 1, style);

@@ -137,3 +137,73 @@ TEST(XLSExport, PicturesTakeTheirObjectsPlace)
     EXPECT_EQ(without.find("<draw:frame"), std::string::npos);
     EXPECT_NE(without.find("<text:p>e</text:p>"), std::string::npos);
 }
+
+namespace {
+
+// The attributes of the cell that shows text in a flat workbook file.
+std::string CellShowing(const std::string& xml, const std::string& text)
+{
+    const size_t p = xml.find("<text:p>" + text + "</text:p>");
+    if (p == std::string::npos) return "(not shown)";
+    const size_t cell = xml.rfind("<table:table-cell", p);
+    return cell == std::string::npos ? "(no cell)" : xml.substr(cell, p - cell);
+}
+
+}  // namespace
+
+TEST(XLSExport, NumbersAndDatesAreValuesShownInTheMemosFormat)
+{
+    TScratch dir("xlstyped");
+    TExportReport r;
+    TfrxReportPage* p1 = r.AddPage();
+    struct Case {
+        const char* Text;
+        TfrxFormatKind Kind;
+        const char* Format;
+        const char* Shown;
+        const char* Cell;   // what the workbook holds (empty: a text cell)
+    };
+    const Case cases[] = {
+        {"[3000]", fkNumeric, "#,##0.00", "3,000.00", "office:value-type=\"float\" office:value=\"3000\""},
+        {"[31100]", fkNumeric, "#,##0.00", "31,100.00", "office:value-type=\"float\" office:value=\"31100\""},
+        {"[-1000.5]", fkNumeric, "#,##0.00", "-1,000.50", "office:value-type=\"float\" office:value=\"-1000.5\""},
+        {"[1234.5]", fkNumeric, "%2.2n", "1,234.50", "office:value-type=\"float\" office:value=\"1234.5\""},
+        {"[1234.5]", fkNumeric, "%.1f 元", "1234.5 元", "office:value-type=\"float\" office:value=\"1234.5\""},
+        {"[EncodeDate(2008, 3, 5)]", fkDateTime, "yyyy-mm-dd", "2008-03-05",
+         "office:value-type=\"date\" office:date-value=\"2008-03-05\""},
+        {"[EncodeDate(2008, 3, 6) + EncodeTime(13, 5, 0, 0)]", fkDateTime, "yyyy-mm-dd hh:nn", "2008-03-06 13:05",
+         "office:value-type=\"date\" office:date-value=\"2008-03-06T13:05:00\""},
+        {"[EncodeDate(2008, 3, 7)]", fkDateTime, "yyyy年m月d日", "2008年3月7日",
+         "office:value-type=\"date\" office:date-value=\"2008-03-07\""},
+        // Text stays text: a telephone number, a number with words around it,
+        // a value its format cannot show as a workbook would.
+        {"13900000000", fkText, "", "13900000000", ""},
+        {"合计: [3000]", fkNumeric, "#,##0.00", "合计: 3,000.00", ""},
+        {"[0.5]", fkNumeric, "#0.00%", "0.50%", ""},
+        {"[EncodeDate(2008, 3, 8)]", fkDateTime, "yy-mm-dd", "08-03-08", ""},
+        {"[7]", fkNumeric, "%d 人", "7", ""},
+    };
+    double top = 0;
+    for (const Case& c : cases) {
+        TfrxMemoView* m = r.AddMemo(p1, 0, top, 200, 20, c.Text);
+        m->DisplayFormat()->Kind = c.Kind;
+        m->DisplayFormat()->FormatStr = c.Format;
+        top += 20;
+    }
+    TfrxXLSExport xls;
+    xls.ShowDialog = false;
+    xls.FileName = dir.Dir + "typed.xls";
+    ASSERT_TRUE(r.Report->Export(&xls));
+    RunTool("cd '" + dir.Dir + "' && HOME='" + dir.Dir + "' timeout 120 soffice --headless --convert-to fods --outdir '" +
+            dir.Dir + "' typed.xls >/dev/null 2>&1");
+    const std::string xml = ReadFile(dir.Dir + "typed.fods");
+    ASSERT_FALSE(xml.empty());
+    for (const Case& c : cases) {
+        // The reader shows the same text, from the value when there is one.
+        const std::string cell = CellShowing(xml, c.Shown);
+        if (*c.Cell)
+            EXPECT_NE(cell.find(c.Cell), std::string::npos) << c.Text << ": " << cell;
+        else
+            EXPECT_NE(cell.find("office:value-type=\"string\""), std::string::npos) << c.Text << ": " << cell;
+    }
+}
