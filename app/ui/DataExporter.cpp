@@ -202,9 +202,20 @@ std::string ExportToWorkbook(TDataSet* data, const std::vector<TExportColumn>& c
                                   ("导出-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".xls"))
                                      .string();
     SaveFileWhole(fileName, bytes);
-    if (ShellExecute("Open", fileName, "", ExtractFileDir(fileName), SW_SHOWNORMAL) <= 32)
-        MessageDlg("Excel 没有正确安装!", mtError, {mbOK});
-    return fileName;
+    if (ShellExecute("Open", fileName, "", ExtractFileDir(fileName), SW_SHOWNORMAL) > 32) return fileName;
+    // Nothing on this computer opens a workbook: the export itself went
+    // right, so the operator learns where it is and may keep it elsewhere.
+    if (MessageDlg(Format("\r\n导出成功, 工作簿已保存在:\r\n%s\r\n\r\n本机没有能打开它的程序, 要另存到别处吗?",
+                          {fileName}),
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return fileName;
+    TSaveDialog dialog(nullptr);
+    dialog.Filter = "Microsoft Excel 电子表格 (*.xls)|*.xls";
+    dialog.DefaultExt = "xls";
+    dialog.FileName = "导出.xls";
+    if (!dialog.Execute()) return fileName;
+    SaveFileWhole(dialog.FileName, bytes);
+    return dialog.FileName;
 }
 
 std::string ExportToHtmlFile(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords,

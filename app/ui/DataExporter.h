@@ -52,8 +52,9 @@ void WriteFile(const std::string& fileName, TDataSet* data, const std::vector<TE
 // every record (withRecords), every cell text-formatted.
 std::string WorkbookBytes(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords);
 // Writes that workbook to a scratch file and opens it with the desktop's
-// default program; "Excel 没有正确安装!" when nothing opens it. Returns
-// the file written.
+// default program; when nothing opens it, says where the workbook is and
+// offers to save it elsewhere. Returns the file the workbook was last
+// written to.
 std::string ExportToWorkbook(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords);
 // The grids' web page export: asks for the file, writes it, and offers to
 // open it (the question tells the record count when countInQuestion).

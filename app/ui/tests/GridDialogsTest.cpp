@@ -271,18 +271,39 @@ TEST_F(ExportTest, AFailedExportLeavesTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);   // the database and the file
 }
 
-TEST_F(ExportTest, WorkbookExportOpensTheFileOrSaysNothingCanOpenIt)
+TEST_F(ExportTest, WorkbookExportOpensTheFileOrSaysWhereItIsAndOffersToKeepIt)
 {
     Rec.Host->QueueShellExecute(42);
     const std::string opened = DataExporter::ExportToWorkbook(Data(), Columns(), true);
     ASSERT_EQ(Rec.Host->CallsOf(THostCallKind::ShellExecute).size(), 1u);
     EXPECT_EQ(Rec.Host->CallsOf(THostCallKind::ShellExecute)[0].Text, opened);
     EXPECT_TRUE(Rec.Messages().empty());
-    Rec.Host->QueueShellExecute(2);
-    const std::string second = DataExporter::ExportToWorkbook(Data(), Columns(), true);
-    EXPECT_EQ(Rec.Messages(), std::vector<std::string>{"Excel 没有正确安装!"});
+    const std::string bytes = Read(opened);
     std::filesystem::remove(opened);
-    std::filesystem::remove(second);
+
+    // Nothing opens it: the export is no failure; the operator is told where
+    // the workbook is and may keep it elsewhere, or leave it there.
+    const std::string kept = Dir.File("学员.xls");
+    Rec.Host->QueueShellExecute(31);
+    Rec.Host->QueueMessageDlg(mrYes);
+    Rec.Host->QueueSaveFile({kept});
+    EXPECT_EQ(DataExporter::ExportToWorkbook(Data(), Columns(), true), kept);
+    ASSERT_EQ(Rec.Messages().size(), 1u);
+    const std::string said = Rec.Messages()[0];
+    EXPECT_EQ(said.find("没有正确安装"), std::string::npos);
+    EXPECT_NE(said.find("导出成功"), std::string::npos);
+    const std::string scratch = Rec.Host->CallsOf(THostCallKind::ShellExecute).back().Text;
+    EXPECT_NE(said.find(scratch), std::string::npos) << said;
+    EXPECT_EQ(Read(kept), bytes);   // the same workbook, whole
+    EXPECT_EQ(Read(scratch), bytes);
+    std::filesystem::remove(scratch);
+
+    Rec.Host->QueueShellExecute(31);
+    Rec.Host->QueueMessageDlg(mrNo);
+    const std::string left = DataExporter::ExportToWorkbook(Data(), Columns(), true);
+    EXPECT_EQ(Read(left), bytes);
+    EXPECT_EQ(Rec.Host->CallsOf(THostCallKind::SaveFile).size(), 1u);   // asked once only
+    std::filesystem::remove(left);
 }
 
 TEST_F(ExportTest, GridHtmlExportAsksForTheFileAndOffersToOpenIt)
