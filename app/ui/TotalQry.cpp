@@ -26,13 +26,14 @@ TCustomTotalFrm::TCustomTotalFrm(TComponent* owner, const std::string& caption, 
     edtClassname1->FillClassnames();
 }
 
-void TCustomTotalFrm::WidenColumns(TCustomTotal* pivot)
+void TCustomTotalFrm::FitColumns(TCustomTotal* pivot)
 {
-    // Columns as wide as those of the entity sets' grids until a layout is
-    // stored: the pivot's own widths are those of its field types, a few
-    // pixels for the item columns.
+    // The pivot's fields keep the display widths of their sizes and types
+    // (the grid's columns and the designer's dropped fields follow them);
+    // its dates are days.
     TFields* fields = pivot->DataSet()->Fields();
-    for (int i = 0; i < fields->Count(); ++i) fields->Fields(i)->SetDisplayWidth(75);
+    for (int i = 0; i < fields->Count(); ++i)
+        if (fields->Fields(i)->InheritsFrom(TDateTimeField::StaticClass())) fields->Fields(i)->SetDisplayWidth(10);
 }
 
 void TCustomTotalFrm::CopyCriteria()
@@ -53,7 +54,7 @@ void TCustomTotalFrm::RunQuery() { FPivot->Refresh(); }
 TExamTotalFrm::TExamTotalFrm(TComponent* owner) : TCustomTotalFrm(owner, "学员考试情况表", 1005)
 {
     FinishPanel(2, 3);
-    FPivot = MakeResult<TExamTotal>(1016, [](TExamTotal* p) { WidenColumns(p); });
+    FPivot = MakeResult<TExamTotal>(1016, [](TExamTotal* p) { FitColumns(p); });
 }
 
 TExamTotal* TExamTotalFrm::Pivot() const { return static_cast<TExamTotal*>(FPivot); }
@@ -65,7 +66,7 @@ TFareTotalFrm::TFareTotalFrm(TComponent* owner) : TCustomTotalFrm(owner, "学员
     edtRecdate1 = Optional(Criterion<Uis::TDateTimePicker>("收费日期", 0, 2));
     edtRecdate2 = Optional(Criterion<Uis::TDateTimePicker>("截止日期", 1, 2));
     FinishPanel(3, 3);
-    FPivot = MakeResult<TFareTotal>(1017, [](TFareTotal* p) { WidenColumns(p); });
+    FPivot = MakeResult<TFareTotal>(1017, [](TFareTotal* p) { FitColumns(p); });
 
     // Each fee item's column and the total show their sums under the rows.
     TFareTotal* pivot = Pivot();

@@ -23,7 +23,7 @@ public:
 
 protected:
     TCustomTotalFrm(TComponent* owner, const std::string& caption, int reportGroup);
-    static void WidenColumns(TCustomTotal* pivot);
+    static void FitColumns(TCustomTotal* pivot);
     void CopyCriteria() override;
     void RunQuery() override;
 

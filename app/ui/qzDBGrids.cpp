@@ -189,7 +189,7 @@ void TqzDBGrid::CreateDefaultColumns()
             column->Title()->SetTitleButton(!field->Calculated());
             column->Title()->SetCaption(field->DisplayLabel());
             column->SetFieldName(field->FieldName());
-            column->SetWidth(field->DisplayWidth());
+            column->SetWidth(qzGridLayout::DefaultWidth(field, Font()));
         }
     Columns()->EndUpdate();
 }

@@ -4,6 +4,7 @@
 #include "BatchUpdateFrm.h"
 #include "DataExporter.h"
 #include "Database.h"
+#include "Graphics.h"
 #include "Objs.h"
 #include "SortFrm.h"
 #include "StringLists.h"
@@ -20,6 +21,7 @@
 #include "qzProj.h"
 #include "xVisible.h"
 
+#include <algorithm>
 #include <memory>
 
 QZ_CLASS_IMPL(TqzGridcx, TcxGrid)
@@ -61,6 +63,20 @@ bool Save(int layoutId, const std::string& text)
         written = GDatabase->ExecSQL("insert into syscols (F02,F06) values (:Id, :S)",
                                      {Database::MakeParam("Id", layoutId), Database::MakeParam("S", text)});
     return written == 1;
+}
+
+int DefaultWidth(TField* field, TFont* font)
+{
+    // Room for the cell's margins, and for the sort mark of a caption.
+    constexpr int kCellMargins = 12, kTypicalChars = 18;
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    if (font) measure.Canvas()->Font()->Assign(font);
+    TCanvas* c = measure.Canvas();
+    const int chars = std::clamp(field->DisplayWidth(), 1, kTypicalChars);
+    const int values = chars * c->TextWidth("0");
+    const int caption = c->TextWidth(field->DisplayLabel()) + kCellMargins;
+    return std::max(values + kCellMargins, caption);
 }
 
 }  // namespace qzGridLayout
@@ -320,7 +336,7 @@ void TqzGridcx::CreateDefaultColumns(bool AVisible)
             TcxGridDBColumn* column = FView->CreateColumn();
             column->SetCaption(field->DisplayLabel());
             column->DataBinding()->SetFieldName(field->FieldName());
-            column->SetWidth(field->DisplayWidth());
+            column->SetWidth(qzGridLayout::DefaultWidth(field, Font()));
             column->SetVisible(AVisible);
         }
     }

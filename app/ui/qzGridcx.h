@@ -11,6 +11,8 @@
 #include <vector>
 
 class TAction;
+class TField;
+class TFont;
 class TcxCanvas;
 class TcxCustomGridIndicatorItemViewInfo;
 class TcxCustomGridRecord;
@@ -55,6 +57,10 @@ bool Load(int layoutId, std::string& text);
 // Stores the text under the id, updating its row or inserting one; true
 // when a row was written.
 bool Save(int layoutId, const std::string& text);
+// The width in pixels of a new column of the field, shown in the font: its
+// caption fits on one line, and so does a typical value (the field's
+// display width in characters, up to a cap, as long values are cut).
+int DefaultWidth(TField* field, TFont* font);
 
 }  // namespace qzGridLayout
 

@@ -198,7 +198,12 @@ TEST_F(DatabaseTest, AddFieldMakesThePersistentFields)
     TField* name = qs.AddField(TWideStringField::StaticClass(), "Name", "名称", true, 30);
     EXPECT_FALSE(id->Visible());
     EXPECT_EQ(name->Size(), 30);
-    EXPECT_EQ(name->DisplayWidth(), 75);
+    // Display widths in characters by size and type; dates are days.
+    EXPECT_EQ(name->DisplayWidth(), 30);
+    EXPECT_EQ(id->DisplayWidth(), 11);
+    TQuerySet dates;
+    EXPECT_EQ(dates.AddField(TDateTimeField::StaticClass(), "Signdate", "报名日期", true)->DisplayWidth(), 10);
+    EXPECT_EQ(dates.AddField(TFloatField::StaticClass(), "Recfund", "金额", true)->DisplayWidth(), 10);
     EXPECT_EQ(name->DisplayLabel(), "名称");
     Exec("insert into recitems values (1,'a','n')");
     qs.Open("select * from recitems");
@@ -207,7 +212,8 @@ TEST_F(DatabaseTest, AddFieldMakesThePersistentFields)
 
     TRecordSet rs;
     TField* n2 = rs.AddField(TWideStringField::StaticClass(), "Name", "名称", true, 30);
-    EXPECT_NE(n2->DisplayWidth(), 75);
+    EXPECT_EQ(n2->DisplayWidth(), 30);
+    EXPECT_EQ(rs.AddField(TDateTimeField::StaticClass(), "Birthday", "出生日期", true)->DisplayWidth(), 10);
 }
 
 TEST_F(DatabaseTest, LocalDeletesNeverReachTheDatabase)

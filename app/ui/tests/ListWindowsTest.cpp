@@ -15,6 +15,10 @@
 #include "Menus.h"
 #include "Objs.h"
 #include "qzCtrls.h"
+#include "qzGridcx.h"
+#include "Graphics.h"
+#include "cxGridDBTableView.h"
+#include "cxGridTableLayout.h"
 
 namespace {
 
@@ -191,6 +195,59 @@ TEST_F(ListWindowsTest, PictureOfAListWindow)
     EXPECT_EQ(f->ClientWidth(), 750);
     EXPECT_GT(f->Grid->Height(), 300);
     EXPECT_EQ(f->Grid->Top(), f->TopPanel1->Top() + f->TopPanel1->Height());
+}
+
+// Each column of a list window or of the picker holds its caption on one
+// line and the school's typical values: no caption runs down a character a
+// line, no row grows lines high.
+void ExpectColumnsFit(TqzGridcx* grid, const std::string& what)
+{
+    TcxGridDBTableView* view = grid->View();
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font()->Assign(grid->Font());
+    const int line = measure.Canvas()->TextHeight("Wg");
+    int shown = 0;
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        TcxGridDBColumn* c = view->Columns(i);
+        if (!c->Visible()) continue;
+        ++shown;
+        EXPECT_GE(c->Width(), measure.Canvas()->TextWidth(c->Caption()) + 8) << what << ": " << c->Caption();
+        if (TField* f = grid->DataSet()->FindField(c->DataBinding()->FieldName()); f && f->InheritsFrom(TDateTimeField::StaticClass()))
+            EXPECT_GE(c->Width(), measure.Canvas()->TextWidth("2008-03-05") + 8) << what << ": " << c->Caption();
+        EXPECT_LE(c->Width(), 200) << what << ": " << c->Caption();
+    }
+    EXPECT_GT(shown, 1) << what;
+    TcxGridTableViewInfo* info = view->ViewInfo();
+    EXPECT_LT(info->HeaderViewInfo()->ItemHeight(), 2 * line) << what;
+    TcxCustomGridRecordViewInfo* row = info->RecordsViewInfo()->GetRealItem(0);
+    ASSERT_NE(row, nullptr) << what;
+    EXPECT_LT(row->Bounds.Height(), 2 * line) << what;
+}
+
+TEST_F(ListWindowsTest, ColumnsFitTheirCaptionsAndTypicalValues)
+{
+    Exec("update employees set Birthday='1970-05-06', Addr='广州市天河路1号'");
+    Exec("update cars set Engino='E1234567', Cartype='小型', Manudate='2005-01-02', Buydate='2005-03-04', "
+         "BuyFund=98000.5");
+    for (auto show : {&TInfoListFrm::ShowTrainers, &TInfoListFrm::ShowSalesmen, &TInfoListFrm::ShowCars,
+                      &TInfoListFrm::ShowRecitems, &TInfoListFrm::ShowExamitems}) {
+        TInfoListFrm* f = show();
+        GuiTest::ProcessEvents();
+        ExpectColumnsFit(f->Grid, f->Caption());
+        if (const char* dir = getenv("QZ_KEEP_PICTURES"); dir && f->Caption() == "车辆记录")
+            EXPECT_TRUE(GuiTest::SavePng(f, std::string(dir) + "/InfoListFrm-cars.png"));
+    }
+    TTrainerList trainers(nullptr);
+    trainers.Query();
+    TDialogScript script({[&] {
+        auto* p = ShownForm<TPickerFrm>();
+        ASSERT_NE(p, nullptr);
+        GuiTest::ProcessEvents();
+        ExpectColumnsFit(p->Grid, "选择");
+        p->Button2->Click();
+    }});
+    TPickerFrm::Execute(&trainers, trainers.DataSet(), 1002);
 }
 
 // ---- picker -----------------------------------------------------------------------------

@@ -46,7 +46,10 @@ protected:
         }
         return out;
     }
-    std::string Width(const char* field) const { return std::to_string(Data()->FieldByName(field)->DisplayWidth()); }
+    std::string Width(const char* field) const
+    {
+        return std::to_string(qzGridLayout::DefaultWidth(Data()->FieldByName(field), Grid->Font()));
+    }
     TCustomADODataSet* Ado() const { return static_cast<TCustomADODataSet*>(Data()); }
     TqzDBGrid* Grid = nullptr;
 };

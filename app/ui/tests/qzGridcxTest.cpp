@@ -47,7 +47,7 @@ protected:
         std::string out;
         for (const char* f : {"Id", "Name", "Sex", "Signdate", "Notes"})
             out += (out.empty() ? "" : " ") + std::string(f) + "+" +
-                   std::to_string(std::max(Data()->FieldByName(f)->DisplayWidth(), Grid->View()->Columns(0)->MinWidth()));
+                   std::to_string(std::max(qzGridLayout::DefaultWidth(Data()->FieldByName(f), Grid->Font()), Grid->View()->Columns(0)->MinWidth()));
         return out;
     }
     // Widths that fit the texts, so that every row shows one line high.
@@ -101,11 +101,11 @@ TEST_F(GridcxTest, ConstructionMakesAReadOnlyViewWithItsMenuAndActions)
 TEST_F(GridcxTest, LayoutTextsApplyAsStored)
 {
     MakeGrid();
-    // A column's default width: its field's display width, no less than the column's minimum.
+    // A column's default width: room for its caption and a typical value, no less than the column's minimum.
     auto w = [&](const std::string& column) {
         const std::string field = column.substr(0, column.size() - 1);
         return column +
-               std::to_string(std::max(Data()->FieldByName(field)->DisplayWidth(), Grid->View()->Columns(0)->MinWidth()));
+               std::to_string(std::max(qzGridLayout::DefaultWidth(Data()->FieldByName(field), Grid->Font()), Grid->View()->Columns(0)->MinWidth()));
     };
     struct Case {
         const char* Name;
