@@ -54,28 +54,69 @@ static HRGN NewRgn(const QRegion& r)
 
 // ---- fonts ------------------------------------------------------------------------
 
+const std::vector<TFontSubstitute>& FontSubstitutes()
+{
+    static const std::vector<TFontSubstitute> table{
+        // Latin faces with free twins of the same advance widths.
+        {"Arial", "Liberation Sans", true},
+        {"Times New Roman", "Liberation Serif", true},
+        {"Courier New", "Liberation Mono", true},
+        {"Arial Narrow", "Nimbus Sans Narrow", true},
+        // The dialog faces have no free twin; Arial's widths are the
+        // closest (Tahoma's figures are 2 % narrower, DejaVu's 14 % wider).
+        {"Tahoma", "Liberation Sans", false},
+        {"MS Sans Serif", "Liberation Sans", false},
+        {"Microsoft Sans Serif", "Liberation Sans", false},
+        {"MS Shell Dlg", "Liberation Sans", false},
+        {"MS Shell Dlg 2", "Liberation Sans", false},
+        {"Segoe UI", "Liberation Sans", false},
+        {"System", "Liberation Sans", false},
+        {"Small Fonts", "Liberation Sans", false},
+        {"Verdana", "DejaVu Sans", false},
+        {"MS Serif", "Liberation Serif", false},
+        {"Georgia", "DejaVu Serif", false},
+        {"Courier", "Liberation Mono", false},
+        {"Lucida Console", "Liberation Mono", false},
+        {"Consolas", "Liberation Mono", false},
+        {"Fixedsys", "Liberation Mono", false},
+        {"Terminal", "Liberation Mono", false},
+        // The Chinese faces: ASCII half an em wide, ideographs a whole one.
+        {"宋体", ChineseFallbackFamily, true},
+        {"新宋体", ChineseFallbackFamily, true},
+        {"SimSun", ChineseFallbackFamily, true},
+        {"NSimSun", ChineseFallbackFamily, true},
+        {"黑体", ChineseFallbackFamily, true},
+        {"SimHei", ChineseFallbackFamily, true},
+        {"楷体", ChineseFallbackFamily, true},
+        {"楷体_GB2312", ChineseFallbackFamily, true},
+        {"KaiTi", ChineseFallbackFamily, true},
+        {"KaiTi_GB2312", ChineseFallbackFamily, true},
+        {"仿宋", ChineseFallbackFamily, true},
+        {"仿宋_GB2312", ChineseFallbackFamily, true},
+        {"FangSong", ChineseFallbackFamily, true},
+        {"FangSong_GB2312", ChineseFallbackFamily, true},
+        {"幼圆", ChineseFallbackFamily, true},
+        {"YouYuan", ChineseFallbackFamily, true},
+        {"隶书", ChineseFallbackFamily, true},
+        {"LiSu", ChineseFallbackFamily, true},
+        // Proportional ASCII: the proportional face of the same ideographs.
+        {"微软雅黑", "Noto Sans CJK SC", false},
+        {"Microsoft YaHei", "Noto Sans CJK SC", false},
+    };
+    return table;
+}
+
 void qzgui::EnsureFontSubstitutions()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    const QStringList sans{"Noto Sans CJK SC", "DejaVu Sans"};
-    const QStringList latinSans{"DejaVu Sans", "Noto Sans CJK SC"};
-    const QStringList serif{"Noto Serif CJK SC", "DejaVu Serif", "Noto Sans CJK SC"};
-    const QStringList mono{"DejaVu Sans Mono", "Noto Sans Mono CJK SC"};
-    for (const char* n : {"宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei", "微软雅黑",
-                          "Microsoft YaHei", "幼圆", "隶书"})
-        QFont::insertSubstitutions(QString::fromUtf8(n), sans);
-    for (const char* n : {"楷体_GB2312", "楷体", "仿宋_GB2312", "仿宋", "KaiTi", "FangSong"})
-        QFont::insertSubstitutions(QString::fromUtf8(n), serif);
-    for (const char* n : {"MS Sans Serif", "Tahoma", "Arial", "Verdana", "Segoe UI", "System",
-                          "MS Shell Dlg", "MS Shell Dlg 2", "Small Fonts", "Arial Narrow"})
-        QFont::insertSubstitutions(QString::fromUtf8(n), latinSans);
-    for (const char* n : {"Times New Roman", "MS Serif", "Georgia"})
-        QFont::insertSubstitutions(QString::fromUtf8(n), QStringList{"DejaVu Serif", "Noto Serif CJK SC"});
-    for (const char* n : {"Courier New", "Courier", "Fixedsys", "Terminal", "Lucida Console",
-                          "Consolas"})
-        QFont::insertSubstitutions(QString::fromUtf8(n), mono);
+    const QString chinese = QString::fromUtf8(ChineseFallbackFamily);
+    for (const TFontSubstitute& s : FontSubstitutes()) {
+        QStringList families{QString::fromUtf8(s.Family)};
+        if (families.front() != chinese) families << chinese;
+        QFont::insertSubstitutions(QString::fromUtf8(s.Name), families);
+    }
 }
 
 std::vector<std::string> FontFamiliesOf(const std::string& name)

@@ -303,7 +303,7 @@ TEST(TextLayout, WhatWasMeasuredServesOnlyItsOwnFontAndText)
         int Style;
         std::string Text;
     } cases[] = {
-        {10, 0, para}, {20, TfrxFont::Bold, para}, {10, TfrxFont::Bold, para}, {10, 0, para},
+        {10, 0, para}, {20, TfrxFont::Bold, para}, {11, TfrxFont::Bold, para}, {10, 0, para},
         {10, 0, "<b>驾校</b>学员 <i>Wm</i> " + para}, {10, 0, para},
     };
     struct Result {
