@@ -15,6 +15,7 @@
 #include "frxClass.h"
 #include "frxGraphicData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -92,11 +93,17 @@ template <class B> B* Band(TfrxReportPage* page, const std::string& name, double
     return b;
 }
 
+// The memos above and below the table, which end where the table ends.
+const char* const kTitleMemos[] = {"SchoolName", "Title", "Period", "Printed", "PageNo"};
+
 // The script that adds a header, a cell and (summed) a footer memo for each
 // item field of d0, copied from the hidden templates, from X on; the memos
-// named in after (with their offsets) then follow the last item column.
+// named in after (with their offsets) then follow the last item column, and
+// the title's and footer's memos end with the table (afterWidth past the
+// last item column), on the page.
 std::string ItemScript(double start, double width, bool summed,
-                       const std::vector<std::pair<std::string, double>>& after)
+                       const std::vector<std::pair<std::string, double>>& after, double afterWidth,
+                       double pageWidth, bool period)
 {
     std::string s =
         "var\r\n"
@@ -137,6 +144,10 @@ std::string ItemScript(double start, double width, bool summed,
          "  end;\r\n"
          "  Names.Free;\r\n";
     for (const auto& [name, offset] : after) s += "  " + name + ".Left := X + " + FloatToStr(offset) + ";\r\n";
+    s += "  X := X + " + FloatToStr(afterWidth) + ";\r\n"
+         "  if X > " + FloatToStr(pageWidth) + " then X := " + FloatToStr(pageWidth) + ";\r\n";
+    for (const char* name : kTitleMemos)
+        if (period || std::string(name) != "Period") s += "  " + std::string(name) + ".Width := X;\r\n";
     s += "end.\r\n";
     return s;
 }
@@ -161,7 +172,14 @@ std::string Build(const TLayout& l)
     page->SetName("Page1");
     page->SetDefaults();
     if (l.Landscape) page->SetOrientation(frxEnums::poLandscape);
-    const double width = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+    const double pageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+    // The title and the page numbers stand over the table, so the date
+    // printed on the right ends where the table does (the item columns'
+    // script widens them with the table).
+    double tableWidth = 0;
+    for (const auto* columns : {&l.Columns, &l.After})
+        for (const TColumn& c : *columns) tableWidth += c.Width;
+    const double width = std::min(pageWidth, tableWidth);
 
     double top = 0;
     const double titleHeight = l.Period.empty() ? 68 : 88;
@@ -268,7 +286,12 @@ std::string Build(const TLayout& l)
             if (report.FindObject(Format("%s%d", {kind, n}))) after.emplace_back(Format("%s%d", {kind, n}), x - itemsStart);
         x += c.Width;
     }
-    if (l.Items.Width > 0) report.ScriptText()->SetText(ItemScript(itemsStart, l.Items.Width, l.Items.Summed, after));
+    if (l.Items.Width > 0) {
+        double afterWidth = 0;
+        for (const TColumn& c : l.After) afterWidth += c.Width;
+        report.ScriptText()->SetText(
+            ItemScript(itemsStart, l.Items.Width, l.Items.Summed, after, afterWidth, pageWidth, !l.Period.empty()));
+    }
     TMemoryStream stream;
     report.SaveToStream(&stream, true, false);
     report.Clear();

@@ -13,12 +13,19 @@
 #include "frxClass.h"
 #include "frxExportPDF.h"
 #include "frxPreviewPages.h"
+#include "Graphics.h"
+#include "GuiTesting.h"
 
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 namespace {
+
+// The memos over and under the table.
+const char* const kTitleMemos[] = {"SchoolName", "Title", "Period", "Printed", "PageNo"};
 
 std::string BuiltInDatabase() { return std::string(QZ_BINARY_DIR) + "/app/pemtal.mdb"; }
 
@@ -82,6 +89,12 @@ protected:
         int Pages = 0;
         int PreviewPages = 0;
         std::string Errors;
+        // On the first page (pixels from the left margin): where the table
+        // ends, and where each memo over and under it ends.
+        double TableRight = 0;
+        std::map<std::string, double> TitleRights;
+        // The right end of the date after "打印日期:" in the PDF (points from the paper's edge).
+        double PrintedDateRight = 0;
     };
 
     // Prepares the group's first layout over the data sets and reads its PDF back.
@@ -99,12 +112,31 @@ protected:
             return out;
         }
         out.PreviewPages = r->PreviewPages()->Count();
+        auto* pages = dynamic_cast<TfrxPreviewPages*>(r->PreviewPages());
+        for (TfrxComponent* c : pages->GetPage(0)->AllObjects()) {
+            auto* m = DynamicCast<TfrxCustomMemoView>(c);
+            if (!m || !m->Visible()) continue;
+            const double right = m->AbsLeft() + m->Width();
+            if (std::count(std::begin(kTitleMemos), std::end(kTitleMemos), m->Name()))
+                out.TitleRights[m->Name()] = right;
+            else
+                out.TableRight = std::max(out.TableRight, right);
+        }
+        TBitmap preview(int(pages->GetPage(0)->PaperWidth() * fr01cm), int(pages->GetPage(0)->PaperHeight() * fr01cm));
+        preview.Canvas()->Brush()->SetColor(clWhite);
+        preview.Canvas()->FillRect(Rect(0, 0, preview.Width(), preview.Height()));
+        pages->DrawPage(0, preview.Canvas(), 1, 1, 0, 0);
+        GuiTest::SavePng(&preview, Format("first-layout-preview-%d.png", {group}));
         const std::string pdf = Dir.File(Format("group%d.pdf", {group}));
         TfrxPDFExport filter;
         filter.ShowDialog = false;
         filter.FileName = pdf;
         EXPECT_TRUE(r->Export(&filter));
         out.Text = RunTool("pdftotext -layout '" + pdf + "' - 2>&1");
+        const std::string boxes = RunTool("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>&1");
+        const size_t label = boxes.find(">打印日期:</word>");
+        const size_t date = boxes.find("xMax=\"", label == std::string::npos ? boxes.size() : label);
+        if (date != std::string::npos) out.PrintedDateRight = std::atof(boxes.c_str() + date + 6);
         const std::string info = RunTool("pdfinfo '" + pdf + "' 2>&1");
         const size_t at = info.find("Pages:");
         out.Pages = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
@@ -180,6 +212,14 @@ TEST_F(FirstLayoutsTest, EveryGroupPrints)
         ExpectHas(p.Text, c.Shows, Format("group %d", {c.Group}));
         ExpectHas(p.Text, {"恒岳驾驶员培训学校", "制表: sa", Format("第 1 页 / 共 %d 页", {c.Pages})},
                   Format("group %d", {c.Group}));
+        // The title, the date printed and the page numbers end where the
+        // table ends (with the item columns the script made), in the
+        // preview and in the PDF: 10 mm of margin, 0.75 points a pixel; a
+        // right-aligned line ends its memo's gap less one pixel from its edge.
+        EXPECT_EQ(p.TitleRights.size(), 5u) << c.Group;
+        for (const auto& [name, right] : p.TitleRights) EXPECT_NEAR(right, p.TableRight, 0.5) << c.Group << " " << name;
+        EXPECT_GT(p.PrintedDateRight, 0) << c.Group;
+        EXPECT_LE(p.PrintedDateRight, 10 * 72 / 25.4 + (p.TableRight + 1) * 0.75) << c.Group;
     }
 }
 
