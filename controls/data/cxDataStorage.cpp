@@ -245,9 +245,8 @@ void TcxWideStringValueType::StoreVariant(void* data, const Variant& value) cons
     std::u16string w = text ? Utf8ToUtf16(*text) : Utf8ToUtf16(VarToStr(value));
     auto* s = Get<std::u16string*>(data);
     if (s) *s = std::move(w);
-    // A copy holds just the units (the conversion reserves one per byte), so
-    // a short text such as a name stays within the string itself.
-    else Put(data, new std::u16string(w));
+    // The conversion holds just the units, so the cell takes it as it is.
+    else Put(data, new std::u16string(std::move(w)));
 }
 int TcxWideStringValueType::CompareRaw(const void* r1, const void* r2) const
 {

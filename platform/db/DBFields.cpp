@@ -629,6 +629,12 @@ TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner) { FD
 
 Variant TWideStringField::Normalize(const Variant& v) const
 {
+    // Every text of every row read passes here: one that fits is kept, not
+    // copied (no more bytes than the size means no more characters).
+    if (v.VType() == varString || v.VType() == varOleStr) {
+        const std::string& t = v.RawString();
+        if (FSize <= 0 || t.size() <= size_t(FSize) || Length(t) <= FSize) return VarAsType(v, varOleStr);
+    }
     std::string s;
     try {
         s = v.AsString();

@@ -179,7 +179,9 @@ Variant TRowStore::Decode(const uint8_t*& p, const std::vector<Variant>& aside)
         size_t n = size_t(GetCount(p));
         std::string t(reinterpret_cast<const char*>(p), n);
         p += n;
-        return kind == kText ? Variant(std::move(t)) : Variant::FromWide(t);
+        if (kind == kText) return Variant(std::move(t));
+        // Made as text and retyped: the bytes are not copied again.
+        return VarAsType(Variant(std::move(t)), varOleStr);
     }
     default:
         return aside[size_t(GetCount(p))];

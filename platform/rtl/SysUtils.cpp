@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,8 +173,10 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals,
         return r;
     }
     const int base = source == TDigitSource::Exact ? 40 : MaxDigits;
+    // The same correctly rounded digits as printf's %e gives, made several
+    // times faster (reports format every position and value they place).
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%.*e", base - 1, a);
+    *std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, base - 1).ptr = '\0';
     // d.ddd…de[+-]xx
     std::string digits;
     digits += buf[0];

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <iconv.h>
 #include <mutex>
@@ -288,18 +289,27 @@ size_t LastDelim(std::string_view s)
 
 std::string Utf8ToGbk(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
+    // No character takes more bytes in GBK than in UTF-8: the result is
+    // written in place and cut to its length at the end (an export passes
+    // every byte it writes through here).
+    std::string out(utf8.size(), '\0');
+    char* o = out.data();
+    const GbkTables& t = Tables();
     size_t i = 0;
     while (i < utf8.size()) {
-        uint32_t cp = NextCodePoint(utf8, i);
-        if (cp == kBad) { out += '?'; continue; }
-        if (cp == 0) { out += '\0'; continue; }
-        uint16_t code = GbkCode(cp);
-        if (!code) out += '?';
-        else if (code > 0xFF) { out += char(code >> 8); out += char(code & 0xFF); }
-        else out += char(code);
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            *o++ = char(c);
+            ++i;
+            continue;
+        }
+        const uint32_t cp = NextCodePoint(utf8, i);
+        const uint16_t code = cp > 0xFFFF ? 0 : t.Enc[cp];   // kBad is above 0xFFFF too
+        if (!code) *o++ = '?';
+        else if (code > 0xFF) { *o++ = char(code >> 8); *o++ = char(code & 0xFF); }
+        else *o++ = char(code);
     }
+    out.resize(size_t(o - out.data()));
     return out;
 }
 
@@ -410,21 +420,38 @@ std::string GbkCopy(std::string_view utf8, int index, int count)
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
 {
-    std::u16string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
+    // A text has no more units than bytes. Short texts are decoded into a
+    // buffer kept for the next call and copied out once, so the result holds
+    // just its units and costs one allocation (the grids keep every text
+    // cell of a list as it comes from here).
+    constexpr size_t kBuffered = 4096;
+    thread_local std::unique_ptr<char16_t[]> buffer;
+    std::u16string large;
+    char16_t* out;
+    if (utf8.size() <= kBuffered) {
+        if (!buffer) buffer.reset(new char16_t[kBuffered]);
+        out = buffer.get();
+    } else {
+        large.resize(utf8.size());
+        out = large.data();
+    }
+    size_t at = 0;
+    for (size_t i = 0; i < utf8.size();) {
         uint32_t cp = NextCodePoint(utf8, i);
         if (cp == kBad) cp = 0xFFFD;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
+            out[at++] = char16_t(0xD800 + (cp >> 10));
+            out[at++] = char16_t(0xDC00 + (cp & 0x3FF));
         } else {
-            out += char16_t(cp);
+            out[at++] = char16_t(cp);
         }
     }
-    return out;
+    if (utf8.size() > kBuffered) {
+        large.resize(at);
+        return large;
+    }
+    return std::u16string(out, at);
 }
 
 std::string Utf16ToUtf8(std::u16string_view s)

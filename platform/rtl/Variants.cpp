@@ -558,8 +558,16 @@ Variant VarAsType(const Variant& v, TVarType t)
     case varSQLTimeStamp: return Variant::FromSQLTimeStamp(v.AsDate());
     case varFMTBcd: return Variant::FromBcd(v.AsDouble());
     case varBoolean: return Variant(v.AsBoolean());
-    case varString: return Variant(v.AsString());
-    case varOleStr: return Variant::FromWide(v.AsString());
+    case varString:
+    case varOleStr:
+        // From one text kind to the other the text is shared, not copied:
+        // a variant's text never changes once made.
+        if (v.VType() == varString || v.VType() == varOleStr) {
+            Variant r = v;
+            VA::Type(r) = t;
+            return r;
+        }
+        return t == varString ? Variant(v.AsString()) : Variant::FromWide(v.AsString());
     case varDispatch: return Variant::FromDispatch(v.AsDispatch());
     case varUnknown: return Variant::FromUnknown(v.AsUnknown());
     default: CastError(v.VType(), t);

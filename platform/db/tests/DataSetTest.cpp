@@ -242,6 +242,35 @@ TEST(DataSet, FieldTextsAndConversions)
     ds->Post();
 }
 
+// A wide text field's size counts characters, whatever kind of text comes
+// in and however many bytes its characters take.
+TEST(DataSet, WideTextFieldsKeepUpToTheirSizeInCharacters)
+{
+    TDataSet ds;
+    ds.FieldDefs()->Add("Title", ftWideString, 3);
+    ds.CreateDataSet();
+    TField* title = ds.FieldByName("Title");
+    struct Case {
+        Variant In;
+        const char* Out;
+    } cases[] = {
+        {Variant("abc"), "abc"},
+        {Variant("abcd"), "abc"},
+        {Variant("恒岳"), "恒岳"},   // more bytes than the size, fewer characters
+        {Variant("恒岳驾校"), "恒岳驾"},
+        {Variant::FromWide("驾校abc"), "驾校a"},
+        {Variant::FromWide("ab"), "ab"},
+        {Variant(12345), "123"},
+    };
+    for (const Case& c : cases) {
+        ds.Append();
+        title->SetValue(c.In);
+        ds.Post();
+        EXPECT_EQ(title->AsString(), c.Out) << c.Out;
+        EXPECT_EQ(title->Value().VType(), varOleStr) << c.Out;
+    }
+}
+
 TEST(DataSet, IntegerFieldRanges)
 {
     TDataSet ds;

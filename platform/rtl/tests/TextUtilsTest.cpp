@@ -133,6 +133,38 @@ TEST(Utf16, RoundTripsIncludingSurrogatePairs)
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+// Short texts and long ones (decoded by different roads) give the same
+// units: a text converted whole equals its parts converted one by one.
+TEST(Utf16, ShortAndLongTextsConvertAlike)
+{
+    struct Case {
+        const char* Name;
+        std::string Text;
+        size_t Units;
+    } cases[] = {
+        {"empty", "", 0},
+        {"ascii", "abc", 3},
+        {"chinese", "恒岳驾校", 4},
+        {"astral", "😀", 2},
+        {"stray continuation", "a\x80" "b", 3},
+        {"cut sequence", "\xE6\x81", 2},
+        {"overlong", "\xC0\xAF", 2},
+        {"encoded surrogate", "\xED\xA0\x80", 3},
+    };
+    for (const Case& c : cases) {
+        const std::u16string w = Utf8ToUtf16(c.Text);
+        EXPECT_EQ(w.size(), c.Units) << c.Name;
+        std::string longText;
+        std::u16string expected;
+        while (longText.size() <= 10000) {
+            longText += c.Text + "x";
+            expected += w + u"x";
+        }
+        EXPECT_EQ(Utf8ToUtf16(longText), expected) << c.Name;
+    }
+    EXPECT_EQ(Utf8ToUtf16("a\x80" "b")[1], 0xFFFD);
+}
+
 // ---- comparison --------------------------------------------------------------------
 
 TEST(Compare, ChineseSortsInGbkOrder)

@@ -144,6 +144,17 @@ TEST_F(VariantsTest, StrictNullConversionRaisesButVarToStrStaysEmpty)
     EXPECT_EQ(Show(VarAsType(Null(), varString)), "String ");
 }
 
+TEST_F(VariantsTest, TextKindsTurnIntoEachOtherWithTheirText)
+{
+    const Variant text("恒岳驾校"), wide = VarAsType(text, varOleStr), back = VarAsType(wide, varString);
+    EXPECT_EQ(wide.VType(), varOleStr);
+    EXPECT_EQ(back.VType(), varString);
+    EXPECT_EQ(text.VType(), varString);   // the source stays what it was
+    for (const Variant* v : {&text, &wide, &back}) EXPECT_EQ(v->AsString(), "恒岳驾校");
+    EXPECT_EQ(VarAsType(Variant(12), varOleStr).AsString(), "12");
+    EXPECT_EQ(VarAsType(Variant(12), varOleStr).VType(), varOleStr);
+}
+
 TEST_F(VariantsTest, ErrorMessagesNameTheTypes)
 {
     EXPECT_EQ(Try([] { return IntToStr(Variant("abc").AsInteger()); }),
