@@ -22,6 +22,17 @@ namespace {
 
 class FaultsTest : public UiDbTest {};
 
+// The text of the failure the call raised ("" when none).
+template <class Fn> std::string FailureText(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 TEST_F(FaultsTest, ARestoreTakesOnlyAWholeBackupOfTheSchool)
 {
     Exec("insert into students (Id, Name) values (1, '张三')");
@@ -81,13 +92,7 @@ TEST_F(FaultsTest, ABackupToAFullDiskSaysSo)
 {
     const std::string target = Dir.File("full.bak");
     std::string message;
-    WithFileSizeLimit(2048, [&] {
-        try {
-            TFrmBackup::BackupTo(target);
-        } catch (const Exception& e) {
-            message = e.what();
-        }
-    });
+    WithFileSizeLimit(2048, [&] { message = FailureText([&] { TFrmBackup::BackupTo(target); }); });
     EXPECT_EQ(message, "备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在.\r\n原因:磁盘已满");
     EXPECT_FALSE(FileExists(target));
     EXPECT_FALSE(FileExists(target + ".part"));
@@ -104,12 +109,7 @@ TEST_F(FaultsTest, AnImportIntoAFullDatabaseShowsTheEnginesFirstError)
         staged->Post();
     }
     GDatabase->Execute("pragma max_page_count=" + Value("pragma page_count"));
-    std::string message;
-    try {
-        importer.Save();
-    } catch (const Exception& e) {
-        message = e.what();
-    }
+    const std::string message = FailureText([&] { importer.Save(); });
     EXPECT_NE(message.find("行数据不能保存,没有导入任何数据:"), std::string::npos) << message;
     EXPECT_NE(message.find("database or disk is full"), std::string::npos) << message;
     EXPECT_EQ(message.find("rollback"), std::string::npos) << message;
@@ -123,13 +123,7 @@ TEST_F(FaultsTest, ClearingDataOnAFullDiskShowsTheFirstErrorAndKeepsEverything)
     Exec("insert into exams (Id, StudentId, ItemId) values (1, 1, 1)");
     Exec("insert into receipts (Id, StudentId, Recfund) values (1, 1, 100)");
     std::string message;
-    WithFileSizeLimit(100, [&] {
-        try {
-            ClearData::Clear(true);
-        } catch (const Exception& e) {
-            message = e.what();
-        }
-    });
+    WithFileSizeLimit(100, [&] { message = FailureText([] { ClearData::Clear(true); }); });
     EXPECT_NE(message.find("database or disk is full"), std::string::npos) << message;
     EXPECT_EQ(message.find("rollback"), std::string::npos) << message;
     EXPECT_NE(message.find("delete from exams"), std::string::npos) << "the first statement's error: " << message;
@@ -166,12 +160,7 @@ TEST_F(FaultsTest, ASaveWaitingForAnotherWorkstationKeepsTheWindowPaintedUnderTh
     save.SetConnection(GDatabase->Connection());
     save.SetCommandTimeout(1);
     save.SetCommandText("insert into cars (Id) values (1)");
-    std::string message;
-    try {
-        save.Execute();
-    } catch (const Exception& e) {
-        message = e.what();
-    }
+    const std::string message = FailureText([&] { save.Execute(); });
     qzAdo::SetBusyWaitHook(prevHook);
     EXPECT_GT(paints, 0) << "the window was not painted while the save waited";
     EXPECT_TRUE(waitCursorWhilePainting);
