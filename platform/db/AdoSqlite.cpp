@@ -332,7 +332,7 @@ public:
             sqlite3_close(db);
             throw EADOError("Could not open the database file '" + FFileName + "': " + msg);
         }
-        FTimeout = std::max(1, commandTimeout);
+        FTimeout = FWaitTimeout = std::max(1, commandTimeout);
         sqlite3_busy_handler(db, BusyHandler, this);
         sqlite3_extended_result_codes(db, 0);
         // A file that is not a database (or a damaged one) shows here, not
