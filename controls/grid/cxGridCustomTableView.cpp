@@ -1033,20 +1033,21 @@ void TcxCustomGridRecord::KeyDown(WORD& AKey, TShiftState AShift)
     }
 }
 
-void TcxCustomGridRecord::KeyPress(char& AKey)
+void TcxCustomGridRecord::KeyPress(char& AKey) { KeyPressChar(AKey, char32_t(static_cast<unsigned char>(AKey))); }
+
+void TcxCustomGridRecord::KeyPressChar(char& AKey, char32_t AChar)
 {
     if (KeyHandled) {
         KeyHandled = false;
         AKey = 0;
         return;
     }
-    auto ch = static_cast<unsigned char>(AKey);
-    if (ch != VK_BACK && ch != 22 && ch != 24 && ch < 32) return;
+    if (AChar != VK_BACK && AChar != 22 && AChar != 24 && AChar < 32) return;
     TcxCustomGridTableController* controller = Controller();
     TcxCustomGridTableItem* item = controller->FocusedItem();
     if (!HasCells() || !item) return;
     AKey = 0;
-    controller->EditingController()->ShowEditByKey(item, char32_t(ch));
+    controller->EditingController()->ShowEditByKey(item, AChar);
 }
 
 void TcxCustomGridRecord::SetExpanded(bool AValue)
@@ -3026,26 +3027,36 @@ void TcxCustomGridTableController::KeyPress(char& Key)
         return;
     }
     auto ch = static_cast<unsigned char>(Key);
-    const char lead = FIncSearchLead;
-    FIncSearchLead = 0;
+    // A Chinese character comes as its two GBK bytes: the search and the
+    // editor wait for the second and take the character whole. The first
+    // goes on unchanged, or the second would never be sent.
+    const char lead = FKeyLead;
+    FKeyLead = 0;
+    if (!lead && IsGbkLeadByte(ch)) {
+        FKeyLead = Key;
+        return;
+    }
+    std::string typed(1, Key);
+    char32_t whole = ch;
+    if (lead) {
+        const std::string pair{lead, Key};
+        typed = IsValidGbk(pair) ? GbkToUtf8(pair) : std::string();
+        const std::u16string unit = Utf8ToUtf16(typed);
+        whole = unit.size() == 1 ? char32_t(unit[0]) : 0;
+    }
     if (lead || ch == VK_BACK || ch >= 32) {
         TcxCustomGridTableItem* item = GetIncSearchItem();
         if (item && item->CanIncSearch() && !DataController()->IsEditing()) {
-            // A Chinese character comes as its two GBK bytes: the search
-            // waits for the second and takes the character whole. The first
-            // goes on unchanged, or the second would never be sent.
-            if (!lead && IsGbkLeadByte(ch)) {
-                FIncSearchLead = Key;
-                return;
-            }
-            const std::string pair{lead, Key};
-            std::string typed = !lead ? std::string(1, Key) : IsValidGbk(pair) ? GbkToUtf8(pair) : std::string();
             if (ch != VK_BACK && !typed.empty()) SetIncSearchingText(GetIncSearchingText() + typed);
             Key = 0;
             return;
         }
     }
-    if (TcxCustomGridRecord* record = GetFocusedRecord()) record->KeyPress(Key);
+    if (lead && !whole) {
+        Key = 0;   // two bytes that make no character
+        return;
+    }
+    if (TcxCustomGridRecord* record = GetFocusedRecord()) record->KeyPressChar(Key, whole);
 }
 
 void TcxCustomGridTableController::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -463,6 +463,9 @@ public:
     // Backspace, Ctrl+V, Ctrl+X and printable characters open the focused
     // item's editor with that character.
     virtual void KeyPress(char& AKey);
+    // The same for a whole character (a Chinese one typed as its two bytes),
+    // AKey being its last byte.
+    void KeyPressChar(char& AKey, char32_t AChar);
     virtual bool GetExpandable() { return false; }
     virtual bool GetExpanded() { return false; }
     virtual bool HasCells() { return false; }
@@ -1514,7 +1517,7 @@ private:
     bool FClickSelectionPending = false;
     int FPendingClickRow = -1;
     bool FSkipNextChar = false;
-    char FIncSearchLead = 0;   // the first byte of a Chinese character typed into the search
+    char FKeyLead = 0;   // the first byte of a Chinese character typed
     std::unique_ptr<TcxGridEditingController> FEditingController;
     // Off while a detail's master row is focused on the detail's behalf.
     bool FFocusingTakesFocus = true;

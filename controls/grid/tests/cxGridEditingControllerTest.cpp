@@ -198,6 +198,24 @@ TEST_F(GridEditingTest, KeysOnTheRecordOpenTheEditor)
     EXPECT_TRUE(DC()->IsEditing()) << "typing put the record into its edit state";
 }
 
+// A Chinese character typed on the grid (its two GBK bytes, or committed by
+// the input method) opens the editor and types itself whole.
+TEST_F(GridEditingTest, AChineseCharacterOpensTheEditorAndTypesItselfWhole)
+{
+    for (bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "input method" : "keys");
+        Editing()->HideEdit(false);
+        Site()->SetFocus();
+        GuiTest::ProcessEvents();
+        ASSERT_FALSE(Name()->Editing());
+        GuiTest::TypeText("张", inputMethod);
+        ASSERT_TRUE(Name()->Editing());
+        EXPECT_EQ(EditText(), "张");
+        GuiTest::TypeText("伟", inputMethod);
+        EXPECT_EQ(EditText(), "张伟");
+    }
+}
+
 TEST_F(GridEditingTest, EnterPostsTheValueAndClosesOrMovesToTheNextCell)
 {
     GuiTest::KeyPress(VK_F2);
