@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
 #include <iconv.h>
 #include <mutex>
@@ -420,17 +419,17 @@ std::string GbkCopy(std::string_view utf8, int index, int count)
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
 {
-    // A text has no more units than bytes. Short texts are decoded into a
-    // buffer kept for the next call and copied out once, so the result holds
-    // just its units and costs one allocation (the grids keep every text
-    // cell of a list as it comes from here).
-    constexpr size_t kBuffered = 4096;
-    thread_local std::unique_ptr<char16_t[]> buffer;
+    // A text has no more units than bytes. Short texts are decoded on the
+    // stack and copied out once, so the result holds just its units and
+    // costs one allocation (the grids keep every text cell of a list as it
+    // comes from here). No buffer outlives the call: texts are converted
+    // while the program ends too.
+    constexpr size_t kBuffered = 1024;
+    char16_t buffer[kBuffered];
     std::u16string large;
     char16_t* out;
     if (utf8.size() <= kBuffered) {
-        if (!buffer) buffer.reset(new char16_t[kBuffered]);
-        out = buffer.get();
+        out = buffer;
     } else {
         large.resize(utf8.size());
         out = large.data();
