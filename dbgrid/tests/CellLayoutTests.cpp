@@ -68,6 +68,9 @@ TEST(CellText, ShorteningDropsTwoCharactersFirstThenOneAtATime)
     GuiTest::Init();
     TBitmap b(10, 10);
     TCanvas* c = b.Canvas();
+    // A proportional face: in the default one ASCII is half-width, a dot as
+    // wide as a W.
+    c->Font()->SetName("Arial");
     auto w = [c](const char* t) { return c->TextWidth(t); };
     const std::string six = "WWWWWW", names = "学员姓名费用";
     ASSERT_LT(w("WWWWW..."), w("WWWWWW") - 1) << "the dots are narrower than a W";
@@ -91,6 +94,7 @@ TEST(CellText, ShorteningDropsTwoCharactersFirstThenOneAtATime)
     }
     // A line with an ellipsis goes out already shortened to the cell less its margin.
     TRecordingCanvas rec(300, 100);
+    rec.Font()->SetName("Arial");
     const TRect cell{0, 0, 2 + rec.TextWidth("WWWWWW") - 1, 20};
     DBGridEh::WriteCellText(&rec, cell, false, 2, 2, six, taLeftJustify, tlTop, false, true);
     const TCanvasOp* op = TextOp(rec, "WWWW...");
