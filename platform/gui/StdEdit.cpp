@@ -633,8 +633,9 @@ struct TCustomEdit::TImpl {
         PendingHigh = 0;
         switch (c) {
         case 0x01:
-            // Ctrl+A selects the whole text, as everywhere on the desktop.
-            E->Perform(EM_SETSEL, 0, LPARAM(-1));
+            // Ctrl+A selects the whole text, as everywhere on the desktop;
+            // with Alt held too it is another command's key (AltGr layouts).
+            if (GetKeyState(VK_MENU) >= 0) E->Perform(EM_SETSEL, 0, LPARAM(-1));
             return;
         case 0x03: E->Perform(WM_COPY); return;
         case 0x16: E->Perform(WM_PASTE); return;
