@@ -338,7 +338,12 @@ public:
         // A file that is not a database (or a damaged one) shows here, not
         // at the first statement.
         char* err = nullptr;
-        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &err);
+        {
+            // The check waits for another workstation like any statement,
+            // and its wait ends with it.
+            TWaitScope wait(*this, commandTimeout);
+            rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &err);
+        }
         if (rc != SQLITE_OK) {
             std::string msg = err ? err : FileEngineMessage(db, rc);
             sqlite3_free(err);
@@ -606,7 +611,7 @@ private:
         if (!FDb) throw EADOError("Operation is not allowed when the object is closed.");
         // The window system keeps the windows painted while a statement
         // waits; what it runs then must not reach the waiting connection.
-        if (FWaiting) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWaitTimeout);
+        if (FInHook) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWaitTimeout);
     }
     EADOError Failure(int rc, const std::string& engineText = {}) const
     {
@@ -640,10 +645,12 @@ private:
         const auto waited = Clock::now() - e->FWaitStart;
         if (waited >= limit) return 0;
         if (hook) {
+            e->FInHook = true;
             try {
                 hook(true);
             } catch (...) {
             }
+            e->FInHook = false;
         }
         const auto step = std::chrono::milliseconds(count < 10 ? 5 : 40);
         std::this_thread::sleep_for(std::min<Clock::duration>(step, limit - waited));
@@ -671,6 +678,11 @@ private:
     int FTimeout = 30;       // the connection's command time-out, seconds
     int FWaitTimeout = 30;   // the running statement's
     bool FWaiting = false;
+    // Set only while the window system's hook runs inside a wait: a statement
+    // it starts must not reach the connection that is waiting. A wait that
+    // ended some other way (the check when the file opens) must not shut the
+    // connection out afterwards.
+    bool FInHook = false;
     std::chrono::steady_clock::time_point FWaitStart;
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
