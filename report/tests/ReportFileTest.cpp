@@ -423,9 +423,11 @@ TEST(ReportFile, StylesFailingPartWayKeepNone)
 TEST(ReportFile, VariablesFailingPartWayKeepNone)
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<variables>\r\n";
+    // The literal's bytes, NULs included, without its closing NUL.
+    const auto Bytes = [](const auto& literal) { return std::string(literal, sizeof(literal) - 1); };
     const std::string cases[] = {
-        head + std::string("  <item Name=\"\xb1\xe4\0\0\" name=\"x\" Value=\"1\"/>\r\n</variables>\r\n", 65),
-        head + std::string("  <item Name=\"ok\" Value=\"1\"/>\r\n  <item Name=\"a\0\0b\" NAME=\"x\"/>\r\n</variables>\r\n", 76),
+        head + Bytes("  <item Name=\"\xb1\xe4\0\0\" name=\"x\" Value=\"1\"/>\r\n</variables>\r\n"),
+        head + Bytes("  <item Name=\"ok\" Value=\"1\"/>\r\n  <item Name=\"a\0\0b\" NAME=\"x\"/>\r\n</variables>\r\n"),
     };
     for (const std::string& c : cases) {
         TfrxVariables v;
