@@ -129,12 +129,12 @@ std::string TColumnEh::CellDisplayText() const
     // shows that row's text for the row's key, and, when the row stands for
     // keys the list lacks, for a key that finds nothing.
     if (CellKind() == ckLookup && FDropDownSpecRow && FDropDownSpecRow->Visible()) {
-        const TSpecRowEh* spec = FDropDownSpecRow.get();
+        const TSpecRowEh* specialRow = FDropDownSpecRow.get();
         Variant key = Null();
         if (f->DataSet() && !f->KeyFields().empty()) key = f->DataSet()->FieldValues(f->KeyFields());
-        if (ToolCtrlsEh::SameVariantValue(key, spec->Value()) && VarIsNull(key) == VarIsNull(spec->Value()))
-            return spec->CellText(0);
-        if (spec->ShowIfNotInKeyList() && !LookupValueFound(f)) return spec->CellText(0);
+        if (ToolCtrlsEh::SameVariantValue(key, specialRow->Value()) && VarIsNull(key) == VarIsNull(specialRow->Value()))
+            return specialRow->CellText(0);
+        if (specialRow->ShowIfNotInKeyList() && !LookupValueFound(f)) return specialRow->CellText(0);
     }
     return FormatFieldText();
 }

@@ -139,9 +139,9 @@ TEST(GridLookupCells, TheSpecialRowsTextShowsForItsKeyAndForKeysNotFound)
     TColumnEh* coach = host.Grid->Columns()->Add();
     coach->SetFieldName("Coach");
     ASSERT_EQ(coach->CellKind(), ckLookup);
-    TSpecRowEh* spec = coach->DropDownSpecRow();
-    spec->SetCellsText("(无)");
-    spec->SetValue(Null());
+    TSpecRowEh* specialRow = coach->DropDownSpecRow();
+    specialRow->SetCellsText("(无)");
+    specialRow->SetValue(Null());
     auto texts = [&] {
         std::vector<std::string> out;
         for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(coach->CellDisplayText());
@@ -149,12 +149,12 @@ TEST(GridLookupCells, TheSpecialRowsTextShowsForItsKeyAndForKeysNotFound)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(texts(), (V{"王伟", "", "李娜", ""})) << "a hidden special row changes nothing";
-    spec->SetVisible(true);
+    specialRow->SetVisible(true);
     EXPECT_EQ(texts(), (V{"王伟", "(无)", "李娜", "(无)"}));
-    spec->SetShowIfNotInKeyList(false);
+    specialRow->SetShowIfNotInKeyList(false);
     EXPECT_EQ(texts(), (V{"王伟", "", "李娜", "(无)"})) << "only its own key";
-    spec->SetShowIfNotInKeyList(true);
-    spec->SetValue(9);
+    specialRow->SetShowIfNotInKeyList(true);
+    specialRow->SetValue(9);
     EXPECT_EQ(texts(), (V{"王伟", "(无)", "李娜", "(无)"})) << "a key of its own, and Null finds nothing";
     look.Coaches->Close();
     EXPECT_EQ(texts(), (V{"(无)", "(无)", "(无)", "(无)"})) << "with the list closed no key is found";

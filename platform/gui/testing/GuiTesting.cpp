@@ -464,17 +464,19 @@ TBitmap* GrabPopupMenu()
     return b;
 }
 
-int RunUnderX(const std::string& filter, std::string& out)
+namespace {
+
+// This test program's own path, or empty when it cannot be read.
+std::string SelfExe()
 {
-    out.clear();
-    if (getenv("QZ_GUI_UNDER_X")) return -1;
-    if (system("command -v xvfb-run >/dev/null 2>&1") != 0) return -1;
     char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 1;
-    exe[n] = 0;
-    std::string cmd = std::string("env QZ_GUI_UNDER_X=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1024x768x24' '") +
-                      exe + "' --gtest_brief=1 '--gtest_filter=" + filter + "' 2>&1";
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n <= 0 ? std::string() : std::string(exe, size_t(n));
+}
+
+// Runs cmd through the shell, its output in out; a run that passed must say so.
+int RunTests(const std::string& cmd, std::string& out)
+{
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return 1;
     char buf[512];
@@ -482,6 +484,36 @@ int RunUnderX(const std::string& filter, std::string& out)
     int rc = pclose(p);
     if (rc == 0 && out.find("PASSED") == std::string::npos) rc = 1;
     return rc;
+}
+
+} // namespace
+
+int RunUnderX(const std::string& filter, std::string& out)
+{
+    out.clear();
+    if (getenv("QZ_GUI_UNDER_X")) return -1;
+    if (system("command -v xvfb-run >/dev/null 2>&1") != 0) return -1;
+    const std::string exe = SelfExe();
+    if (exe.empty()) return 1;
+    return RunTests(std::string("env QZ_GUI_UNDER_X=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1024x768x24' '") +
+                        exe + "' --gtest_brief=1 '--gtest_filter=" + filter + "' 2>&1",
+                    out);
+}
+
+int RunUnderWindowManager(const std::string& filter, std::string& out)
+{
+    out.clear();
+    if (getenv("QZ_GUI_UNDER_WM")) return -1;
+    if (system("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0) return -1;
+    const std::string exe = SelfExe();
+    if (exe.empty()) return 1;
+    // The window manager is ended by its id once the tests are done.
+    // (Inside the double quotes of the outer shell, the inner one's $ is escaped.)
+    const std::string script = std::string("openbox --sm-disable & wm=\\$!; sleep 1; "
+                                           "env QZ_GUI_UNDER_WM=1 QT_QPA_PLATFORM=xcb '") +
+                               exe + "' --gtest_brief=1 '--gtest_filter=" + filter +
+                               "'; rc=\\$?; kill \\$wm; wait \\$wm 2>/dev/null; exit \\$rc";
+    return RunTests("timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1", out);
 }
 
 } // namespace GuiTest

@@ -109,5 +109,8 @@ TBitmap* GrabPopupMenu();   // caller frees; null when none is up
 // (xvfb-run). Returns the exit code (0: all passed), with the output in out;
 // -1 when already under X or xvfb-run is missing (the caller skips).
 int RunUnderX(const std::string& filter, std::string& out);
+// The same on a scratch X server with a window manager (openbox); -1 when
+// already there or the tools are missing.
+int RunUnderWindowManager(const std::string& filter, std::string& out);
 
 } // namespace GuiTest

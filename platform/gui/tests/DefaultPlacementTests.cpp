@@ -18,36 +18,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// This test program's tests matching filter, run again on a scratch X server
-// with a window manager. -1 when already there or when the tools are missing.
-int RunUnderWindowManager(const std::string& filter, std::string& out)
-{
-    if (getenv("QZ_GUI_UNDER_WM")) return -1;
-    if (system("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0) return -1;
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 1;
-    exe[n] = 0;
-    // The window manager is ended by its id once the tests are done.
-    // (Inside the double quotes of the outer shell, the inner one's $ is escaped.)
-    const std::string script = std::string("openbox --sm-disable & wm=\\$!; sleep 1; "
-                                           "env QZ_GUI_UNDER_WM=1 QT_QPA_PLATFORM=xcb '") +
-                               exe + "' --gtest_brief=1 '--gtest_filter=" + filter +
-                               "'; rc=\\$?; kill \\$wm; wait \\$wm 2>/dev/null; exit \\$rc";
-    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 1;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int rc = pclose(p);
-    if (rc == 0 && out.find("PASSED") == std::string::npos) rc = 1;
-    return rc;
-}
-
-}  // namespace
-
 TEST(DefaultPlacement, OnlyTheSizeOfADefaultPlacedFormIsGiven)
 {
     GuiTest::Init();
@@ -97,7 +67,7 @@ TEST(DefaultPlacement, TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm)
         return;
     }
     std::string out;
-    const int rc = RunUnderWindowManager("DefaultPlacement.TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm", out);
+    const int rc = GuiTest::RunUnderWindowManager("DefaultPlacement.TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm", out);
     if (rc == -1) GTEST_SKIP() << "no X server with a window manager to start";
     EXPECT_EQ(rc, 0) << out;
 }
