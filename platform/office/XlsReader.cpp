@@ -1,6 +1,7 @@
 #include "XlsReader.h"
 
 #include "DateUtils.h"
+#include "XlsDateCells.h"
 #include "XlsFormulas.h"
 #include "SysUtils.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <string_view>
@@ -113,7 +115,37 @@ bool DateValue(int type, const char* text, TDateTime& value)
     return std::sscanf(text, "%d:%d:%d", &h, &mi, &s) == 3 && TryEncodeTime(h, mi, s, 0, value);
 }
 
-void SendCell(TAnswer& out, const void* handle, unsigned row, unsigned short col)
+void SendDate(TAnswer& out, int type, const char* text)
+{
+    TDateTime d = 0;
+    if (DateValue(type, text, d)) {
+        out.Byte(4);
+        out.F64(d);
+    } else {
+        out.Byte(3);
+        out.Text(text);
+    }
+}
+
+// A number the library gave of a cell whose style showed a date in the
+// file itself: the date the library would have made of it.
+bool SendPlannedDate(TAnswer& out, const XlsDateCells::TSheet* dates, unsigned row, unsigned short col,
+                     const FreeXL_CellValue& v)
+{
+    bool in1904 = false;
+    const XlsDateCells::TShow show = dates ? dates->Show(row, col, in1904) : XlsDateCells::TShow::Number;
+    if (show == XlsDateCells::TShow::Number) return false;
+    const bool whole = v.type == FREEXL_CELL_INT;
+    const std::string text =
+        XlsDateCells::Shown(show, in1904, whole, whole ? v.value.int_value : 0, whole ? 0.0 : v.value.double_value);
+    const int type = show == XlsDateCells::TShow::Date       ? FREEXL_CELL_DATE
+                     : show == XlsDateCells::TShow::DateTime ? FREEXL_CELL_DATETIME
+                                                             : FREEXL_CELL_TIME;
+    SendDate(out, type, text.c_str());
+    return true;
+}
+
+void SendCell(TAnswer& out, const void* handle, unsigned row, unsigned short col, const XlsDateCells::TSheet* dates)
 {
     FreeXL_CellValue v;
     if (freexl_get_cell_value(handle, row, col, &v) != FREEXL_OK) {
@@ -122,10 +154,12 @@ void SendCell(TAnswer& out, const void* handle, unsigned row, unsigned short col
     }
     switch (v.type) {
     case FREEXL_CELL_INT:
+        if (SendPlannedDate(out, dates, row, col, v)) return;
         out.Byte(1);
         out.U32(uint32_t(v.value.int_value));
         return;
     case FREEXL_CELL_DOUBLE:
+        if (SendPlannedDate(out, dates, row, col, v)) return;
         out.Byte(2);
         out.F64(v.value.double_value);
         return;
@@ -139,14 +173,7 @@ void SendCell(TAnswer& out, const void* handle, unsigned row, unsigned short col
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME: {
         if (!v.value.text_value) break;
-        TDateTime d = 0;
-        if (DateValue(v.type, v.value.text_value, d)) {
-            out.Byte(4);
-            out.F64(d);
-        } else {
-            out.Byte(3);
-            out.Text(v.value.text_value);
-        }
+        SendDate(out, v.type, v.value.text_value);
         return;
     }
     default: break;
@@ -199,7 +226,8 @@ void SendFormula(TAnswer& out, const XlsFormulas::TCell& cell)
     out.Byte(0);
 }
 
-void SendSheet(TAnswer& out, const void* handle, unsigned short index, const XlsFormulas::TSheet* formulas)
+void SendSheet(TAnswer& out, const void* handle, unsigned short index, const XlsFormulas::TSheet* formulas,
+               const XlsDateCells::TSheet* dates)
 {
     unsigned rows = 0;
     unsigned short columns = 0;
@@ -236,24 +264,45 @@ void SendSheet(TAnswer& out, const void* handle, unsigned short index, const Xls
             }
             while (next != end && (next->Row < r || (next->Row == r && next->Col < c))) ++next;
             if (next != end && next->Row == r && next->Col == c) SendFormula(out, *next);
-            else SendCell(out, handle, r, c);
+            else SendCell(out, handle, r, c, dates);
         }
 }
 
-// The formula values of the file, read apart from the library; false when
-// the file is a compound file whose workbook cannot be followed.
-bool ReadFormulas(const std::string& fileName, std::vector<XlsFormulas::TSheet>& sheets)
+// The library's copy of the file: when the date cells can be planned, the
+// copy whose date styles show plain numbers, in memory; else the file
+// itself. Gives the name the library opens it by.
+std::string LibraryCopy(const std::string& fileName, const std::string* bytes, XlsDateCells::TPlan& plan)
 {
-    std::string bytes;
-    if (!ReadWhole(fileName, bytes)) return false;
-    return XlsFormulas::Read(bytes, sheets) != XlsFormulas::TResult::Damaged;
+    if (!bytes || !XlsDateCells::Plan(*bytes, plan)) return fileName;
+    const int fd = ::memfd_create("workbook", 0);
+    if (fd < 0) {
+        plan = XlsDateCells::TPlan();
+        return fileName;
+    }
+    size_t at = 0;
+    while (at < plan.File.size()) {
+        const ssize_t n = ::write(fd, plan.File.data() + at, plan.File.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            plan = XlsDateCells::TPlan();
+            return fileName;
+        }
+        at += size_t(n);
+    }
+    // The child ends after reading: the descriptor goes with it.
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 [[noreturn]] void ReadInChild(const std::string& fileName, int fd)
 {
     TAnswer out(fd);
+    std::string bytes;
+    const bool whole = ReadWhole(fileName, bytes);
+    XlsDateCells::TPlan plan;
+    const std::string opened = LibraryCopy(fileName, whole ? &bytes : nullptr, plan);
     const void* handle = nullptr;
-    const int rc = freexl_open(fileName.c_str(), &handle);
+    const int rc = freexl_open(opened.c_str(), &handle);
     // The library may report success and yet give no workbook, when it gave
     // up part way: that too is a file it cannot read.
     if (rc != FREEXL_OK || !handle) {
@@ -275,7 +324,8 @@ bool ReadFormulas(const std::string& fileName, std::vector<XlsFormulas::TSheet>&
         out.Byte('E');
         out.Text("源文件" + fileName + "有 " + std::to_string(count) + " 个工作表,最多只能读取 " +
                  std::to_string(TXlsReader::kMaxSheets) + " 个.");
-    } else if (!ReadFormulas(fileName, formulas)) {
+    } else if (!whole || XlsFormulas::Read(bytes, formulas) == XlsFormulas::TResult::Damaged) {
+        // The formula values of the file, read apart from the library.
         out.Byte('E');
         out.Text(Damaged(fileName));
     } else {
@@ -292,7 +342,8 @@ bool ReadFormulas(const std::string& fileName, std::vector<XlsFormulas::TSheet>&
                 const XlsFormulas::TSheet* own = nullptr;
                 for (const auto& f : formulas)
                     if (f.Name == name) own = &f;
-                SendSheet(out, handle, static_cast<unsigned short>(i), own);
+                const XlsDateCells::TSheet* dates = i < plan.Sheets.size() ? &plan.Sheets[i] : nullptr;
+                SendSheet(out, handle, static_cast<unsigned short>(i), own, dates);
             }
         }
     }
