@@ -15,6 +15,7 @@
 #include "TextUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 
@@ -33,11 +34,43 @@ double RoundTo(double v, double step)
     return std::nearbyint(v / step) * step;   // ties to even under the default rounding mode
 }
 
-// Positions are mostly whole pixels: those skip the general float formatting.
-std::string F(double v)
+// The pieces of a difference text, appended where they are made: a built
+// report writes one such text for every object it prints.
+void AddAttr(std::string& r, std::string_view name, std::string_view value)
 {
-    if (v == double(int64_t(v)) && v > -1e15 && v < 1e15) return IntToStr(int64_t(v));
-    return FloatToStr(v);
+    r += ' ';
+    r += name;
+    r += "=\"";
+    r += value;
+    r += '"';
+}
+
+void AddCoordinate(std::string& r, std::string_view name, double value)
+{
+    r += ' ';
+    r += name;
+    r += "=\"";
+    frxUtils::AppendCoordinate(r, value);
+    r += '"';
+}
+
+void AddInt(std::string& r, std::string_view name, int64_t value)
+{
+    char digits[24];
+    auto res = std::to_chars(digits, digits + sizeof digits, value);
+    AddAttr(r, name, std::string_view(digits, size_t(res.ptr - digits)));
+}
+
+void AddBool(std::string& r, std::string_view name, bool value) { AddAttr(r, name, value ? "1" : "0"); }
+
+void AddXMLText(std::string& r, std::string_view name, std::string_view text)
+{
+    r.reserve(r.size() + name.size() + text.size() + 4);
+    r += ' ';
+    r += name;
+    r += "=\"";
+    frxXML::AppendXMLText(r, text);
+    r += '"';
 }
 
 template <class T> void FreeOwned(std::unique_ptr<T>& p)
@@ -340,7 +373,7 @@ TfrxPage* TfrxComponent::Page() const
 TfrxReport* TfrxComponent::Report() const
 {
     const TfrxComponent* c = this;
-    while (c && !c->Is<TfrxReport>()) c = c->FParent;
+    while (c && !c->IsReport()) c = c->FParent;
     return const_cast<TfrxReport*>(static_cast<const TfrxReport*>(c));
 }
 
@@ -432,24 +465,28 @@ void TfrxComponent::SaveToStream(TStream* stream, bool saveChildren, bool saveDe
 std::string TfrxComponent::Diff(TfrxComponent* t)
 {
     std::string r;
-    auto* view = DynamicCast<TfrxView>(this);
-    auto* memo = DynamicCast<TfrxCustomMemoView>(this);
-    if (!(view && view->Align != baNone) && std::fabs(FLeft - t->FLeft) > 1e-4) r += " l=\"" + F(FLeft) + "\"";
-    if (Is<TfrxBand>() || std::fabs(FTop - t->FTop) > 1e-4) r += " t=\"" + F(FTop) + "\"";
-    if (!(memo && memo->AutoWidth) && std::fabs(FWidth - t->FWidth) > 1e-4) r += " w=\"" + F(FWidth) + "\"";
-    if (std::fabs(FHeight - t->FHeight) > 1e-4) r += " h=\"" + F(FHeight) + "\"";
-    if (FVisible != t->FVisible) r += std::string(" Visible=\"") + (FVisible ? "1" : "0") + "\"";
+    if (std::fabs(FLeft - t->FLeft) > 1e-4) {
+        auto* view = DynamicCast<TfrxView>(this);
+        if (!(view && view->Align != baNone)) AddCoordinate(r, "l", FLeft);
+    }
+    if (std::fabs(FTop - t->FTop) > 1e-4 || Is<TfrxBand>()) AddCoordinate(r, "t", FTop);
+    if (std::fabs(FWidth - t->FWidth) > 1e-4) {
+        auto* memo = DynamicCast<TfrxCustomMemoView>(this);
+        if (!(memo && memo->AutoWidth)) AddCoordinate(r, "w", FWidth);
+    }
+    if (std::fabs(FHeight - t->FHeight) > 1e-4) AddCoordinate(r, "h", FHeight);
+    if (FVisible != t->FVisible) AddBool(r, "Visible", FVisible);
     if (!FParentFont) {
         const TfrxFont* a = FFont.get();
         const TfrxFont* b = t->FFont.get();
-        if (a->Name() != b->Name()) r += " Font.Name=\"" + frxXML::EncodeXMLText(a->Name()) + "\"";
-        if (a->Size() != b->Size()) r += " Font.Size=\"" + IntToStr(a->Size()) + "\"";
-        if (a->Color() != b->Color()) r += " Font.Color=\"" + IntToStr(a->Color()) + "\"";
-        if (a->Style() != b->Style()) r += " Font.Style=\"" + IntToStr(a->Style()) + "\"";
-        if (a->Charset() != b->Charset()) r += " Font.Charset=\"" + IntToStr(a->Charset()) + "\"";
+        if (a->Name() != b->Name()) AddXMLText(r, "Font.Name", a->Name());
+        if (a->Size() != b->Size()) AddInt(r, "Font.Size", a->Size());
+        if (a->Color() != b->Color()) AddInt(r, "Font.Color", a->Color());
+        if (a->Style() != b->Style()) AddInt(r, "Font.Style", a->Style());
+        if (a->Charset() != b->Charset()) AddInt(r, "Font.Charset", a->Charset());
     }
-    if (FParentFont != t->FParentFont) r += std::string(" ParentFont=\"") + (FParentFont ? "1" : "0") + "\"";
-    if (Tag() != t->Tag()) r += " Tag=\"" + IntToStr(int64_t(Tag())) + "\"";
+    if (FParentFont != t->FParentFont) AddBool(r, "ParentFont", FParentFont);
+    if (Tag() != t->Tag()) AddInt(r, "Tag", int64_t(Tag()));
     return r;
 }
 
@@ -755,7 +792,7 @@ std::string TfrxBand::GetDescription() const { return frxRes::Resources().Get("o
 namespace {
 bool OnDotMatrixPage(const TfrxComponent* c)
 {
-    return c->Parent() && c->Parent()->ClassName() == "TfrxDMPPage";
+    return c->Parent() && c->Parent()->ClassType()->Name == "TfrxDMPPage";
 }
 }
 
@@ -1028,14 +1065,19 @@ void TfrxFrame::Assign(TPersistent* source)
 std::string TfrxFrame::DiffText(const TfrxFrame* t) const
 {
     std::string r;
-    if (Color != t->Color) r += " Frame.Color=\"" + IntToStr(Color) + "\"";
-    if (DropShadow != t->DropShadow) r += std::string(" Frame.DropShadow=\"") + (DropShadow ? "1" : "0") + "\"";
-    if (ShadowColor != t->ShadowColor) r += " Frame.ShadowColor=\"" + IntToStr(ShadowColor) + "\"";
-    if (ShadowWidth != t->ShadowWidth) r += " Frame.ShadowWidth=\"" + F(ShadowWidth) + "\"";
-    if (Style != t->Style) r += " Frame.Style=\"" + IntToStr(int(Style)) + "\"";
-    if (!(Typ == t->Typ)) r += " Frame.Typ=\"" + IntToStr(int64_t(Typ.ToInt())) + "\"";
-    if (Width != t->Width) r += " Frame.Width=\"" + F(Width) + "\"";
+    AppendDiff(r, t);
     return r;
+}
+
+void TfrxFrame::AppendDiff(std::string& r, const TfrxFrame* t) const
+{
+    if (Color != t->Color) AddInt(r, "Frame.Color", Color);
+    if (DropShadow != t->DropShadow) AddBool(r, "Frame.DropShadow", DropShadow);
+    if (ShadowColor != t->ShadowColor) AddInt(r, "Frame.ShadowColor", ShadowColor);
+    if (ShadowWidth != t->ShadowWidth) AddCoordinate(r, "Frame.ShadowWidth", ShadowWidth);
+    if (Style != t->Style) AddInt(r, "Frame.Style", int(Style));
+    if (!(Typ == t->Typ)) AddInt(r, "Frame.Typ", int64_t(Typ.ToInt()));
+    if (Width != t->Width) AddCoordinate(r, "Frame.Width", Width);
 }
 
 TfrxView::TfrxView(TComponent* owner) : TfrxReportComponent(owner), FFrame(std::make_unique<TfrxFrame>())
@@ -1078,14 +1120,14 @@ std::string TfrxView::Diff(TfrxComponent* templ)
     std::string r = TfrxComponent::Diff(templ);
     auto* t = DynamicCast<TfrxView>(templ);
     if (!t) return r;
-    if (BrushStyle != t->BrushStyle) r += " BrushStyle=\"" + IntToStr(BrushStyle) + "\"";
-    if (Align != t->Align) r += " Align=\"" + IntToStr(int(Align)) + "\"";
-    if (Color != t->Color) r += " Color=\"" + IntToStr(Color) + "\"";
-    r += FFrame->DiffText(t->Frame());
-    if (Cursor != t->Cursor) r += " Cursor=\"" + IntToStr(Cursor) + "\"";
-    if (Printable != t->Printable) r += std::string(" Printable=\"") + (Printable ? "1" : "0") + "\"";
-    if (TagStr != t->TagStr) r += " TagStr=\"" + frxXML::EncodeXMLText(TagStr) + "\"";
-    if (URL != t->URL) r += " URL=\"" + frxXML::EncodeXMLText(URL) + "\"";
+    if (BrushStyle != t->BrushStyle) AddInt(r, "BrushStyle", BrushStyle);
+    if (Align != t->Align) AddInt(r, "Align", int(Align));
+    if (Color != t->Color) AddInt(r, "Color", Color);
+    FFrame->AppendDiff(r, t->Frame());
+    if (Cursor != t->Cursor) AddInt(r, "Cursor", Cursor);
+    if (Printable != t->Printable) AddBool(r, "Printable", Printable);
+    if (TagStr != t->TagStr) AddXMLText(r, "TagStr", TagStr);
+    if (URL != t->URL) AddXMLText(r, "URL", URL);
     return r;
 }
 
@@ -1097,7 +1139,7 @@ std::string TfrxShapeView::Diff(TfrxComponent* templ)
 {
     std::string r = TfrxView::Diff(templ);
     auto* t = DynamicCast<TfrxShapeView>(templ);
-    if (t && Shape != t->Shape) r += " Shape=\"" + IntToStr(int(Shape)) + "\"";
+    if (t && Shape != t->Shape) AddInt(r, "Shape", int(Shape));
     return r;
 }
 
@@ -1182,7 +1224,25 @@ void TfrxCustomMemoView::SetMemo(TStringList* v) { FMemo->Assign(v); }
 
 std::string TfrxCustomMemoView::Text() const { return FMemo->Text(); }
 
-void TfrxCustomMemoView::SetText(const std::string& v) { FMemo->SetText(v); }
+void TfrxCustomMemoView::SetText(const std::string& v)
+{
+    // A built report gives most objects one line of text for every row: a
+    // list that no one watches takes such a line in place, as splitting the
+    // text into lines afresh would leave it.
+    TStringList* m = FMemo.get();
+    if (!v.empty() && !m->OnChange && !m->OnChanging && !m->Sorted() &&
+        std::none_of(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        if (m->Count() == 0) {
+            m->Add(v);
+            return;
+        }
+        if (m->Count() == 1 && !m->Objects(0)) {
+            m->SetStrings(0, v);
+            return;
+        }
+    }
+    m->SetText(v);
+}
 
 void TfrxCustomMemoView::SetStyle(const std::string& v)
 {
@@ -1215,30 +1275,28 @@ std::string TfrxCustomMemoView::Diff(TfrxComponent* templ)
     std::string r = TfrxView::Diff(templ);
     auto* t = DynamicCast<TfrxCustomMemoView>(templ);
     if (!t) return r;
-    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-    if (AutoWidth != t->AutoWidth) r += " AutoWidth=\"" + b(AutoWidth) + "\"";
-    if (CharSpacing != t->CharSpacing) r += " CharSpacing=\"" + F(CharSpacing) + "\"";
-    if (GapX != t->GapX) r += " GapX=\"" + F(GapX) + "\"";
-    if (GapY != t->GapY) r += " GapY=\"" + F(GapY) + "\"";
-    if (HAlign != t->HAlign) r += " HAlign=\"" + IntToStr(int(HAlign)) + "\"";
-    if (Highlight()->Active != t->Highlight()->Active)
-        r += " Highlight.Active=\"" + b(Highlight()->Active) + "\"";
-    if (LineSpacing != t->LineSpacing) r += " LineSpacing=\"" + F(LineSpacing) + "\"";
-    if (FMemo->Count() == 0)
+    if (AutoWidth != t->AutoWidth) AddBool(r, "AutoWidth", AutoWidth);
+    if (CharSpacing != t->CharSpacing) AddCoordinate(r, "CharSpacing", CharSpacing);
+    if (GapX != t->GapX) AddCoordinate(r, "GapX", GapX);
+    if (GapY != t->GapY) AddCoordinate(r, "GapY", GapY);
+    if (HAlign != t->HAlign) AddInt(r, "HAlign", int(HAlign));
+    if (Highlight()->Active != t->Highlight()->Active) AddBool(r, "Highlight.Active", Highlight()->Active);
+    if (LineSpacing != t->LineSpacing) AddCoordinate(r, "LineSpacing", LineSpacing);
+    if (FMemo->Count() == 0) {
         r += " x=\"\"";
-    else if (FMemo->Count() == 1)
-        r += " x=\"" + frxXML::EncodeXMLText((*FMemo)[0]) + "\"";
-    else {
+    } else if (FMemo->Count() == 1) {
+        AddXMLText(r, "x", FMemo->Strings(0));
+    } else {
         std::string text = FMemo->Text();
         if (text.size() >= 2) text.resize(text.size() - 2);
-        r += " x=\"" + frxXML::VariantToXMLText(Variant(text)) + "\"";
+        AddXMLText(r, "x", text);
     }
-    if (ParagraphGap != t->ParagraphGap) r += " ParagraphGap=\"" + F(ParagraphGap) + "\"";
-    if (FRotation != t->FRotation) r += " Rotation=\"" + IntToStr(FRotation) + "\"";
-    if (RTLReading != t->RTLReading) r += " RTLReading=\"" + b(RTLReading) + "\"";
-    if (Underlines != t->Underlines) r += " Underlines=\"" + b(Underlines) + "\"";
-    if (VAlign != t->VAlign) r += " VAlign=\"" + IntToStr(int(VAlign)) + "\"";
-    if (WordWrap != t->WordWrap) r += " WordWrap=\"" + b(WordWrap) + "\"";
+    if (ParagraphGap != t->ParagraphGap) AddCoordinate(r, "ParagraphGap", ParagraphGap);
+    if (FRotation != t->FRotation) AddInt(r, "Rotation", FRotation);
+    if (RTLReading != t->RTLReading) AddBool(r, "RTLReading", RTLReading);
+    if (Underlines != t->Underlines) AddBool(r, "Underlines", Underlines);
+    if (VAlign != t->VAlign) AddInt(r, "VAlign", int(VAlign));
+    if (WordWrap != t->WordWrap) AddBool(r, "WordWrap", WordWrap);
     return r;
 }
 

@@ -128,6 +128,9 @@ public:
     void MakeUniqueName();
     TfrxPage* Page() const;
     TfrxReport* Report() const;
+    // Whether this is a report: Report() asks it of every object up the
+    // tree, for every object of every row.
+    virtual bool IsReport() const { return false; }
     TfrxComponent* FindObject(const std::string& name) const;
 
     virtual void AlignChildren();
@@ -405,6 +408,7 @@ public:
     TfrxFrameTypes Typ;
     double Width = 1;
     std::string DiffText(const TfrxFrame* templ) const;
+    void AppendDiff(std::string& out, const TfrxFrame* templ) const;
 };
 
 class TfrxView : public TfrxReportComponent {
@@ -1167,6 +1171,7 @@ public:
     // A terminated cache stops the expression running now and runs no
     // other until it is let go again: an expression may loop for ever.
     void SetTerminated(bool v);
+    bool Terminated() const { return FTerminated; }
 private:
     std::map<std::string, TfsCustomVariable*> FItems;   // keys upper-cased
     std::unique_ptr<TfsScript> FScript;
@@ -1194,6 +1199,7 @@ class TfrxReport : public TfrxComponent {
 public:
     explicit TfrxReport(TComponent* owner = nullptr);
     ~TfrxReport() override;
+    bool IsReport() const override { return true; }
 
     void Clear() override;
     // Reads a layout. The password, when one is set, is asked through the
@@ -1218,6 +1224,9 @@ public:
     // Evaluation.
     Variant Calc(const std::string& expression, TfsScript* script = nullptr);
     bool DoGetValue(const std::string& name, Variant& value);
+    // The value of "ds."field"" (converted Nulls as DoGetValue gives them);
+    // false, with nothing read, when the name is no field of a data set.
+    bool GetFieldValue(const std::string& name, Variant& value);
     void SetCurrentValue(const Variant& value);
     void DoNotifyEvent(TObject* sender, const std::string& handler, bool force = false);
     void DoParamEvent(const std::string& handler, Variant& params, bool force = false);
@@ -1352,6 +1361,7 @@ private:
     std::unique_ptr<TfrxCustomPreviewPages> FPreviewPages;
     std::unique_ptr<TfrxCustomEngine> FEngine;
     TfsCustomVariable* FValueVar = nullptr;
+    TfsCustomVariable* FGetMethod = nullptr;   // the script's Get, compared only
     TfrxXMLSerializer* FActiveSerializer = nullptr;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxCustomPreview* FPreview = nullptr;

@@ -15,6 +15,7 @@
 #include "Windows.h"
 #include "frxUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -709,7 +710,9 @@ void TfrxCustomMemoView::GetData()
     }
     if (report) report->SetCurrentValue(Value);
     Highlight()->Active = false;
-    if (report && !Trim(Highlight()->Condition).empty()) {
+    const std::string& condition = Highlight()->Condition;
+    if (report && std::any_of(condition.begin(), condition.end(),
+                              [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
         Variant v = report->Calc(Highlight()->Condition);
         try {
             Highlight()->Active = !VarIsNull(v) && v.AsBoolean();

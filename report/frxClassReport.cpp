@@ -504,23 +504,27 @@ std::unique_ptr<TCustomIniFile> TfrxReport::OpenSettingsStore() const
 
 // ---- evaluation -----------------------------------------------------------------------------------
 
-bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
+bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
 {
-    value = Null();
     TfrxDataSet* ds = nullptr;
     std::string field;
     SplitFieldReference(name, ds, field);
-    if (ds && !field.empty()) {
-        value = ds->GetValue(field);
-        if (FEngineOptions->ConvertNulls && VarIsNull(value)) {
-            switch (ds->GetFieldType(field)) {
-            case fftNumeric: value = Variant(0); break;
-            case fftString: value = Variant(std::string()); break;
-            case fftBoolean: value = Variant(false); break;
-            }
+    if (!ds || field.empty()) return false;
+    value = ds->GetValue(field);
+    if (FEngineOptions->ConvertNulls && VarIsNull(value)) {
+        switch (ds->GetFieldType(field)) {
+        case fftNumeric: value = Variant(0); break;
+        case fftString: value = Variant(std::string()); break;
+        case fftBoolean: value = Variant(false); break;
         }
-        return true;
     }
+    return true;
+}
+
+bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
+{
+    value = Null();
+    if (GetFieldValue(name, value)) return true;
     for (const std::string& sv : SysVariables) {
         if (!SameText(sv, name)) continue;
         TfrxCustomEngine* e = FEngine.get();
@@ -557,10 +561,35 @@ bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
     return false;
 }
 
+namespace {
+// "<ds."field">" and nothing else: the text the script's grammar takes whole
+// between the brackets and hands to Get as a string.
+bool IsBracketedReference(const std::string& e)
+{
+    if (e.size() < 3 || e.front() != '<' || e.back() != '>') return false;
+    int quotes = 0;
+    for (size_t i = 1; i + 1 < e.size(); ++i) {
+        switch (e[i]) {
+        case '<': case '>': case '\'': case '\r': case '\n': return false;
+        case '"': ++quotes; break;
+        default: break;
+        }
+    }
+    return quotes % 2 == 0;
+}
+}  // namespace
+
 Variant TfrxReport::Calc(const std::string& expression, TfsScript* script)
 {
     Variant v;
     if (DoGetValue(expression, v)) return v;
+    // A field in angle brackets (an aggregate's argument, row after row)
+    // compiles to a call of the report's Get, which reads the field: it is
+    // read here without running the compiled expression, while Get is ours.
+    if ((!script || script == FScript.get()) && FGetMethod && !FExpressionCache->Terminated() &&
+        IsBracketedReference(expression) && FScript->Find("Get") == FGetMethod &&
+        GetFieldValue(expression.substr(1, expression.size() - 2), v))
+        return v;
     std::string err;
     v = FExpressionCache->Calc(expression, err, script ? script : FScript.get());
     if (!err.empty()) {
@@ -648,10 +677,12 @@ bool TfrxReport::SetupScript()
         if (m->IsMacro)
             for (int i = 0; i < m->Count(); ++i) m->Params(i)->Kind = stVariant;
     };
-    mark(FScript->AddMethod("function Get(Name: String): Variant",
-                            [this](TObject*, TClass, const std::string&, TfsParams& a) {
-                                return DoGet(VarToStr(a.at(0)));
-                            }));
+    TfsMethodHelper* get = FScript->AddMethod("function Get(Name: String): Variant",
+                                              [this](TObject*, TClass, const std::string&, TfsParams& a) {
+                                                  return DoGet(VarToStr(a.at(0)));
+                                              });
+    mark(get);
+    FGetMethod = get;
     mark(FScript->AddMethod("procedure Set(Name: String; Value: Variant)",
                             [this](TObject*, TClass, const std::string&, TfsParams& a) {
                                 FVariables->SetVariables(VarToStr(a.at(0)), a.at(1));
@@ -720,6 +751,7 @@ void TfrxReport::OpenDesigner()
         page->SetName("Page1");
     }
     FScript->ClearItems(this);
+    FGetMethod = nullptr;
     Modified = false;
     FDesignerOpen = true;
     try {

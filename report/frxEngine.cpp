@@ -34,6 +34,14 @@ bool Overlaps(TfrxComponent* a, TfrxComponent* b)
 
 std::string Res(const char* key) { return frxRes::Resources().Get(key); }
 
+// The rows of a group repeat its condition's text byte for byte: only a
+// changed value needs the general comparison.
+bool SameGroupValue(const Variant& a, const Variant& b)
+{
+    if (a.VType() == varString && b.VType() == varString && a.RawString() == b.RawString()) return true;
+    return VarSameValue(a, b);
+}
+
 }  // namespace
 
 void TfrxHeaderList::Remove(TfrxBand* band)
@@ -670,7 +678,7 @@ void TfrxEngine::CheckGroups(TfrxBand* dataBand, TfrxBand* group, double x, int 
         TfrxBand* h = chain[size_t(i)];
         report->CurObject = h->Name();
         Variant v = report->Calc(h->Condition);
-        if (VarSameValue(v, Info(h).LastValue)) continue;
+        if (SameGroupValue(v, Info(h).LastValue)) continue;
         auto* db = static_cast<TfrxDataBand*>(dataBand);
         db->SetCurColumn(db->Columns);
         CheckBandColumns(db, keepPos, x);
@@ -852,7 +860,7 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
     double maxBottom = 0;
     for (TfrxComponent* c : band->Objects()) {
         double b = c->Top() + c->Height();
-        if (c->ClassName() == "TfrxDMPMemoView")
+        if (c->ClassType()->Name == "TfrxDMPMemoView")
             if (auto* v = DynamicCast<TfrxView>(c); v && v->Frame()->Typ.Contains(ftBottom)) b += fr1CharY;
         maxBottom = std::max(maxBottom, b);
     }
@@ -861,7 +869,7 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
     for (TfrxComponent* c : band->Objects())
         if (auto* s = DynamicCast<TfrxStretcheable>(c); s && s->StretchMode == smMaxHeight) {
             double h = maxBottom - s->Top();
-            if (c->ClassName() == "TfrxDMPMemoView" && s->Frame()->Typ.Contains(ftBottom)) h -= fr1CharY;
+            if (c->ClassType()->Name == "TfrxDMPMemoView" && s->Frame()->Typ.Contains(ftBottom)) h -= fr1CharY;
             s->SetHeight(h);
         }
 }

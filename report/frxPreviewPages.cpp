@@ -28,12 +28,7 @@ namespace {
 
 constexpr int kCacheSize = 50;
 
-// Positions are mostly whole pixels: those skip the general float formatting.
-std::string F(double v)
-{
-    if (v == double(int64_t(v)) && v > -1e15 && v < 1e15) return IntToStr(int64_t(v));
-    return FloatToStr(v);
-}
+std::string F(double v) { return frxUtils::CoordinateText(v); }
 
 double AttrFloat(const TfrxXMLItem* item, const char* name, double def)
 {
@@ -365,7 +360,7 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* page)
 void TfrxPreviewPages::WriteObject(TfrxComponent* obj, TfrxXMLItem* parent)
 {
     if (!obj->Visible() || obj->Is<TfrxSubreport>()) return;
-    const std::string cls = obj->ClassName();
+    const std::string& cls = obj->ClassType()->Name;
     if (cls == "TfrxCrossView" || cls == "TfrxDBCrossView") {
         for (TfrxComponent* c : obj->Objects()) WriteObject(c, parent);
         return;

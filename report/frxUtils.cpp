@@ -17,6 +17,9 @@
 #include "Variants.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +190,42 @@ std::string FloatToTextTwoDecimals(double value)
 {
     if (Frac(value) != 0) return Format("%2.2f", {value});
     return FloatToStr(value);
+}
+
+void AppendCoordinate(std::string& out, double value)
+{
+    if (value > -1e15 && value < 1e15 && value == double(int64_t(value))) {
+        char digits[24];
+        auto res = std::to_chars(digits, digits + sizeof digits, int64_t(value));
+        out.append(digits, res.ptr);
+        return;
+    }
+    // A built report writes the same few band positions on page after page:
+    // the float text of each is made once per thread and decimal separator.
+    struct TEntry {
+        uint64_t Bits = 0;
+        char Separator = 0;
+        std::string Text;
+    };
+    constexpr size_t kEntries = 256;
+    thread_local std::array<TEntry, kEntries> cache;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    TEntry& e = cache[size_t((bits ^ (bits >> 29) ^ (bits >> 47)) % kEntries)];
+    const char separator = FormatSettings.DecimalSeparator;
+    if (e.Separator != separator || e.Bits != bits || e.Text.empty()) {
+        e.Text = FloatToStr(value);
+        e.Bits = bits;
+        e.Separator = separator;
+    }
+    out += e.Text;
+}
+
+std::string CoordinateText(double value)
+{
+    std::string r;
+    AppendCoordinate(r, value);
+    return r;
 }
 
 std::string ExtractBracketedExpression(const std::string& text, const std::string& open,

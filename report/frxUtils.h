@@ -67,6 +67,10 @@ std::string HexTextToBytes(const std::string& text);
 double StrToFloatAnySeparator(const std::string& text);
 // "%2.2f" when the value has a fractional part, else the plain float text.
 std::string FloatToTextTwoDecimals(double value);
+// A coordinate or size as layouts and prepared pages write it: a whole
+// number as an integer, any other as the general float text.
+std::string CoordinateText(double value);
+void AppendCoordinate(std::string& out, double value);
 
 // The text between an opening delimiter at startPos (1-based) and its
 // matching closing delimiter, honouring nesting and quotes; endPos gets the

@@ -118,21 +118,34 @@ std::string TextToGbk(const std::string& text)
     return out;
 }
 
+void AppendXMLText(std::string& out, std::string_view text)
+{
+    // Runs of plain characters go across whole; only the six marked ones
+    // become references.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* ref;
+        switch (text[i]) {
+        case '\n': ref = "&#10;"; break;
+        case '\r': ref = "&#13;"; break;
+        case '"': ref = "&#34;"; break;
+        case '&': ref = "&#38;"; break;
+        case '<': ref = "&#60;"; break;
+        case '>': ref = "&#62;"; break;
+        default: continue;
+        }
+        out.append(text.data() + run, i - run);
+        out.append(ref, 5);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+}
+
 std::string EncodeXMLText(const std::string& text)
 {
     std::string r;
     r.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\n': r += "&#10;"; break;
-        case '\r': r += "&#13;"; break;
-        case '"': r += "&#34;"; break;
-        case '&': r += "&#38;"; break;
-        case '<': r += "&#60;"; break;
-        case '>': r += "&#62;"; break;
-        default: r += c;
-        }
-    }
+    AppendXMLText(r, text);
     return r;
 }
 

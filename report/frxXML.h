@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -167,6 +168,8 @@ private:
 namespace frxXML {
 // Escapes line feed, carriage return, '"', '&', '<' and '>' as &#n;.
 std::string EncodeXMLText(const std::string& text);
+// The same, appended to out.
+void AppendXMLText(std::string& out, std::string_view text);
 // Undoes numeric references (the low 8 bits of the number as a byte of the
 // 8-bit text). A reference not closed by ';' raises "Invalid file format";
 // a reference that is no number raises the integer conversion error.

@@ -207,6 +207,80 @@ TEST(Component, DiffAgainstATemplate)
     EXPECT_EQ(band->Diff(e.Band), " t=\"0\"");
 }
 
+// Every kind of attribute a difference text holds, in the order the prepared
+// pages store them: coordinates whole and fractional, numbers, flags and
+// escaped texts.
+TEST(Component, DiffWritesEveryKindOfAttribute)
+{
+    Env e;
+    auto* a = new TfrxMemoView(e.Band);
+    auto* t = new TfrxMemoView(e.Band);
+    a->SetBounds(10.5, -3, 100, 18.9);
+    a->Font()->SetName("宋体");
+    a->Font()->SetSize(12);
+    a->SetTag(7);
+    a->Color = 255;
+    a->Frame()->Typ = TfrxFrameTypes{ftLeft, ftBottom};
+    a->Frame()->Width = 0.5;
+    a->TagStr = "a\"b<c>";
+    a->URL = "&x";
+    a->GapX = 3.25;
+    a->HAlign = frxClass::haRight;
+    a->SetText("第一行\r\n\"二\"");
+    a->SetRotation(90);
+    a->WordWrap = false;
+    t->SetText("other");
+    EXPECT_EQ(a->Diff(t),
+              " l=\"10.5\" t=\"-3\" w=\"100\" h=\"18.9\" Font.Name=\"宋体\" Font.Size=\"12\" ParentFont=\"0\""
+              " Tag=\"7\" Color=\"255\" Frame.Typ=\"9\" Frame.Width=\"0.5\" TagStr=\"a&#34;b&#60;c&#62;\""
+              " URL=\"&#38;x\" GapX=\"3.25\" HAlign=\"1\" x=\"第一行&#13;&#10;&#34;二&#34;\" Rotation=\"90\""
+              " WordWrap=\"0\"");
+    // A comma as decimal separator shows in the fractional ones, whatever was
+    // written before with a point.
+    const char separator = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = ',';
+    std::string comma = a->Diff(t);
+    FormatSettings.DecimalSeparator = separator;
+    const std::string commaHead = " l=\"10,5\" t=\"-3\" w=\"100\" h=\"18,9\"";
+    const std::string pointHead = " l=\"10.5\" t=\"-3\" w=\"100\" h=\"18.9\"";
+    EXPECT_EQ(comma.substr(0, commaHead.size()), commaHead);
+    EXPECT_EQ(a->Diff(t).substr(0, pointHead.size()), pointHead);
+}
+
+// A text object's lines as splitting the whole text gives them, whatever
+// lines it held before, and the list's watchers told as often.
+TEST(Component, MemoTextReplacesItsLines)
+{
+    struct Case {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {"", "一行"},          {"旧", "新"},       {"a\r\nb", "c"},    {"abc", ""},
+        {"abc", "x\ny"},      {"", ""},          {"x", "\r\n"},      {"a\r\nb\r\n", "a\rb"},
+    };
+    Env e;
+    for (const Case& c : cases) {
+        for (bool watched : {false, true}) {
+            auto* m = new TfrxMemoView(e.Band);
+            TStringList want;
+            int changes = 0, wantChanges = 0;
+            m->SetText(c.Before);
+            want.SetText(c.Before);
+            if (watched) {
+                m->Memo()->OnChange = [&](TObject*) { ++changes; };
+                want.OnChange = [&](TObject*) { ++wantChanges; };
+            }
+            m->SetText(c.After);
+            want.SetText(c.After);
+            EXPECT_EQ(m->Memo()->Count(), want.Count()) << c.Before << " -> " << c.After;
+            EXPECT_EQ(m->Text(), want.Text()) << c.Before << " -> " << c.After;
+            EXPECT_EQ(changes, wantChanges) << c.Before << " -> " << c.After;
+            m->Memo()->OnChange = nullptr;
+            FreeObject(m);
+        }
+    }
+}
+
 // ---- data sets ------------------------------------------------------------------------------
 
 TEST(DataSet, CountedRange)

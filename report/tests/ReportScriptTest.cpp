@@ -96,6 +96,43 @@ TEST(ReportValues, CalcRecordsAndRaisesExpressionErrors)
               0);
 }
 
+// A data field in angle brackets, an aggregate's argument row after row,
+// reads as its compiled expression reads it: the same value and the same
+// errors, for every spelling, a Null, a missing field or data set; also
+// when the application has given the script a Get of its own.
+TEST(ReportValues, BracketedFieldReadsAsItsCompiledExpression)
+{
+    const char* expressions[] = {"<d0.\"Name\">", "<D0.\"Fee\">",   "<d0.\"Paid\">", "<d0.\"Missing\">",
+                                 "<nobody.\"Fee\">", "<d0.\"Fee\"> ", "<d0.Fee>",       "<Count>"};
+    for (bool ownGet : {false, true}) {
+        Env e;
+        e.Report->Variables()->SetVariables("Count", Variant(2));
+        if (ownGet)   // added before the report's own routines, so it is the one found
+            e.Report->Script()->AddMethod("function Get(Name: String): Variant",
+                                          [](TObject*, TClass, const std::string&, TfsParams& a) {
+                                              return Variant("mine " + VarToStr(a.at(0)));
+                                          });
+        ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
+        for (const char* expr : expressions) {
+            const std::string what = std::string(expr) + (ownGet ? " (own Get)" : "");
+            TStringList* errors = e.Report->Errors();
+            errors->Clear();
+            std::string err;
+            Variant compiled = e.Report->ExpressionCache()->Calc(expr, err, e.Report->Script());
+            const std::string compiledErrors = errors->Text();
+            errors->Clear();
+            if (!err.empty()) {
+                EXPECT_THROW(e.Report->Calc(expr), Exception) << what;
+                continue;
+            }
+            Variant read = e.Report->Calc(expr);
+            EXPECT_EQ(VarType(read), VarType(compiled)) << what;
+            EXPECT_EQ(VarToStr(read), VarToStr(compiled)) << what;
+            EXPECT_EQ(errors->Text(), compiledErrors) << what;
+        }
+    }
+}
+
 TEST(ReportScript, SetupCompilesAndBindsObjectsAndRoutines)
 {
     Env e;

@@ -9,9 +9,12 @@
 #include "RecordingHost.h"
 #include "Streams.h"
 #include "StringLists.h"
+#include "SysUtils.h"
 #include "TextUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -114,6 +117,19 @@ TEST(Utils, ConversionsAndSplitting)
     EXPECT_THROW(StrToFloatAnySeparator("abc"), EConvertError);
     EXPECT_EQ(FloatToTextTwoDecimals(2.5), "2.50");
     EXPECT_EQ(FloatToTextTwoDecimals(3), "3");
+    // Coordinates: whole numbers as integers, others as the float text, and
+    // a value asked again after the decimal separator changed shows the new one.
+    for (double v : {0.0, -0.0, 7.0, -42.0, 999999999999999.0, 1e15, 18.9, -0.25, 1.0 / 3, 3.7795275590551}) {
+        auto want = [v] { return v > -1e15 && v < 1e15 && v == std::floor(v) ? IntToStr(int64_t(v)) : FloatToStr(v); };
+        EXPECT_EQ(CoordinateText(v), want()) << v;
+        const char separator = FormatSettings.DecimalSeparator;
+        FormatSettings.DecimalSeparator = ',';
+        EXPECT_EQ(CoordinateText(v), want()) << v;
+        FormatSettings.DecimalSeparator = separator;
+        std::string out = "l=";
+        AppendCoordinate(out, v);
+        EXPECT_EQ(out, "l=" + want());
+    }
     EXPECT_EQ(BytesToHexText(std::string("\x00\xAB\x10", 3)), "00AB10");
     EXPECT_EQ(HexTextToBytes("00ab1Gff"), std::string("\x00\xAB", 2));
     EXPECT_EQ(SplitBySeparator("a;;b;", ';'), (std::vector<std::string>{"a", "", "b"}));

@@ -32,6 +32,11 @@ TEST(XMLText, EscapesExactlySixCharacters)
 {
     EXPECT_EQ(EncodeXMLText("a\nb\rc\"d&e<f>g\t'h"), "a&#10;b&#13;c&#34;d&#38;e&#60;f&#62;g\t'h");
     EXPECT_EQ(EncodeXMLText("汉字"), "汉字");
+    std::string out = "x=";
+    AppendXMLText(out, "<a>&\"\"");
+    AppendXMLText(out, "");
+    AppendXMLText(out, "b");
+    EXPECT_EQ(out, "x=&#60;a&#62;&#38;&#34;&#34;b");
 }
 
 TEST(XMLText, DecodesNumericReferencesOnly)
