@@ -88,8 +88,9 @@ int main(int argc, char** argv)
     int exitCode = 0;
     try {
         // 3 to 10: the facade, the splash, the connection, the shared
-        // objects, the main window and the login; then the message loop
-        // until the main window closes through its exit road.
+        // objects and the login, then the shared pictures and the main
+        // window; then the message loop until the main window closes
+        // through its exit road.
         std::vector<std::string> args(argv + 1, argv + argc);
         if (TmainFrm* f = MainUnit::StartProgram(args)) {
             Application->SetMainForm(f);

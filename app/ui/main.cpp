@@ -719,23 +719,20 @@ TmainFrm* StartProgram(const std::vector<std::string>& args)
     GCompany->Load();
     GSplash->ShowHint("");
     GSplash->ShowHint("正在创建主程序,请稍候...");
-    if (!PubFrm) PubFrm = new TPubFrm(Application);
-    TmainFrm* f = nullptr;
-    try {
-        f = new TmainFrm(Application);
-    } catch (...) {
-        delete GSplash;
-        GSplash = nullptr;
-        throw;
-    }
-    f->SetCommandLine(args);
     delete GSplash;
     GSplash = nullptr;
-    if (!f->Login(true)) {
-        f->Close();
-        delete f;
+    // The operator logs in before the shared pictures and the main window
+    // are made: the login needs neither, and an operator who gives up
+    // never waits for them. The way out then runs as the main window's
+    // closing would run it.
+    if (!Login::LoginStep(true, args)) {
+        Facade::ExitRoad();
         return nullptr;
     }
+    if (!PubFrm) PubFrm = new TPubFrm(Application);
+    auto* f = new TmainFrm(Application);
+    f->SetCommandLine(args);
+    f->StudentList()->Query();
     f->Show();
     GMall->AfterLogin();
     return f;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -150,8 +151,11 @@ static void InitIconResources() { Q_INIT_RESOURCE(qzicons); }
 namespace {
 // The icon of a freedesktop name: the desktop's theme first (a desktop
 // without one of its own gets the free theme the set-up installs), then the
-// copies compiled in (icons/).
-QIcon ThemeIcon(const QString& name)
+// copies compiled in (icons/). Of the copies only the one a picture of the
+// size is made from is read: the smallest that covers the size, else the
+// largest (the choice an icon of both copies makes); reading a picture is
+// the dear part, and the theme mostly has the name anyway.
+QIcon ThemeIcon(const QString& name, QSize size)
 {
     static const bool themed = [] {
         InitIconResources();
@@ -160,29 +164,59 @@ QIcon ThemeIcon(const QString& name)
         return true;
     }();
     (void)themed;
-    QIcon bundled;
-    for (const char* size : {"24", "48"}) {
-        const QString file = QStringLiteral(":/qz/icons/") + QLatin1String(size) + QLatin1Char('/') + name + QStringLiteral(".png");
-        if (QFile::exists(file)) bundled.addFile(file);
+    const QIcon fromTheme = QIcon::fromTheme(name);
+    if (!fromTheme.isNull() && !fromTheme.availableSizes().isEmpty()) return fromTheme;
+    QString chosen;
+    int chosenArea = 0;
+    const int wanted = size.width() * size.height();
+    for (int side : {24, 48}) {
+        const QString file = QStringLiteral(":/qz/icons/%1/").arg(side) + name + QStringLiteral(".png");
+        if (!QFile::exists(file)) continue;
+        const int area = side * side;
+        const bool better = chosen.isEmpty() || (chosenArea >= wanted ? area >= wanted && area < chosenArea
+                                                                      : area > chosenArea);
+        if (better) {
+            chosen = file;
+            chosenArea = area;
+        }
     }
-    return QIcon::fromTheme(name, bundled);
+    QIcon bundled;
+    if (!chosen.isEmpty()) bundled.addFile(chosen);
+    return bundled;
+}
+
+// The picture of a name at a size, centred in the size with the rest
+// see-through; null when there is none. The tool bars, the tree and the
+// designer ask for the same names again and again, so each is made once
+// for the theme and the places it is looked for in.
+QImage ThemePicture(const QString& name, int width, int height)
+{
+    static QHash<QString, QImage> made;
+    const QChar sep(0x1F);
+    const QString key = QIcon::themeName() + sep + QIcon::themeSearchPaths().join(sep) + sep +
+                        QIcon::fallbackThemeName() + sep + QIcon::fallbackSearchPaths().join(sep) + sep + name +
+                        sep + QString::number(width) + QLatin1Char('x') + QString::number(height);
+    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    QImage img;
+    const QIcon icon = ThemeIcon(name, QSize(width, height));
+    const QPixmap pm = icon.isNull() ? QPixmap() : icon.pixmap(QSize(width, height));
+    if (!pm.isNull()) {
+        img = QImage(width, height, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        const QImage pic = pm.toImage().scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawImage((width - pic.width()) / 2, (height - pic.height()) / 2, pic);
+    }
+    made.insert(key, img);
+    return img;
 }
 }  // namespace
 
 int TCustomImageList::AddThemeIcon(const std::string& name)
 {
     if (name.empty() || FWidth <= 0 || FHeight <= 0) return -1;
-    const QIcon icon = ThemeIcon(QS(name));
-    if (icon.isNull()) return -1;
-    const QPixmap pm = icon.pixmap(QSize(FWidth, FHeight));
-    if (pm.isNull()) return -1;
-    // Centred in the list's size, the rest see-through.
-    QImage img(FWidth, FHeight, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    const QImage pic = pm.toImage().scaled(FWidth, FHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    p.drawImage((FWidth - pic.width()) / 2, (FHeight - pic.height()) / 2, pic);
-    p.end();
+    const QImage img = ThemePicture(QS(name), FWidth, FHeight);
+    if (img.isNull()) return -1;
     FImages->Items.push_back(img);
     Change();
     return Count() - 1;
