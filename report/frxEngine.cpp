@@ -877,15 +877,17 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
 void TfrxEngine::FinishBand(TfrxBand* band)
 {
     TfrxReport* report = Report();
-    std::vector<TfrxComponent*> objs = band->Objects();
+    // The band's objects as they were when it finished, cast once for both rounds.
+    std::vector<TfrxReportComponent*> objs;
+    objs.reserve(band->Objects().size());
+    for (TfrxComponent* c : band->Objects())
+        if (auto* o = DynamicCast<TfrxReportComponent>(c)) objs.push_back(o);
     if (band->Visible())
-        for (TfrxComponent* c : objs)
-            if (auto* o = DynamicCast<TfrxReportComponent>(c)) {
-                report->CurObject = o->Name();
-                report->DoAfterPrint(o);
-            }
-    for (TfrxComponent* c : objs)
-        if (auto* o = DynamicCast<TfrxReportComponent>(c)) o->AfterPrint();
+        for (TfrxReportComponent* o : objs) {
+            report->CurObject = o->Name();
+            report->DoAfterPrint(o);
+        }
+    for (TfrxReportComponent* o : objs) o->AfterPrint();
     report->CurObject = band->Name();
     report->DoAfterPrint(band);
     band->AfterPrint();

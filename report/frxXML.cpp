@@ -121,9 +121,11 @@ std::string TextToGbk(const std::string& text)
 void AppendXMLText(std::string& out, std::string_view text)
 {
     // Runs of plain characters go across whole; only the six marked ones
-    // become references.
+    // become references. All six lie at or below '>': bytes above it (every
+    // byte of a Chinese character among them) are plain at a glance.
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) > '>') continue;
         const char* ref;
         switch (text[i]) {
         case '\n': ref = "&#10;"; break;
