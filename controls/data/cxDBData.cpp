@@ -252,16 +252,34 @@ TField* FieldOfDef(TcxValueDef* def)
 }
 }
 
+TField* TcxValueDefDBReader::FieldOf(TcxValueDef* def)
+{
+    // From the column asked last: its text follows its value, the next
+    // column follows it.
+    const size_t n = FFields.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (FLast + k) % n;
+        if (FFields[i].first == def) {
+            FLast = i;
+            return FFields[i].second;
+        }
+    }
+    TField* f = FieldOfDef(def);
+    FLast = n;
+    FFields.emplace_back(def, f);
+    return f;
+}
+
 void TcxValueDefDBReader::ReadText(TcxValueDef* def, std::string& text)
 {
-    if (TField* f = FieldOfDef(def)) text = f->DisplayText();
+    if (TField* f = FieldOf(def)) text = f->DisplayText();
     else TcxValueDefReader::ReadText(def, text);
 }
 
 void TcxValueDefDBReader::ReadValue(TcxValueDef* def, Variant& value)
 {
     // One read of the field: its value already comes as Null when it holds none.
-    if (TField* f = FieldOfDef(def)) {
+    if (TField* f = FieldOf(def)) {
         value = f->AsVariant();
         if (value.IsEmpty()) value = Null();
     }
@@ -369,7 +387,14 @@ bool TcxDBDataProvider::IsModified() { return DataSet() && DataSet()->Modified()
 void TcxDBDataProvider::RecordLoaded(int recordIndex)
 {
     if (Controller()->IsKeyNavigation() || SavedBookmark.empty()) return;
-    if (CompareBookmarks(SavedBookmark, DataSet()->Bookmark()) == 0) CurrentRecordIndex = recordIndex;
+    // A load reads the rows in order, each under a bookmark of its own: once
+    // it met the saved row, the records after it are other rows, and their
+    // bookmarks need not be made and compared.
+    if (FSavedRowRecord >= 0 && recordIndex > FSavedRowRecord) return;
+    if (CompareBookmarks(SavedBookmark, DataSet()->Bookmark()) == 0) {
+        CurrentRecordIndex = recordIndex;
+        FSavedRowRecord = recordIndex;
+    }
 }
 
 void TcxDBDataProvider::First()
@@ -410,6 +435,7 @@ void TcxDBDataProvider::SavePos()
 {
     TDataSet* ds = DataSet();
     if (!ds) return;
+    FSavedRowRecord = -1;
     SavedBookmark = ds->BookmarkAvailable() ? ds->Bookmark() : TBookmark();
     SavedActiveRecord = ds->ActiveRecord();
     SavedBOF = ds->Bof();
@@ -418,6 +444,8 @@ void TcxDBDataProvider::SavePos()
 
 void TcxDBDataProvider::RestorePos()
 {
+    // The load that looked for the saved row is over.
+    FSavedRowRecord = -1;
     TDataSet* ds = DataSet();
     if (!ds || SavedBookmark.empty() || !BookmarkValid(SavedBookmark)) return;
     try {

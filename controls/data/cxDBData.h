@@ -76,6 +76,13 @@ public:
     void ReadText(TcxValueDef* def, std::string& text) override;
     void ReadValue(TcxValueDef* def, Variant& value) override;
     bool SkipsDefinition(TcxValueDef* def) override;
+
+private:
+    // The data-set field of a value column, found once per reader: a load
+    // asks for the same columns in the same order for every record.
+    TField* FieldOf(TcxValueDef* def);
+    std::vector<std::pair<TcxValueDef*, TField*>> FFields;
+    size_t FLast = 0;
 };
 
 class TcxDBDataProvider : public TcxCustomDataProvider {
@@ -187,6 +194,8 @@ private:
     void ClearUpdatingRecord();
     TcxDBDataLink* FLink;
     std::vector<TcxDBDataProvider*> FDependents;
+    // The record the current load read the saved row into, -1 before it met it.
+    int FSavedRowRecord = -1;
 };
 
 // In grid mode rows come and go with the buffer window: the selection is

@@ -7,9 +7,14 @@
 #include "cxDataUtils.h"
 #include "cxVariants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -228,53 +233,125 @@ void TcxStringValueType::WriteValueTo(const void* data, TStream* stream) const
     cxVariants::WriteCountedString(stream, s ? *s : std::string());
 }
 
-// Wide string: a heap UTF-16 string.
+// Wide string: the text in UTF-8, ordered as its UTF-16 units are, in one
+// heap block of its byte count and bytes. A loaded list passes every text
+// of every row through here, and a grid shows the text in UTF-8 again: kept
+// as UTF-16 it would be converted both ways, and a string object beside its
+// bytes would take a second allocation and more memory for every cell.
+namespace {
+// Whether the bytes are UTF-8 as the text utilities read it: no overlong
+// forms, no surrogates, nothing beyond U+10FFFF. One pass without a call
+// per character.
+bool IsUtf8(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t tail;
+        unsigned lo = 0x80, hi = 0xBF;   // the range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            tail = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            tail = 2;
+            if (c == 0xE0) lo = 0xA0;
+            else if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            tail = 3;
+            if (c == 0xF0) lo = 0x90;
+            else if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (size_t(end - p) <= tail || p[1] < lo || p[1] > hi) return false;
+        for (size_t k = 2; k <= tail; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += tail + 1;
+    }
+    return true;
+}
+
+// The block: the byte count (32 bits), then the bytes.
+using TWideTextCount = uint32_t;
+
+std::string_view WideText(const void* block)
+{
+    TWideTextCount n;
+    std::memcpy(&n, block, sizeof n);
+    return {static_cast<const char*>(block) + sizeof n, n};
+}
+
+// A block of text that UTF-16 holds as it is: valid UTF-8 as it is,
+// anything else as its UTF-16 form gives it back.
+void* NewWideText(std::string_view text)
+{
+    std::string fixed;
+    if (!IsUtf8(text)) {
+        fixed = Utf16ToUtf8(Utf8ToUtf16(text));
+        text = fixed;
+    }
+    if (text.size() > std::numeric_limits<TWideTextCount>::max()) throw std::length_error("text too long for a cell");
+    const auto n = TWideTextCount(text.size());
+    auto* block = static_cast<char*>(std::malloc(sizeof n + n));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &n, sizeof n);
+    if (n) std::memcpy(block + sizeof n, text.data(), n);
+    return block;
+}
+}  // namespace
+
 void TcxWideStringValueType::ReleaseValue(void* data) const
 {
-    delete Get<std::u16string*>(data);
-    Put<std::u16string*>(data, nullptr);
+    std::free(Get<void*>(data));
+    Put<void*>(data, nullptr);
 }
 void TcxWideStringValueType::LoadVariant(const void* data, Variant& value) const
 {
-    auto* s = Get<std::u16string*>(data);
-    value = s ? Variant::FromWide(Utf16ToUtf8(*s)) : Null();
+    RawToVariant(Get<const void*>(data), value);
 }
 void TcxWideStringValueType::StoreVariant(void* data, const Variant& value) const
 {
     const std::string* text = TextOf(value);
-    std::u16string w = text ? Utf8ToUtf16(*text) : Utf8ToUtf16(VarToStr(value));
-    auto* s = Get<std::u16string*>(data);
-    if (s) *s = std::move(w);
-    // The conversion holds just the units, so the cell takes it as it is.
-    else Put(data, new std::u16string(std::move(w)));
+    void* block = text ? NewWideText(*text) : NewWideText(VarToStr(value));
+    std::free(Get<void*>(data));
+    Put(data, block);
 }
 int TcxWideStringValueType::CompareRaw(const void* r1, const void* r2) const
 {
-    auto* a = static_cast<const std::u16string*>(r1);
-    auto* b = static_cast<const std::u16string*>(r2);
-    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
-    int r = a->compare(*b);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    if (!r1 || !r2) return r1 == r2 ? 0 : (r1 ? 1 : -1);
+    const std::string_view a = WideText(r1), b = WideText(r2);
+    auto [i, j] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (i == a.end()) return j == b.end() ? 0 : -1;
+    if (j == b.end()) return 1;
+    // Both stand at the first byte of a character, or inside characters of
+    // one lead byte. UTF-8 orders by code point; UTF-16 puts the characters
+    // from U+E000 (lead bytes EE and EF) after those beyond U+FFFF (F0 to
+    // F4), whose surrogate units are smaller.
+    auto unit = [](char c) {
+        const unsigned u = (unsigned char)c;
+        return u == 0xEE || u == 0xEF ? u + 0x10 : u;
+    };
+    return unit(*i) < unit(*j) ? -1 : 1;
 }
 void TcxWideStringValueType::RawToVariant(const void* raw, Variant& value) const
 {
-    auto* s = static_cast<const std::u16string*>(raw);
-    value = s ? Variant::FromWide(Utf16ToUtf8(*s)) : Null();
+    value = raw ? Variant::FromWide(std::string(WideText(raw))) : Null();
 }
 // The units go to the stream as they are: every character survives.
 void TcxWideStringValueType::ReadValueFrom(void* data, TStream* stream) const
 {
-    std::u16string w = cxVariants::ReadCountedWideString(stream);
-    auto* s = Get<std::u16string*>(data);
-    if (s) *s = std::move(w);
-    // A copy holds just the units (the conversion reserves one per byte), so
-    // a short text such as a name stays within the string itself.
-    else Put(data, new std::u16string(w));
+    void* block = NewWideText(Utf16ToUtf8(cxVariants::ReadCountedWideString(stream)));
+    std::free(Get<void*>(data));
+    Put(data, block);
 }
 void TcxWideStringValueType::WriteValueTo(const void* data, TStream* stream) const
 {
-    auto* s = Get<std::u16string*>(data);
-    cxVariants::WriteCountedWideString(stream, s ? *s : std::u16string());
+    const void* block = Get<const void*>(data);
+    cxVariants::WriteCountedWideString(stream, block ? Utf8ToUtf16(WideText(block)) : std::u16string());
 }
 
 // Fixed-size numbers.

@@ -465,6 +465,21 @@ TEST_F(DBFixture, GridModeDropsBookmarksOfRecordsDeletedElsewhere)
     EXPECT_EQ(c->GetSelectedCount(), 1);
 }
 
+TEST_F(DBFixture, AReloadFocusesTheDataSetsRowWhereverItStands)
+{
+    // Each change reloads every record; the load finds the data set's row
+    // afresh each time, before or after where the last load found it.
+    People();
+    for (int id : {2, 5, 3, 6, 1}) {
+        ASSERT_TRUE(ds->Locate("Id", id, {}));
+        ds->Edit();
+        ds->FieldByName("Age")->SetAsInteger(id * 10);
+        ds->Post();
+        EXPECT_EQ(c->GetFocusedRecordIndex(), id - 1) << id;
+        EXPECT_EQ(c->GetValue(id - 1, 2).AsInteger(), id * 10) << id;
+    }
+}
+
 TEST_F(DBFixture, SmartRefreshReReadsOneRecord)
 {
     People();

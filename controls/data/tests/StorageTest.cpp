@@ -1,4 +1,5 @@
 #include "Streams.h"
+#include "TextUtils.h"
 #include "cxDataStorage.h"
 #include "cxVariants.h"
 
@@ -202,6 +203,51 @@ TEST(ValueTypeStreams, WideStringKeepsEveryUnit)
     EXPECT_EQ(v.AsString(), "a𝄞😀");
     t->ReleaseValue(cell);
     t->ReleaseValue(back);
+}
+
+TEST_F(StorageTest, WideStringsSortByTheirUtf16Units)
+{
+    // UTF-16 puts the characters beyond U+FFFF (surrogate units D800 to
+    // DFFF) between U+D7FF and U+E000, where code point order puts them last.
+    struct Case {
+        const char* low;
+        const char* high;
+    } cases[] = {
+        {"", "a"},
+        {"ab", "abc"},
+        {"张三", "张四"},
+        {"\uD7FF", "𝄞"},
+        {"𝄞", "\uE000"},
+        {"😀", "\uFFFD"},
+        {"a𝄞", "a\uFF01"},
+        {"𝄞", "😀"},
+    };
+    TcxValueDef* d = Add(TcxWideStringValueType::Class());
+    storage.SetRecordCount(2);
+    for (const Case& c : cases) {
+        storage.WriteValue(0, d, Variant::FromWide(c.low));
+        storage.WriteValue(1, d, Variant::FromWide(c.high));
+        EXPECT_LT(storage.CompareRecords(0, 1, d), 0) << c.low << " " << c.high;
+        EXPECT_GT(storage.CompareRecords(1, 0, d), 0) << c.low << " " << c.high;
+        EXPECT_EQ(storage.CompareRecords(1, 1, d), 0) << c.high;
+    }
+}
+
+TEST_F(StorageTest, WideStringKeepsWhatUtf16Holds)
+{
+    // Bytes that are not UTF-8 come back as their UTF-16 form gives them.
+    TcxValueDef* d = Add(TcxWideStringValueType::Class());
+    storage.SetRecordCount(1);
+    // Overlong forms, surrogates, beyond U+10FFFF, cut short, stray bytes.
+    const std::string texts[] = {"abc", "驾校", "𝄞\xF4\x8F\xBF\xBF", "a\xB0\xA1z", "\xE5\xBC", "\xC0\x80",
+                                 "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                                 "\xF5\x80\x80\x80", "x\x80", "\xE9\xA9"};
+    for (const std::string& text : texts) {
+        storage.WriteValue(0, d, Variant(text));
+        const Variant v = storage.ReadValue(0, d);
+        EXPECT_EQ(v.VType(), varOleStr);
+        EXPECT_EQ(v.RawString(), Utf16ToUtf8(Utf8ToUtf16(text)));
+    }
 }
 
 TEST(ValueTypeStreams, FixedTypesWriteTheirBytes)
