@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string_view>
 #include <unistd.h>
 
 QZ_CLASS_IMPL(TDataExporterFrm, TaFrm)
@@ -19,6 +20,16 @@ QZ_CLASS_IMPL(TDataExporterFrm, TaFrm)
 namespace DataExporter {
 
 namespace {
+
+// Whether the text holds any of the characters. Every value of every record
+// is looked through once per export, so this is one plain pass over its bytes
+// (a search for a set of characters looks the set up again for each byte).
+template <char... Cs> bool HasAnyOf(std::string_view text)
+{
+    for (char c : text)
+        if (((c == Cs) || ...)) return true;
+    return false;
+}
 
 std::string FieldText(const TExportColumn& column)
 {
@@ -35,8 +46,8 @@ void AppendHtmlCell(std::string& out, const std::string& text)
 void AppendSeparated(std::string& out, const std::string& text, TExportFormat format)
 {
     if (format == efCsv) {
-        if (text.find_first_of(",\"\r\n") == std::string::npos) out += text;
-        else out += CsvField(text);
+        if (HasAnyOf<',', '"', '\r', '\n'>(text)) out += CsvField(text);
+        else out += text;
         out += ',';
     } else {
         out += TabField(text);
@@ -110,7 +121,7 @@ void ForEachRecord(TDataSet* data, const std::function<void()>& step)
 
 std::string HtmlText(const std::string& text)
 {
-    if (text.find_first_of("&<>\"") == std::string::npos) return text;
+    if (!HasAnyOf<'&', '<', '>', '"'>(text)) return text;
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text) {
@@ -127,7 +138,7 @@ std::string HtmlText(const std::string& text)
 
 std::string CsvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    if (!HasAnyOf<',', '"', '\r', '\n'>(text)) return text;
     std::string out = "\"";
     for (char c : text) {
         if (c == '"') out += '"';
@@ -139,7 +150,7 @@ std::string CsvField(const std::string& text)
 
 std::string TabField(const std::string& text)
 {
-    if (text.find_first_of("\t\r\n") == std::string::npos) return text;
+    if (!HasAnyOf<'\t', '\r', '\n'>(text)) return text;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
