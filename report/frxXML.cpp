@@ -7,6 +7,7 @@
 #include "DateUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -118,14 +119,22 @@ std::string TextToGbk(const std::string& text)
     return out;
 }
 
+namespace {
+// The bytes written as references: line feed, carriage return, '"', '&', '<' and '>'.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {'\n', '\r', '"', '&', '<', '>'}) t[c] = true;
+    return t;
+}();
+}  // namespace
+
 void AppendXMLText(std::string& out, std::string_view text)
 {
     // Runs of plain characters go across whole; only the six marked ones
-    // become references. All six lie at or below '>': bytes above it (every
-    // byte of a Chinese character among them) are plain at a glance.
+    // become references.
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) > '>') continue;
+        if (!kEscaped[static_cast<unsigned char>(text[i])]) continue;
         const char* ref;
         switch (text[i]) {
         case '\n': ref = "&#10;"; break;
