@@ -5,10 +5,14 @@
 // finished document are mended here: each radical becomes the ideograph the
 // glyph stands for.
 //
+// The document library brings the TLS and crypto libraries with it, a dozen
+// libraries to load, relocate and start on every start of a program that
+// links them, for a step only printing takes: this file is a module of its
+// own, loaded the first time a document is mended (QzPdfModule.cpp).
+//
 // This file reaches no other header of the tree: the document library's
 // headers do not build as C++20 with clang 14 (they define a destructor of a
-// vector of a class not yet complete), so clang builds it as C++17.
-#include <QFile>
+// vector of a class not yet complete), so it is built as C++17.
 #include <QString>
 
 #define POINTERHOLDER_TRANSITION 4
@@ -118,18 +122,14 @@ std::string Remap(const std::string& cmap)
 
 } // namespace
 
-namespace qzgui {
-// Declared for the rest of the library in QzGuiPrivate.h.
-bool MendPdfTextMaps(const QString& fileName, const std::string& title);
-}
-
-bool qzgui::MendPdfTextMaps(const QString& fileName, const std::string& title)
+// The module's one entry, looked up by this name: the mended file in the
+// file system's encoding and the document's title in UTF-8.
+extern "C" bool QzMendPdfTextMaps(const char* path, const char* title)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        QByteArray path = QFile::encodeName(fileName);
-        pdf.processFile(path.constData());
+        pdf.processFile(path);
         bool changed = false;
         for (QPDFObjectHandle obj : pdf.getAllObjects()) {
             if (!obj.isDictionary() || !obj.hasKey("/ToUnicode")) continue;
@@ -147,15 +147,15 @@ bool qzgui::MendPdfTextMaps(const QString& fileName, const std::string& title)
         // unescaped, which readers take for a line feed: the title is
         // written anew with the document.
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        if (info.isDictionary() && !title.empty()) info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
-        QByteArray out = path + ".map";
+        if (info.isDictionary() && *title) info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
+        const std::string out = std::string(path) + ".map";
         {
-            QPDFWriter w(pdf, out.constData());
+            QPDFWriter w(pdf, out.c_str());
             w.setStaticID(false);
             w.write();
         }
-        if (std::rename(out.constData(), path.constData()) != 0) {
-            std::remove(out.constData());
+        if (std::rename(out.c_str(), path) != 0) {
+            std::remove(out.c_str());
             return false;
         }
         return true;
