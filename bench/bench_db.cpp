@@ -88,8 +88,20 @@ void BM_Locate1000Ids(benchmark::State& state)
 }
 BENCHMARK(BM_Locate1000Ids)->Unit(benchmark::kMillisecond);
 
-// The memory the open student list holds (heap bytes in use after opening
-// less those before) against the bytes of the database file it came from.
+// The process's resident anonymous memory (heap and mapped blocks alike), in bytes.
+size_t ResidentAnonBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RssAnon:", 0) == 0) return size_t(std::stoull(line.substr(8))) * 1024;
+    return 0;
+}
+
+// The memory the open student list holds (resident memory after opening
+// less that before, the heap's free pages handed back both times: the rows
+// may live in blocks mapped outside the heap) against the bytes of the
+// database file it came from.
 void BM_StudentRowsMemory(benchmark::State& state)
 {
     const double fileBytes = double(std::filesystem::file_size(Database()));
@@ -99,13 +111,14 @@ void BM_StudentRowsMemory(benchmark::State& state)
         conn.SetConnectionString(JetString());
         conn.Open();
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = ResidentAnonBytes();
         auto q = std::make_unique<TADOQuery>();
         q->SetConnection(&conn);
         q->SetLockType(ltBatchOptimistic);
         q->SQL()->SetText(kStudentQuery);
         q->Open();
-        held = mallinfo2().uordblks - before;
+        malloc_trim(0);
+        held = ResidentAnonBytes() - before;
         if (q->RecordCount() != kStudents) state.SkipWithError("wrong row count");
     }
     state.counters["held_MB"] = double(held) / 1e6;

@@ -826,7 +826,9 @@ void TCustomADODataSet::FetchRows(bool describeOnly)
             streamed = true;
             defineFields(columns);
         };
-        r.OnRow = [this](std::vector<Variant>& row) { AddRow(std::move(row)); };
+        r.OnRow = [this](std::vector<Variant>& row, const std::vector<std::optional<std::string_view>>& texts) {
+            AddRow(row, texts);
+        };
     }
     engine.Query(sql, binds, FCommandTimeout, r, describeOnly);
     if (streamed) return;

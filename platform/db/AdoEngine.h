@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qzAdo {
@@ -30,9 +32,11 @@ struct TResult {
     // before it reads the rows may hand the rows over one by one in place
     // of keeping them all in Rows (a large result then never stands in
     // memory twice): OnColumns once, then OnRow per row, which may take
-    // the row's values. Rows stays empty then.
+    // the row's values. Rows stays empty then. A text of a column whose
+    // type keeps text as it comes may be handed over in place, in the
+    // row's texts (its value left Empty), valid during the call.
     std::function<void(const std::vector<TColumn>&)> OnColumns;
-    std::function<void(std::vector<Variant>&)> OnRow;
+    std::function<void(std::vector<Variant>&, const std::vector<std::optional<std::string_view>>&)> OnRow;
 };
 
 class TEngine {

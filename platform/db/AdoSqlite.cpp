@@ -80,15 +80,32 @@ TFieldType TypeFromDecl(const std::string& declIn, int& size)
     return ftUnknown;
 }
 
+namespace {
+
+// Column types whose conversion keeps a text or bytes value as it is.
+bool KeepsText(TFieldType t)
+{
+    switch (t) {
+    case ftString: case ftMemo: case ftFmtMemo: case ftGuid: case ftFixedChar:
+    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
 Variant ConvertTo(TFieldType t, Variant&& v)
 {
     if (v.IsNull() || v.IsEmpty()) return Null();
     TVarType vt = v.VType();
     bool text = vt == varString || vt == varOleStr;
+    if (text && KeepsText(t)) return std::move(v);
     try {
         switch (t) {
         case ftString: case ftMemo: case ftFmtMemo: case ftGuid: case ftFixedChar:
-            return text ? std::move(v) : Variant(v.AsString());
+            return Variant(v.AsString());
         case ftWideString:
             return Variant::FromWide(v.AsString());
         case ftInteger: case ftAutoInc:
@@ -128,7 +145,7 @@ Variant ConvertTo(TFieldType t, Variant&& v)
             return Variant::FromDate(v.AsDouble());
         }
         case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary:
-            return text ? std::move(v) : Variant(v.AsString());
+            return Variant(v.AsString());
         default:
             return std::move(v);
         }
@@ -442,9 +459,16 @@ public:
         const bool stream = out.OnColumns && out.OnRow &&
                             std::all_of(declared.begin(), declared.end(), [](bool d) { return d; });
         if (stream) out.OnColumns(out.Columns);
+        // Text (and bytes) of a column whose type keeps them as they come
+        // goes to the caller in place, not copied into a value first.
+        std::vector<uint8_t> keepsText(size_t(nc), 0);
+        if (stream)
+            for (int c = 0; c < nc; ++c) keepsText[size_t(c)] = KeepsText(out.Columns[size_t(c)].Type);
+        std::vector<std::optional<std::string_view>> texts;
         std::vector<Variant> row;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             row.assign(static_cast<size_t>(nc), Variant());
+            if (stream) texts.assign(static_cast<size_t>(nc), std::nullopt);
             for (int c = 0; c < nc; ++c) {
                 TFieldType target = out.Columns[size_t(c)].Type;
                 int t = sqlite3_column_type(s, c);
@@ -475,16 +499,24 @@ public:
                         converted[size_t(c)] = 1;
                         continue;
                     }
-                    row[size_t(c)] = Variant(std::string(p ? p : "", size_t(len)));
                     kinds[size_t(c)] |= 4;
+                    if (keepsText[size_t(c)]) {
+                        texts[size_t(c)] = std::string_view(p ? p : "", size_t(len));
+                        continue;
+                    }
+                    row[size_t(c)] = Variant(std::string(p ? p : "", size_t(len)));
                     if (!declared[size_t(c)] && len > maxLen[size_t(c)]) maxLen[size_t(c)] = len;
                     break;
                 }
                 case SQLITE_BLOB: {
                     const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
                     int len = sqlite3_column_bytes(s, c);
-                    row[size_t(c)] = Variant(std::string(p ? p : "", size_t(len)));
                     kinds[size_t(c)] |= 8;
+                    if (keepsText[size_t(c)]) {
+                        texts[size_t(c)] = std::string_view(p ? p : "", size_t(len));
+                        continue;
+                    }
+                    row[size_t(c)] = Variant(std::string(p ? p : "", size_t(len)));
                     break;
                 }
                 default:
@@ -493,7 +525,7 @@ public:
                 }
                 if (stream) row[size_t(c)] = ConvertTo(target, std::move(row[size_t(c)]));
             }
-            if (stream) out.OnRow(row);
+            if (stream) out.OnRow(row, texts);
             else out.Rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) throw Failure(rc);

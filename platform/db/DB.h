@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDataSet;
@@ -322,6 +324,9 @@ public:
     // Raw access to the stored value of the active record (no conversion).
     Variant GetData() const;
     void SetData(const Variant& v);
+    // The stored value of the active record when it is text, read straight
+    // into out (no value made on the way); false for any other.
+    bool GetStoredText(std::string& out) const;
     int SlotIndex() const { return FSlot; }
     void SetSlotIndex(int v) { FSlot = v; }
     void SetFieldNo(int v) { FFieldNo = v; }
@@ -347,7 +352,10 @@ protected:
     virtual void SetAsBooleanImpl(bool v);
     virtual void SetAsDateTimeImpl(TDateTime v);
     // The text shown (displayText) or edited; the default is AsString.
-    virtual std::string GetText(bool displayText) const;
+    std::string GetText(bool displayText) const { return GetTextOf(GetData(), displayText); }
+    // The same of a value already read, so that reading the text of a field
+    // reads its value once.
+    virtual std::string GetTextOf(const Variant& v, bool displayText) const;
     virtual void SetTextImpl(const std::string& v) { SetAsString(v); }
     virtual int DefaultDisplayWidth() const { return FSize > 0 ? FSize : 10; }
     [[noreturn]] void AccessError(const char* typeName) const;
@@ -389,6 +397,7 @@ public:
     bool Transliterate() const { return true; }
     Variant Normalize(const Variant& v) const override;
 protected:
+    std::string GetAsString() const override;
     int GetAsInteger() const override;
     double GetAsFloat() const override;
     bool GetAsBoolean() const override;
@@ -434,7 +443,7 @@ public:
     Variant Normalize(const Variant& v) const override;
 protected:
     std::string GetAsString() const override;
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     int DefaultDisplayWidth() const override { return 11; }
     // The bounds of the type itself.
     virtual int64_t TypeMin() const { return INT32_MIN; }
@@ -497,7 +506,7 @@ public:
     Variant Normalize(const Variant& v) const override;
 protected:
     std::string GetAsString() const override;
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     int DefaultDisplayWidth() const override { return 10; }
     bool FCurrency = false;
     int FPrecision = 15;
@@ -521,7 +530,7 @@ public:
     Variant Normalize(const Variant& v) const override;
 protected:
     std::string GetAsString() const override;
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     bool FCurrency = false;
     int FPrecision = 0;
 };
@@ -541,7 +550,7 @@ public:
     void SetDisplayValues(const std::string& v);
     Variant Normalize(const Variant& v) const override;
 protected:
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     void SetTextImpl(const std::string& v) override;
     int DefaultDisplayWidth() const override;
 private:
@@ -557,7 +566,7 @@ public:
     void SetDisplayFormat(const std::string& v);
     Variant Normalize(const Variant& v) const override;
 protected:
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     void SetTextImpl(const std::string& v) override;
     int DefaultDisplayWidth() const override { return 18; }
     std::string FDisplayFormat;
@@ -623,7 +632,8 @@ public:
     void Assign(TPersistent* source) override;
     Variant Normalize(const Variant& v) const override;
 protected:
-    std::string GetText(bool displayText) const override;
+    std::string GetAsString() const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
     int DefaultDisplayWidth() const override { return 10; }
 private:
     bool FModified = false;
@@ -634,7 +644,7 @@ class TMemoField : public TBlobField {
 public:
     explicit TMemoField(TComponent* owner = nullptr);
 protected:
-    std::string GetText(bool displayText) const override;
+    std::string GetTextOf(const Variant& v, bool displayText) const override;
 };
 
 class TWideMemoField : public TMemoField {
@@ -846,6 +856,7 @@ public:
 
     // ---- used by fields, links and sources --------------------------------------------
     Variant GetFieldData(const TField* field) const;
+    bool GetFieldText(const TField* field, std::string& out) const;
     void SetFieldData(TField* field, const Variant& value);
     Variant GetOldFieldData(const TField* field) const;
     void AddDataSource(TDataSource* ds);
@@ -874,6 +885,9 @@ protected:
 
     // Appends a fetched row; values are in field-definition order.
     void AddRow(std::vector<Variant>&& values);
+    // The same of a row whose texts, by column, are read in place where
+    // given (their values are left Empty); the values stay the caller's.
+    void AddRow(std::vector<Variant>& values, const std::vector<std::optional<std::string_view>>& texts);
     void ReserveRows(size_t n);
     // Drops all rows (for a refresh that re-reads them).
     void ClearRows();
@@ -905,6 +919,7 @@ private:
     void CloseCursor();
     void CreateFields();
     void BindFields(bool binding);
+    void StoreFetchedRow(std::vector<Variant>& values, const std::vector<std::optional<std::string_view>>* texts);
     void DestroyDefaultFields();
     void RebuildOrder();
     void ResyncInternal(TResyncModes mode);

@@ -367,6 +367,8 @@ void TField::SetData(const Variant& v)
     FDataSet->SetFieldData(this, v);
 }
 
+bool TField::GetStoredText(std::string& out) const { return FDataSet && FDataSet->GetFieldText(this, out); }
+
 bool TField::IsNull() const
 {
     Variant v = GetData();
@@ -405,7 +407,7 @@ std::string TField::GetAsString() const
 {
     Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
-    return GetText(false);
+    return GetTextOf(v, false);
 }
 
 int TField::GetAsInteger() const
@@ -482,9 +484,8 @@ void TField::SetAsCurrencyImpl(Currency v) { SetAsVariant(Variant(v)); }
 void TField::SetAsBooleanImpl(bool v) { SetAsVariant(Variant(v)); }
 void TField::SetAsDateTimeImpl(TDateTime v) { SetAsVariant(Variant::FromDate(v)); }
 
-std::string TField::GetText(bool displayText) const
+std::string TField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     try {
         return VarToStr(v);
@@ -586,6 +587,15 @@ Variant TStringField::Normalize(const Variant& v) const
     }
     if (FSize > 0 && GbkLength(s) > FSize) s = GbkTruncate(s, FSize);
     return Variant(std::move(s));
+}
+
+// A text read as text needs no value made on the way (an export reads
+// every text field of every row so).
+std::string TStringField::GetAsString() const
+{
+    std::string s;
+    if (GetStoredText(s)) return s;
+    return TField::GetAsString();
 }
 
 int TStringField::GetAsInteger() const
@@ -729,9 +739,8 @@ std::string TIntegerField::GetAsString() const
     return v.IsNull() || v.IsEmpty() ? std::string() : IntToStr(v.AsInt64());
 }
 
-std::string TIntegerField::GetText(bool displayText) const
+std::string TIntegerField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     int64_t n = v.AsInt64();
     // The edit text follows the display format unless an edit format is set.
@@ -789,9 +798,8 @@ std::string TFloatField::GetAsString() const
     return v.IsNull() || v.IsEmpty() ? std::string() : FloatToStr(v.AsDouble());
 }
 
-std::string TFloatField::GetText(bool displayText) const
+std::string TFloatField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     double d = v.AsDouble();
     const std::string& fmt = displayText || FEditFormat.empty() ? FDisplayFormat : FEditFormat;
@@ -845,9 +853,8 @@ std::string TBCDField::GetAsString() const
     return v.IsNull() || v.IsEmpty() ? std::string() : CurrToStr(v.AsCurrency());
 }
 
-std::string TBCDField::GetText(bool displayText) const
+std::string TBCDField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     ::Currency c = v.AsCurrency();
     const std::string& fmt = displayText || FEditFormat.empty() ? FDisplayFormat : FEditFormat;
@@ -911,9 +918,8 @@ Variant TBooleanField::Normalize(const Variant& v) const
     }
 }
 
-std::string TBooleanField::GetText(bool displayText) const
+std::string TBooleanField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     return v.AsBoolean() ? FTrueText : FFalseText;
 }
@@ -1023,9 +1029,8 @@ Variant TDateTimeField::Normalize(const Variant& v) const
     return Variant::FromDate(d);
 }
 
-std::string TDateTimeField::GetText(bool displayText) const
+std::string TDateTimeField::GetTextOf(const Variant& v, bool displayText) const
 {
-    Variant v = GetData();
     if (v.IsNull() || v.IsEmpty()) return std::string();
     TDateTime d = v.AsDate();
     if (displayText && !FDisplayFormat.empty()) return FormatDateTime(FDisplayFormat, d);
@@ -1134,9 +1139,15 @@ void TBlobField::Assign(TPersistent* source)
     TField::Assign(source);
 }
 
-std::string TBlobField::GetText(bool displayText) const
+std::string TBlobField::GetAsString() const
 {
-    Variant v = GetData();
+    std::string s;
+    if (GetStoredText(s)) return s;
+    return TField::GetAsString();
+}
+
+std::string TBlobField::GetTextOf(const Variant& v, bool displayText) const
+{
     if (!displayText) return v.IsNull() || v.IsEmpty() ? std::string() : v.RawString();
     std::string name = UpperCase(FieldTypeName(FDataType));
     if (v.IsNull() || v.IsEmpty()) return "(" + FieldTypeName(FDataType) + ")";
@@ -1145,7 +1156,7 @@ std::string TBlobField::GetText(bool displayText) const
 
 TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetBlobType(ftMemo); }
 
-std::string TMemoField::GetText(bool displayText) const { return TBlobField::GetText(displayText); }
+std::string TMemoField::GetTextOf(const Variant& v, bool displayText) const { return TBlobField::GetTextOf(v, displayText); }
 
 TWideMemoField::TWideMemoField(TComponent* owner) : TMemoField(owner) {}
 TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner) { SetBlobType(ftGraphic); }

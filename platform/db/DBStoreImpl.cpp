@@ -1,6 +1,12 @@
 #include "DBStoreImpl.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -8,18 +14,31 @@ namespace {
 // The kind byte of a stored value.
 enum : uint8_t {
     kEmpty, kNull, kFalse, kTrue, kInt32, kInt64, kDouble, kDate, kCurrency, kText, kWide,
-    kSmallint, kShortInt, kByte, kWord, kLongWord, kSingle, kTimeStamp, kBcd, kError, kAside
+    kSmallint, kShortInt, kByte, kWord, kLongWord, kSingle, kTimeStamp, kBcd, kError, kAside,
+    // Integers that fit in one, two or three bytes, and dates of whole days
+    // (most of those a list holds), in fewer bytes.
+    kInt32In1, kInt32In2, kInt32In3, kDateDays
 };
 
 constexpr size_t kBlockSize = size_t(1) << 16;
+// Rows past the first megabyte go into blocks of two megabytes mapped on a
+// boundary of their size and offered to the system as huge pages: writing a
+// large set's rows then takes a few page faults in place of one per four
+// kilobytes, and faults, not copying, are what filling fresh memory costs.
+constexpr size_t kLargeBlockSize = size_t(2) << 20;
+constexpr size_t kLargeFrom = kLargeBlockSize / 2;
 
-void PutCount(std::string& out, uint64_t n)
+// At most this many bytes.
+constexpr size_t kMaxCountBytes = 10;
+
+uint8_t* PutCount(uint8_t* out, uint64_t n)
 {
     while (n >= 0x80) {
-        out.push_back(char(uint8_t(n) | 0x80));
+        *out++ = uint8_t(n) | 0x80;
         n >>= 7;
     }
-    out.push_back(char(uint8_t(n)));
+    *out++ = uint8_t(n);
+    return out;
 }
 
 uint64_t GetCount(const uint8_t*& p)
@@ -32,11 +51,51 @@ uint64_t GetCount(const uint8_t*& p)
     }
 }
 
-template <class T> void PutRaw(std::string& out, T v)
+template <class T> uint8_t* PutRaw(uint8_t* out, T v)
 {
-    char b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.append(b, sizeof(T));
+    std::memcpy(out, &v, sizeof(T));
+    return out + sizeof(T);
+}
+
+uint8_t* PutInt32(uint8_t* out, int32_t n)
+{
+    if (n >= INT8_MIN && n <= INT8_MAX) {
+        *out++ = kInt32In1;
+        return PutRaw(out, int8_t(n));
+    }
+    if (n >= INT16_MIN && n <= INT16_MAX) {
+        *out++ = kInt32In2;
+        return PutRaw(out, int16_t(n));
+    }
+    if (n >= -(1 << 23) && n < (1 << 23)) {
+        *out++ = kInt32In3;
+        const uint32_t u = uint32_t(n);
+        *out++ = uint8_t(u);
+        *out++ = uint8_t(u >> 8);
+        *out++ = uint8_t(u >> 16);
+        return out;
+    }
+    *out++ = kInt32;
+    return PutRaw(out, n);
+}
+
+uint8_t* PutDate(uint8_t* out, double d)
+{
+    // A whole day comes back as the same double (a negative zero would not).
+    if (d >= INT32_MIN && d <= INT32_MAX && double(int32_t(d)) == d && !(d == 0 && std::signbit(d))) {
+        *out++ = kDateDays;
+        return PutRaw(out, int32_t(d));
+    }
+    *out++ = kDate;
+    return PutRaw(out, d);
+}
+
+uint8_t* PutText(uint8_t* out, uint8_t kind, std::string_view t)
+{
+    *out++ = kind;
+    out = PutCount(out, t.size());
+    if (!t.empty()) std::memcpy(out, t.data(), t.size());
+    return out + t.size();
 }
 
 template <class T> T GetRaw(const uint8_t*& p)
@@ -53,9 +112,10 @@ constexpr int8_t FixedSizeOf(uint8_t kind)
 {
     switch (kind) {
     case kEmpty: case kNull: case kFalse: case kTrue: return 0;
-    case kShortInt: case kByte: return 1;
-    case kSmallint: case kWord: return 2;
-    case kInt32: case kLongWord: case kSingle: case kError: return 4;
+    case kShortInt: case kByte: case kInt32In1: return 1;
+    case kSmallint: case kWord: case kInt32In2: return 2;
+    case kInt32In3: return 3;
+    case kInt32: case kLongWord: case kSingle: case kError: case kDateDays: return 4;
     case kInt64: case kDouble: case kDate: case kCurrency: case kTimeStamp: case kBcd: return 8;
     default: return -1;
     }
@@ -76,6 +136,50 @@ inline int FixedSize(uint8_t kind) { return kFixedSizes.Of[kind]; }
 
 }  // namespace
 
+void TRowBlockRelease::operator()(uint8_t* p) const
+{
+    if (MappedSize) munmap(p, MappedSize);
+    else delete[] p;
+}
+
+TRowStore::TBlock TRowStore::NewBlock(size_t atLeast, bool large)
+{
+    TBlock b;
+    if (large) {
+        const size_t size = (atLeast + kLargeBlockSize - 1) / kLargeBlockSize * kLargeBlockSize;
+        // One block more is mapped than is kept, so that a boundary of the
+        // block size falls inside; the pieces before and after it go back.
+        void* raw = mmap(nullptr, size + kLargeBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            auto* base = static_cast<uint8_t*>(raw);
+            const uintptr_t at = (reinterpret_cast<uintptr_t>(base) + kLargeBlockSize - 1) & ~uintptr_t(kLargeBlockSize - 1);
+            auto* aligned = reinterpret_cast<uint8_t*>(at);
+            const size_t head = size_t(aligned - base);
+            if (head) munmap(base, head);
+            if (kLargeBlockSize - head) munmap(aligned + size, kLargeBlockSize - head);
+            madvise(aligned, size, MADV_HUGEPAGE);
+            b.Data = std::unique_ptr<uint8_t[], TRowBlockRelease>(aligned, TRowBlockRelease{size});
+            b.Size = size;
+            return b;
+        }
+        // Without a mapping the heap serves, in small blocks.
+    }
+    b.Size = std::max(atLeast, kBlockSize);
+    b.Data = std::unique_ptr<uint8_t[], TRowBlockRelease>(new uint8_t[b.Size], TRowBlockRelease{});
+    return b;
+}
+
+void TRowStore::ReleaseSpare()
+{
+    if (FBlocks.empty()) return;
+    TBlock& b = FBlocks.back();
+    if (!b.Data.get_deleter().MappedSize) return;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t from = (b.Used + page - 1) / page * page;
+    // Rows written here later fault their pages in afresh.
+    if (from < b.Size) madvise(b.Data.get() + from, b.Size - from, MADV_DONTNEED);
+}
+
 void TRowStore::clear()
 {
     ForgetCursor();
@@ -86,44 +190,56 @@ void TRowStore::clear()
     FHeld = FStale = 0;
 }
 
-void TRowStore::Encode(const TRowValues& values, std::string& out)
+size_t TRowStore::EncodedBound(const TRowValues& values, const TRowTexts* texts)
 {
-    out.clear();
-    PutCount(out, values.size());
-    for (const Variant& v : values) {
-        switch (v.VType()) {
-        case varEmpty: out.push_back(char(kEmpty)); break;
-        case varNull: out.push_back(char(kNull)); break;
-        case varBoolean: out.push_back(char(v.RawBool() ? kTrue : kFalse)); break;
-        case varInteger: out.push_back(char(kInt32)); PutRaw(out, int32_t(v.RawInt())); break;
-        case varInt64: out.push_back(char(kInt64)); PutRaw(out, int64_t(v.RawInt())); break;
-        case varDouble: out.push_back(char(kDouble)); PutRaw(out, v.RawDouble()); break;
-        case varDate: out.push_back(char(kDate)); PutRaw(out, v.RawDouble()); break;
-        case varCurrency: out.push_back(char(kCurrency)); PutRaw(out, int64_t(v.RawInt())); break;
-        case varSmallint: out.push_back(char(kSmallint)); PutRaw(out, int16_t(v.RawInt())); break;
-        case varShortInt: out.push_back(char(kShortInt)); PutRaw(out, int8_t(v.RawInt())); break;
-        case varByte: out.push_back(char(kByte)); PutRaw(out, uint8_t(v.RawInt())); break;
-        case varWord: out.push_back(char(kWord)); PutRaw(out, uint16_t(v.RawInt())); break;
-        case varLongWord: out.push_back(char(kLongWord)); PutRaw(out, uint32_t(v.RawInt())); break;
-        case varSingle: out.push_back(char(kSingle)); PutRaw(out, float(v.RawDouble())); break;
-        case varSQLTimeStamp: out.push_back(char(kTimeStamp)); PutRaw(out, v.RawDouble()); break;
-        case varFMTBcd: out.push_back(char(kBcd)); PutRaw(out, v.RawDouble()); break;
-        case varError: out.push_back(char(kError)); PutRaw(out, int32_t(v.RawInt())); break;
-        case varString:
-        case varOleStr: {
-            const std::string& t = v.RawString();
-            out.push_back(char(v.VType() == varString ? kText : kWide));
-            PutCount(out, t.size());
-            out.append(t);
-            break;
+    // A kind byte and a count or at most eight bytes per value, and a text's bytes.
+    size_t n = kMaxCountBytes + values.size() * (1 + kMaxCountBytes);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (texts && i < texts->size() && (*texts)[i]) n += (*texts)[i]->size();
+        else if (values[i].VType() == varString || values[i].VType() == varOleStr) n += values[i].RawString().size();
+    }
+    return n;
+}
+
+uint8_t* TRowStore::Encode(const TRowValues& values, const TRowTexts* texts, uint8_t* out)
+{
+    out = PutCount(out, values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (texts && i < texts->size() && (*texts)[i]) {
+            out = PutText(out, kText, *(*texts)[i]);
+            continue;
         }
+        const Variant& v = values[i];
+        switch (v.VType()) {
+        case varEmpty: *out++ = kEmpty; break;
+        case varNull: *out++ = kNull; break;
+        case varBoolean: *out++ = v.RawBool() ? kTrue : kFalse; break;
+        case varInteger: out = PutInt32(out, int32_t(v.RawInt())); break;
+        case varInt64: *out++ = kInt64; out = PutRaw(out, int64_t(v.RawInt())); break;
+        case varDouble: *out++ = kDouble; out = PutRaw(out, v.RawDouble()); break;
+        case varDate: out = PutDate(out, v.RawDouble()); break;
+        case varCurrency: *out++ = kCurrency; out = PutRaw(out, int64_t(v.RawInt())); break;
+        case varSmallint: *out++ = kSmallint; out = PutRaw(out, int16_t(v.RawInt())); break;
+        case varShortInt: *out++ = kShortInt; out = PutRaw(out, int8_t(v.RawInt())); break;
+        case varByte: *out++ = kByte; out = PutRaw(out, uint8_t(v.RawInt())); break;
+        case varWord: *out++ = kWord; out = PutRaw(out, uint16_t(v.RawInt())); break;
+        case varLongWord: *out++ = kLongWord; out = PutRaw(out, uint32_t(v.RawInt())); break;
+        case varSingle: *out++ = kSingle; out = PutRaw(out, float(v.RawDouble())); break;
+        case varSQLTimeStamp: *out++ = kTimeStamp; out = PutRaw(out, v.RawDouble()); break;
+        case varFMTBcd: *out++ = kBcd; out = PutRaw(out, v.RawDouble()); break;
+        case varError: *out++ = kError; out = PutRaw(out, int32_t(v.RawInt())); break;
+        case varString:
+        case varOleStr:
+            out = PutText(out, v.VType() == varString ? kText : kWide, v.RawString());
+            break;
         default:
-            out.push_back(char(kAside));
-            PutCount(out, FAside.size());
+            *out++ = kAside;
+            out = PutCount(out, FAside.size());
             FAside.push_back(v);
             break;
         }
     }
+    return out;
 }
 
 const uint8_t* TRowStore::Skip(const uint8_t* p)
@@ -161,6 +277,15 @@ Variant TRowStore::Decode(const uint8_t*& p, const std::vector<Variant>& aside)
     case kFalse: return Variant(false);
     case kTrue: return Variant(true);
     case kInt32: return Variant(int(GetRaw<int32_t>(p)));
+    case kInt32In1: return Variant(int(GetRaw<int8_t>(p)));
+    case kInt32In2: return Variant(int(GetRaw<int16_t>(p)));
+    case kInt32In3: {
+        // Three bytes, the sign of the highest carried into the fourth.
+        const uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        p += 3;
+        return Variant(int(int32_t(u << 8) >> 8));
+    }
+    case kDateDays: return Variant::FromDate(double(GetRaw<int32_t>(p)));
     case kInt64: return Variant::FromInt64(GetRaw<int64_t>(p));
     case kDouble: return Variant(GetRaw<double>(p));
     case kDate: return Variant::FromDate(GetRaw<double>(p));
@@ -188,26 +313,24 @@ Variant TRowStore::Decode(const uint8_t*& p, const std::vector<Variant>& aside)
     }
 }
 
-const uint8_t* TRowStore::Write(const TRowValues& values)
+const uint8_t* TRowStore::Write(const TRowValues& values, const TRowTexts* texts)
 {
-    Encode(values, FScratch);
-    const size_t n = FScratch.size();
-    if (FBlocks.empty() || FBlocks.back().Size - FBlocks.back().Used < n) {
+    // The row is written straight into the block; the bound leaves room for
+    // its largest form, and only what it took counts as used.
+    const size_t bound = EncodedBound(values, texts);
+    if (FBlocks.empty() || FBlocks.back().Size - FBlocks.back().Used < bound) {
         // A row larger than a block gets a block of its own.
-        TBlock b;
-        b.Size = std::max(n, kBlockSize);
-        b.Data.reset(new uint8_t[b.Size]);
-        FBlocks.push_back(std::move(b));
+        FBlocks.push_back(NewBlock(bound, FHeld >= kLargeFrom));
     }
     TBlock& b = FBlocks.back();
     uint8_t* at = b.Data.get() + b.Used;
-    std::memcpy(at, FScratch.data(), n);
+    const size_t n = size_t(Encode(values, texts, at) - at);
     b.Used += n;
     FHeld += n;
     return at;
 }
 
-void TRowStore::push_back(const TRowValues& values) { FRows.push_back(Write(values)); }
+void TRowStore::push_back(const TRowValues& values, const TRowTexts* texts) { FRows.push_back(Write(values, texts)); }
 
 void TRowStore::pop_back()
 {
@@ -221,18 +344,18 @@ TRowValues TRowStore::Row(size_t row) const
     return Values(FRows[row], FAside);
 }
 
-Variant TRowStore::Get(size_t row, size_t slot) const
+const uint8_t* TRowStore::Locate(size_t row, size_t slot) const
 {
     const uint8_t* p;
     size_t at;
     if (row == FCursorRow && slot >= FCursorSlot) {
-        if (slot >= FCursorCount) return Null();
+        if (slot >= FCursorCount) return nullptr;
         p = FCursorAt;
         at = FCursorSlot;
     } else {
         p = FRows[row];
         const size_t count = size_t(GetCount(p));
-        if (slot >= count) return Null();
+        if (slot >= count) return nullptr;
         FCursorRow = row;
         FCursorCount = count;
         at = 0;
@@ -240,7 +363,23 @@ Variant TRowStore::Get(size_t row, size_t slot) const
     for (; at < slot; ++at) p = Skip(p);
     FCursorSlot = slot;
     FCursorAt = p;
-    return Decode(p, FAside);
+    return p;
+}
+
+Variant TRowStore::Get(size_t row, size_t slot) const
+{
+    const uint8_t* p = Locate(row, slot);
+    return p ? Decode(p, FAside) : Null();
+}
+
+bool TRowStore::GetText(size_t row, size_t slot, std::string& out) const
+{
+    const uint8_t* p = Locate(row, slot);
+    if (!p || (*p != kText && *p != kWide)) return false;
+    ++p;
+    const size_t n = size_t(GetCount(p));
+    out.assign(reinterpret_cast<const char*>(p), n);
+    return true;
 }
 
 void TRowStore::Set(size_t row, const TRowValues& values)

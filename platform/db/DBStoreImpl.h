@@ -6,11 +6,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 using TRowValues = std::vector<Variant>;
+// Texts of a fetched row taken straight from the engine's buffer, by column;
+// a column with one holds Empty among the row's values.
+using TRowTexts = std::vector<std::optional<std::string_view>>;
+
+// Frees a block of a row store: a small one came from the heap, a large one
+// was mapped whole from the system (MappedSize bytes).
+struct TRowBlockRelease {
+    size_t MappedSize = 0;
+    void operator()(uint8_t* p) const;
+};
 
 // The stored rows of a data set, each held as one run of bytes: per value a
 // kind byte and the value in the bytes its kind needs (an integer in four,
@@ -28,23 +40,37 @@ public:
     size_t size() const { return FRows.size(); }
     void reserve(size_t n) { FRows.reserve(n); }
     void clear();
-    void push_back(const TRowValues& values);
+    // texts, when given, stand in for the values of their columns, as text.
+    void push_back(const TRowValues& values, const TRowTexts* texts = nullptr);
     void pop_back();
     // The values of a row; one value of it (Null past the row's end).
     TRowValues Row(size_t row) const;
     Variant Get(size_t row, size_t slot) const;
+    // A value that is text, read straight into out; false for any other.
+    bool GetText(size_t row, size_t slot, std::string& out) const;
     // Replaces a row's values.
     void Set(size_t row, const TRowValues& values);
 
+    // Hands back the memory of the last block that no row has reached yet,
+    // once the rows are all read: a block taken whole from the system is
+    // larger than a small set's rows need.
+    void ReleaseSpare();
+
 private:
     struct TBlock {
-        std::unique_ptr<uint8_t[]> Data;
+        std::unique_ptr<uint8_t[], TRowBlockRelease> Data;
         size_t Size = 0;
         size_t Used = 0;
     };
-    const uint8_t* Write(const TRowValues& values);
-    void Encode(const TRowValues& values, std::string& out);
+    static TBlock NewBlock(size_t atLeast, bool large);
+    const uint8_t* Write(const TRowValues& values, const TRowTexts* texts = nullptr);
+    // Writes the row's bytes at out (room for at least EncodedBound bytes)
+    // and returns their end.
+    uint8_t* Encode(const TRowValues& values, const TRowTexts* texts, uint8_t* out);
+    static size_t EncodedBound(const TRowValues& values, const TRowTexts* texts);
     static size_t EncodedSize(const uint8_t* p);
+    // Where a row's value starts; null past the row's end.
+    const uint8_t* Locate(size_t row, size_t slot) const;
     static const uint8_t* Skip(const uint8_t* p);
     static Variant Decode(const uint8_t*& p, const std::vector<Variant>& aside);
     static TRowValues Values(const uint8_t* p, const std::vector<Variant>& aside);
@@ -55,7 +81,6 @@ private:
     std::vector<Variant> FAside;         // values without a compact form
     size_t FHeld = 0;                    // bytes written into the blocks
     size_t FStale = 0;                   // of which no row uses any more
-    std::string FScratch;
     // Where the last value read starts, so that reading a row's values one
     // after another steps on from there in place of skipping from the row's
     // start each time. Forgotten whenever a row's bytes move.
@@ -69,7 +94,7 @@ private:
 struct TDataSetStore {
     TRowStore Rows;                    // by row id; one slot per field
     std::vector<uint8_t> Live;         // 1 for a stored row, 0 for deleted or pending
-    std::vector<uint32_t> CalcGen;     // calc fields of a row are current when equal to Gen
+    std::vector<uint32_t> CalcGen;     // calc fields of a row are current when equal to Gen (none kept past its end)
     uint32_t Gen = 1;
     uint32_t Generation = 1;           // changes whenever the rows are re-read
     std::vector<int> Natural;          // every row id in its unsorted, unfiltered place
@@ -80,6 +105,7 @@ struct TDataSetStore {
     std::vector<int> DefToSlot;        // field definition index -> slot (-1: not kept)
     std::vector<TField*> SlotFields;   // slot -> field
     std::vector<bool> SlotConvert;     // fetched values need the field's conversion
+    bool DefsInPlace = false;          // every definition's slot is its index, none converted
 
     // The record being edited or inserted.
     int EditRow = -1;
@@ -119,7 +145,7 @@ struct TDataSetStore {
         if (row == int(Rows.size()) - 1) {
             Rows.pop_back();
             Live.pop_back();
-            CalcGen.pop_back();
+            if (CalcGen.size() > Rows.size()) CalcGen.resize(Rows.size());
         }
     }
     // Values changed, order kept: only the search indexes go.

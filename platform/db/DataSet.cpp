@@ -130,9 +130,11 @@ void TDataSet::OpenCursor()
     FStore->DefToSlot.clear();
     FStore->SlotFields.clear();
     FStore->SlotConvert.clear();
+    FStore->DefsInPlace = false;
     bool bound = false;
     try {
         InternalOpen();
+        FStore->Rows.ReleaseSpare();
         if (FStore->SlotFields.empty() && FStore->SlotCount == 0) BindFields(true);
         bound = true;
         if (FFilterExpr) qzDB::BindFilter(*FFilterExpr, this);
@@ -234,6 +236,7 @@ void TDataSet::BindFields(bool binding)
     st.SlotConvert.clear();
     st.DefToSlot.clear();
     st.SlotCount = 0;
+    st.DefsInPlace = false;
     if (!binding) {
         for (TField* f : *FFields) f->SetSlotIndex(-1);
         return;
@@ -276,6 +279,10 @@ void TDataSet::BindFields(bool binding)
             st.SlotConvert.push_back(convert);
         }
     }
+    const size_t nd = st.DefToSlot.size();
+    st.DefsInPlace = int(nd) <= st.SlotCount;
+    for (size_t i = 0; i < nd && st.DefsInPlace; ++i)
+        st.DefsInPlace = st.DefToSlot[i] == int(i) && !st.SlotConvert[i];
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -284,31 +291,35 @@ void TDataSet::ReserveRows(size_t n)
 {
     FStore->Rows.reserve(n);
     FStore->Live.reserve(n);
-    FStore->CalcGen.reserve(n);
 }
 
 void TDataSet::AddRow(std::vector<Variant>&& values)
 {
+    StoreFetchedRow(values, nullptr);
+    // The values are held in the store's own form now; the caller's copies go.
+    TRowValues().swap(values);
+}
+
+void TDataSet::AddRow(std::vector<Variant>& values, const std::vector<std::optional<std::string_view>>& texts)
+{
+    StoreFetchedRow(values, &texts);
+}
+
+void TDataSet::StoreFetchedRow(std::vector<Variant>& values, const std::vector<std::optional<std::string_view>>* texts)
+{
     TDataSetStore& st = *FStore;
     if (st.SlotFields.empty()) BindFields(true);
     size_t nd = st.DefToSlot.size();
-    bool identity = values.size() == nd && int(nd) <= st.SlotCount;
-    if (identity) {
-        for (size_t i = 0; i < nd; ++i)
-            if (st.DefToSlot[i] != int(i) || st.SlotConvert[i]) {
-                identity = false;
-                break;
-            }
-    }
-    if (identity) {
+    if (values.size() == nd && st.DefsInPlace) {
         values.resize(size_t(st.SlotCount));
-        st.Rows.push_back(values);
+        st.Rows.push_back(values, texts);
     } else {
         TRowValues row(size_t(st.SlotCount));
         for (size_t i = 0; i < nd && i < values.size(); ++i) {
             int slot = st.DefToSlot[i];
             if (slot < 0) continue;
             Variant& v = values[i];
+            if (texts && i < texts->size() && (*texts)[i]) v = Variant(std::string(*(*texts)[i]));
             if (st.SlotConvert[size_t(slot)] && !v.IsNull() && !v.IsEmpty()) {
                 try {
                     row[size_t(slot)] = st.SlotFields[size_t(slot)]->Normalize(v);
@@ -321,10 +332,7 @@ void TDataSet::AddRow(std::vector<Variant>&& values)
         }
         st.Rows.push_back(row);
     }
-    // The values are held in the store's own form now; the caller's copies go.
-    TRowValues().swap(values);
     st.Live.push_back(1);
-    st.CalcGen.push_back(0);
     st.Natural.push_back(int(st.Rows.size()) - 1);
     st.Order.push_back(int(st.Rows.size()) - 1);
     st.OrderChanged();
@@ -353,6 +361,19 @@ bool TDataSet::RowPassesFilter(int row)
 void TDataSet::RebuildOrder()
 {
     TDataSetStore& st = *FStore;
+    const bool filtering = FFiltered && ((FFilterExpr && !FFilterText.empty()) || OnFilterRecord);
+    if (!filtering) {
+        // No handler runs while the order is made, so it is made in place,
+        // in the memory it already holds (rows just read filled it).
+        const bool editing = IsEditState(FState);
+        st.Order.clear();
+        st.Order.reserve(st.Natural.size());
+        for (int r : st.Natural)
+            if ((r == st.EditRow && editing) || st.Live[size_t(r)]) st.Order.push_back(r);
+        st.OrderChanged();
+        if (!FSortText.empty()) ApplySort();
+        return;
+    }
     std::vector<int> order;
     order.reserve(st.Natural.size());
     for (int r : st.Natural) {
@@ -370,15 +391,18 @@ void TDataSet::RebuildOrder()
 void TDataSet::CalcRow(int row) const
 {
     TDataSetStore& st = *FStore;
-    if (row < 0 || size_t(row) >= st.Rows.size() || st.CalcGen[size_t(row)] == st.Gen) return;
+    if (row < 0 || size_t(row) >= st.Rows.size()) return;
+    if (size_t(row) < st.CalcGen.size() && st.CalcGen[size_t(row)] == st.Gen) return;
     bool hasCalc = false;
     for (TField* f : st.SlotFields)
         if (IsCalcKind(f)) {
             hasCalc = true;
             break;
         }
-    st.CalcGen[size_t(row)] = st.Gen;
     if (!hasCalc) return;
+    // Only a set with calculated fields keeps a generation per row.
+    if (st.CalcGen.size() < st.Rows.size()) st.CalcGen.resize(st.Rows.size(), 0);
+    st.CalcGen[size_t(row)] = st.Gen;
     auto* self = const_cast<TDataSet*>(this);
     TRowValues values = st.Rows.Row(size_t(row));
     // The calculated values go back into the stored row however the handler ends.
@@ -805,7 +829,6 @@ int NewPendingRow(TDataSetStore& st)
 {
     st.Rows.push_back(TRowValues(size_t(st.SlotCount)));
     st.Live.push_back(0);
-    st.CalcGen.push_back(0);
     int id = int(st.Rows.size()) - 1;
     st.EditRow = id;
     st.EditBuf.assign(size_t(st.SlotCount), Null());
@@ -869,7 +892,7 @@ void TDataSet::Post()
     int pos = st.PosOfRow(row);
     st.Rows.Set(size_t(row), st.EditBuf);
     st.Live[size_t(row)] = 1;
-    st.CalcGen[size_t(row)] = 0;
+    if (size_t(row) < st.CalcGen.size()) st.CalcGen[size_t(row)] = 0;
     st.EditRow = -1;
     st.EditBuf.clear();
     st.OldBuf.clear();
@@ -973,6 +996,7 @@ void TDataSet::Refresh()
     if (BeforeRefresh) BeforeRefresh(this);
     int pos = CurrentPos();
     InternalRefresh();
+    FStore->Rows.ReleaseSpare();
     RebuildOrder();   // filter and order apply to the rows read afresh
     if (!FStore->Order.empty()) FillWindowAround(std::max(0, std::min(pos, int(FStore->Order.size()) - 1)), FActiveRecord);
     else ClearWindow();
@@ -1002,6 +1026,22 @@ Variant TDataSet::GetFieldData(const TField* field) const
     }
     if (size_t(slot) >= buf->size()) return Null();
     return (*buf)[size_t(slot)];
+}
+
+bool TDataSet::GetFieldText(const TField* field, std::string& out) const
+{
+    // Only a stored row's value is read here; the rows being edited,
+    // filtered or calculated go the way of GetFieldData.
+    int slot = field->SlotIndex();
+    if (slot < 0 || FState == dsInactive) return false;
+    const TDataSetStore& st = *FStore;
+    if (st.Override || FRecordCount == 0 || FActiveRecord < 0 || FActiveRecord >= FRecordCount) return false;
+    int pos = FWindowTop + FActiveRecord;
+    if (pos < 0 || pos >= int(st.Order.size())) return false;
+    int row = st.Order[size_t(pos)];
+    if (row == st.EditRow && IsEditState(FState)) return false;
+    if (IsCalcKind(field)) CalcRow(row);
+    return st.Rows.GetText(size_t(row), size_t(slot), out);
 }
 
 Variant TDataSet::GetOldFieldData(const TField* field) const

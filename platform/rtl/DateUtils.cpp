@@ -31,12 +31,16 @@ TTimeStamp ToTimeStamp(TDateTime dt)
     // millisecond whatever the size of the day count; a time that rounds to
     // a whole day carries into the day.
     double whole = std::trunc(dt);
-    long double ms = std::nearbyintl(std::fabs(static_cast<long double>(dt - whole)) * 86400000.0L);
     int64_t days = static_cast<int64_t>(whole);
-    int64_t t = static_cast<int64_t>(ms);
-    if (t >= MSecsPerDayI) {
-        t -= MSecsPerDayI;
-        days += dt < 0 ? -1 : 1;
+    int64_t t = 0;
+    // A date without a time of day (most of those stored) has nothing to round.
+    if (dt != whole) {
+        long double ms = std::nearbyintl(std::fabs(static_cast<long double>(dt - whole)) * 86400000.0L);
+        t = static_cast<int64_t>(ms);
+        if (t >= MSecsPerDayI) {
+            t -= MSecsPerDayI;
+            days += dt < 0 ? -1 : 1;
+        }
     }
     TTimeStamp ts;
     ts.Date = days + DateDelta;
@@ -181,8 +185,21 @@ void DecodeTime(TDateTime dt, uint16_t& hour, uint16_t& min, uint16_t& sec, uint
 void DecodeDateTime(TDateTime dt, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
                     uint16_t& min, uint16_t& sec, uint16_t& msec)
 {
-    DecodeDate(dt, year, month, day);
-    DecodeTime(dt, hour, min, sec, msec);
+    // The moment is split once for both halves.
+    int y = 0, m = 0, d = 0;
+    int64_t t = 0;
+    if (ValidDateTime(dt)) {
+        const TTimeStamp ts = ToTimeStamp(dt);
+        DecodeDays(ts.Date, y, m, d);
+        t = ts.Time;
+    }
+    year = static_cast<uint16_t>(y);
+    month = static_cast<uint16_t>(m);
+    day = static_cast<uint16_t>(d);
+    hour = static_cast<uint16_t>(t / 3600000);
+    min = static_cast<uint16_t>(t / 60000 % 60);
+    sec = static_cast<uint16_t>(t / 1000 % 60);
+    msec = static_cast<uint16_t>(t % 1000);
 }
 
 int DayOfWeek(TDateTime dt)
@@ -278,11 +295,20 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* what)
     return true;
 }
 
-void AppendDateTime(std::string& out, const std::string& fmt, TDateTime dt,
+// A moment split into its parts once for the whole format, the formats it
+// names (the short date of 'c', say) included.
+struct TMomentParts {
+    TDateTime Dt;
+    uint16_t Year, Month, Day, Hour, Min, Sec, MSec;
+    explicit TMomentParts(TDateTime dt) : Dt(dt) { DecodeDateTime(dt, Year, Month, Day, Hour, Min, Sec, MSec); }
+};
+
+void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts& parts,
                     const TFormatSettings& fs, int level)
 {
-    uint16_t year, month, day, hour, min, sec, msec;
-    DecodeDateTime(dt, year, month, day, hour, min, sec, msec);
+    const TDateTime dt = parts.Dt;
+    const uint16_t year = parts.Year, month = parts.Month, day = parts.Day, hour = parts.Hour, min = parts.Min,
+                   sec = parts.Sec, msec = parts.MSec;
     char lastToken = ' ';
     size_t i = 0;
     const size_t n = fmt.size();
@@ -345,17 +371,16 @@ void AppendDateTime(std::string& out, const std::string& fmt, TDateTime dt,
         }
         case 'D': {
             int c = count('D');
-            int dow = DayOfWeek(dt) - 1;
             switch (c) {
             case 1:
             case 2: out += Pad(day, c); break;
-            case 3: out += fs.ShortDayNames[dow]; break;
-            case 4: out += fs.LongDayNames[dow]; break;
+            case 3: out += fs.ShortDayNames[DayOfWeek(dt) - 1]; break;
+            case 4: out += fs.LongDayNames[DayOfWeek(dt) - 1]; break;
             case 5:
-                if (level < 2) AppendDateTime(out, fs.ShortDateFormat, dt, fs, level + 1);
+                if (level < 2) AppendDateTime(out, fs.ShortDateFormat, parts, fs, level + 1);
                 break;
             default:
-                if (level < 2) AppendDateTime(out, fs.LongDateFormat, dt, fs, level + 1);
+                if (level < 2) AppendDateTime(out, fs.LongDateFormat, parts, fs, level + 1);
                 break;
             }
             break;
@@ -388,17 +413,17 @@ void AppendDateTime(std::string& out, const std::string& fmt, TDateTime dt,
         case 'T': {
             int c = count('T');
             if (level < 2)
-                AppendDateTime(out, c == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, level + 1);
+                AppendDateTime(out, c == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, parts, fs, level + 1);
             break;
         }
         case 'C': {
             count('C');
             if (level < 2) {
-                AppendDateTime(out, fs.ShortDateFormat, dt, fs, level + 1);
+                AppendDateTime(out, fs.ShortDateFormat, parts, fs, level + 1);
                 // Milliseconds alone do not show: the long time format has none.
                 if (hour != 0 || min != 0 || sec != 0) {
                     out += ' ';
-                    AppendDateTime(out, fs.LongTimeFormat, dt, fs, level + 1);
+                    AppendDateTime(out, fs.LongTimeFormat, parts, fs, level + 1);
                 }
             }
             break;
@@ -445,7 +470,7 @@ void AppendDateTime(std::string& out, const std::string& fmt, TDateTime dt,
 std::string FormatDateTime(const std::string& format, TDateTime dt, const TFormatSettings& settings)
 {
     std::string out;
-    AppendDateTime(out, format.empty() ? std::string("c") : format, dt, settings, 0);
+    AppendDateTime(out, format.empty() ? std::string("c") : format, TMomentParts(dt), settings, 0);
     return out;
 }
 std::string FormatDateTime(const std::string& format, TDateTime dt)

@@ -577,6 +577,8 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
          "'宽', x'0102', '备注')");
     Exec("insert into mixed values ('abc', '12x', 3.9, '9.99', '1e3', 'yes', 45000.5, 'bad', null, 7, 5, 3.5)");
     Exec("insert into mixed (Id) values (3.7)");
+    // Empty texts and bytes are values, not Null.
+    Exec("insert into mixed (Id, Name, Raw, Notes) values (5, '', x'', '')");
     TADOQuery read, kept;
     read.SetConnection(&Conn);
     read.SQL()->SetText("select * from mixed order by rowid");
@@ -584,8 +586,8 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
     kept.SetConnection(&Conn);
     kept.SQL()->SetText("select m.*, 1 + 1 as Two from mixed m order by rowid");
     kept.Open();
-    ASSERT_EQ(read.RecordCount(), 3);
-    ASSERT_EQ(kept.RecordCount(), 3);
+    ASSERT_EQ(read.RecordCount(), 4);
+    ASSERT_EQ(kept.RecordCount(), 4);
     ASSERT_EQ(kept.FieldCount(), read.FieldCount() + 1);
     for (read.First(), kept.First(); !read.Eof(); read.Next(), kept.Next())
         for (int i = 0; i < read.FieldCount(); ++i) {
@@ -595,6 +597,7 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
             EXPECT_EQ(a->DataType(), b->DataType());
             EXPECT_EQ(a->AsVariant().VType(), b->AsVariant().VType());
             EXPECT_EQ(a->AsString(), b->AsString());
+            EXPECT_EQ(a->IsNull(), b->IsNull());
         }
     // What the conversions make of them.
     read.First();
@@ -614,6 +617,13 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
     read.Next();
     EXPECT_EQ(read.FieldByName("Id")->AsInteger(), 4);
     EXPECT_TRUE(read.FieldByName("Name")->IsNull());
+    read.Next();
+    for (const char* name : {"Name", "Raw", "Notes"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(read.FieldByName(name)->IsNull());
+        EXPECT_EQ(read.FieldByName(name)->AsVariant().VType(), varString);
+        EXPECT_EQ(read.FieldByName(name)->AsString(), "");
+    }
 }
 
 TEST_F(AdoFile, AStatementFailingPartWayThroughItsRowsLeavesTheSetClosedAndEmpty)

@@ -527,6 +527,58 @@ TEST(DataSet, OnFilterRecordAndCalcFields)
     EXPECT_GT(calcs, 0);
 }
 
+TEST(DataSet, TextFieldsReadTheRecordOfEveryState)
+{
+    // Texts and memos read as text come straight from the stored row only
+    // while browsing; an edit, an insert, a filter and a calculation each
+    // read their own record.
+    TDataSet ds;
+    ds.FieldDefs()->Add("Name", ftString, 20);
+    ds.FieldDefs()->Add("Notes", ftMemo);
+    auto* name = new TStringField(&ds);
+    name->SetFieldName("Name");
+    name->SetDataSet(&ds);
+    auto* notes = new TMemoField(&ds);
+    notes->SetFieldName("Notes");
+    notes->SetDataSet(&ds);
+    auto* shown = new TStringField(&ds);
+    shown->SetFieldName("Shown");
+    shown->SetFieldKind(fkCalculated);
+    shown->SetDataSet(&ds);
+    ds.OnCalcFields = [&](TDataSet*) { shown->SetAsString("【" + name->AsString() + "】"); };
+    ds.CreateDataSet();
+    ds.AppendRecord({"王五", "备注一"});
+    ds.AppendRecord({"李四", Null()});
+    ds.First();
+    EXPECT_EQ(name->AsString(), "王五");
+    EXPECT_EQ(notes->AsString(), "备注一");
+    EXPECT_EQ(shown->AsString(), "【王五】");
+    ds.Edit();
+    name->SetAsString("张三");
+    notes->SetAsString("改过");
+    EXPECT_EQ(name->AsString(), "张三");
+    EXPECT_EQ(notes->AsString(), "改过");
+    EXPECT_EQ(shown->AsString(), "【张三】");
+    ds.Cancel();
+    EXPECT_EQ(name->AsString(), "王五");
+    EXPECT_EQ(notes->AsString(), "备注一");
+    ds.Last();
+    EXPECT_EQ(notes->AsString(), "");
+    ds.Insert();
+    EXPECT_EQ(name->AsString(), "");
+    EXPECT_EQ(shown->AsString(), "【】");
+    ds.Cancel();
+    std::vector<std::string> seen;
+    ds.OnFilterRecord = [&](TDataSet*, bool& accept) {
+        seen.push_back(name->AsString() + shown->AsString());
+        accept = name->AsString() == "李四";
+    };
+    ds.SetFiltered(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"王五【王五】", "李四【李四】"}));
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(name->AsString(), "李四");
+}
+
 TEST(DataSet, LookupFields)
 {
     auto cars = std::make_unique<TDataSet>();

@@ -36,7 +36,16 @@ TRowValues EveryKind(int seed)
             Variant(std::string()),
             Variant(std::string(70000 + seed, 'x')),
             Variant::FromWide("宽" + std::to_string(seed)),
-            VarArrayOf({Variant(seed), Variant("数组")})};
+            VarArrayOf({Variant(seed), Variant("数组")}),
+            // Integers and dates of whole days at the edges of their shorter forms.
+            Variant(-128 - seed % 2),
+            Variant(32767 + seed % 2),
+            Variant(-8388608 - seed % 2),
+            Variant(8388607 + seed % 2),
+            Variant::FromDate(45000 + seed),
+            Variant::FromDate(-0.0),
+            Variant::FromDate(-700000.0 + seed),
+            Variant::FromDate(2147483648.0)};
 }
 
 void ExpectSame(const Variant& got, const Variant& want, size_t slot)
@@ -195,4 +204,51 @@ TEST(RowStore, ValuesReadInAnyOrderFollowRowsWrittenAnew)
     store.push_back({Variant(6), Variant("戊")});
     EXPECT_EQ(VarToStr(store.Get(1, 1)), "戊");
     EXPECT_TRUE(store.Get(0, 1).IsNull());
+}
+
+TEST(RowStore, TextsGivenInPlaceAndTextsReadStraightOut)
+{
+    TRowStore store;
+    const std::string bytes("a\0b", 3);
+    // A text given in place stands for its column's value; the others are
+    // the values as they are.
+    TRowTexts texts{std::nullopt, std::string_view("王五"), std::string_view(), std::string_view(bytes)};
+    store.push_back({Variant(1), Variant(), Variant(), Variant(), Variant::FromWide("宽"), Null()}, &texts);
+    ExpectRow(store, 0,
+              {Variant(1), Variant("王五"), Variant(std::string()), Variant(bytes), Variant::FromWide("宽"), Null()});
+    // Only texts read straight out; numbers, Null and slots past the end do not.
+    const struct {
+        size_t Slot;
+        bool IsText;
+        std::string Want;
+    } reads[] = {{1, true, "王五"}, {0, false, ""}, {2, true, ""}, {3, true, bytes}, {4, true, "宽"}, {5, false, ""}, {9, false, ""}};
+    for (const auto& r : reads) {
+        std::string got = "unchanged";
+        EXPECT_EQ(store.GetText(0, r.Slot, got), r.IsText) << "slot " << r.Slot;
+        EXPECT_EQ(got, r.IsText ? r.Want : "unchanged") << "slot " << r.Slot;
+    }
+}
+
+TEST(RowStore, RowsWrittenAfterTheSpareMemoryWentBackKeepTheirValues)
+{
+    // Enough rows for the store to take large blocks; the part of the last
+    // one no row reached goes back, and rows written afterwards (appended or
+    // written anew) land there.
+    TRowStore store;
+    std::vector<TRowValues> want;
+    for (int r = 0; want.size() < 40000; ++r) {
+        want.push_back({Variant(r), Variant("学员" + std::to_string(r) + std::string(size_t(r % 97), 'x')),
+                        Variant::FromDate(40000 + r)});
+        store.push_back(want.back());
+    }
+    store.ReleaseSpare();
+    for (int r = 0; r < 3000; ++r) {
+        want.push_back({Variant(-r), Variant(std::string(size_t(r % 500), 'y'))});
+        store.push_back(want.back());
+        const size_t again = size_t(r) * 13 % want.size();
+        want[again][0] = Variant(r * 2);
+        store.Set(again, want[again]);
+    }
+    store.ReleaseSpare();
+    for (size_t r = 0; r < want.size(); ++r) ExpectRow(store, r, want[r]);
 }
