@@ -378,7 +378,9 @@ void TfrxPreviewPages::WriteObject(TfrxComponent* obj, TfrxXMLItem* parent)
         item->Text = ser.WriteProperties(obj);
     }
     FMemoryEstimate += int64_t(item->Name.size() + item->Text.size()) + 36 + 16;
-    for (TfrxComponent* c : obj->Objects()) WriteObject(c, item);
+    const std::vector<TfrxComponent*>& children = obj->Objects();
+    item->ReserveChildren(children.size());
+    for (TfrxComponent* c : children) WriteObject(c, item);
 }
 
 void TfrxPreviewPages::AddObject(TfrxComponent* band)

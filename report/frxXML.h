@@ -39,6 +39,8 @@ public:
     void AddItem(TfrxXMLItem* item);
     void InsertItem(int index, TfrxXMLItem* item);
     int Count() const { return int(FItems.size()); }
+    // Room for this many children, made at once.
+    void ReserveChildren(size_t count) { FItems.reserve(count); }
     TfrxXMLItem* Items(int index) const;
     TfrxXMLItem* operator[](int index) const { return Items(index); }
     // Index of the first child of that name (case-insensitive); -1 when none.
