@@ -279,12 +279,28 @@ int DaysBetween(TDateTime now, TDateTime then)
 
 namespace {
 
-std::string Pad(int v, int digits)
+// The number in at least that many digits, zeros put before it (also
+// before a minus sign, as the text of a negative number is padded whole).
+void AppendPadded(std::string& out, int v, int digits)
 {
-    std::string s = std::to_string(v);
-    while (static_cast<int>(s.size()) < digits) s.insert(s.begin(), '0');
-    return s;
+    if (v < 0) {
+        std::string s = std::to_string(v);
+        if (static_cast<int>(s.size()) < digits) out.append(size_t(digits) - s.size(), '0');
+        out += s;
+        return;
+    }
+    char buf[12];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < digits) out.append(size_t(digits - n), '0');
+    while (n) out += buf[--n];
 }
+
+// Format letters are ASCII; no byte of another text becomes one.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool StartsWithNoCase(const std::string& s, size_t pos, const char* what)
 {
@@ -331,7 +347,7 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
     }
     auto count = [&](char token) {
         int c = 1;
-        while (i < n && std::toupper(static_cast<unsigned char>(fmt[i])) == token) {
+        while (i < n && UpperAscii(fmt[i]) == token) {
             ++c;
             ++i;
         }
@@ -339,7 +355,7 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
     };
     while (i < n) {
         char starter = fmt[i++];
-        char token = static_cast<char>(std::toupper(static_cast<unsigned char>(starter)));
+        char token = UpperAscii(starter);
         if (token >= 'A' && token <= 'Z') {
             if (token == 'M' && lastToken == 'H') token = 'N';
             lastToken = token;
@@ -347,8 +363,8 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
         switch (token) {
         case 'Y': {
             int c = count('Y');
-            if (c <= 2) out += Pad(year % 100, 2);
-            else out += Pad(year, 4);
+            if (c <= 2) AppendPadded(out, year % 100, 2);
+            else AppendPadded(out, year, 4);
             break;
         }
         case 'G': {
@@ -359,12 +375,12 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
         }
         case 'E': {
             int c = count('E');
-            out += Pad(year, c >= 2 ? 2 : 1);
+            AppendPadded(out, year, c >= 2 ? 2 : 1);
             break;
         }
         case 'M': {
             int c = count('M');
-            if (c <= 2) out += Pad(month, c);
+            if (c <= 2) AppendPadded(out, month, c);
             else if (month >= 1 && month <= 12)
                 out += c == 3 ? fs.ShortMonthNames[month - 1] : fs.LongMonthNames[month - 1];
             break;
@@ -373,7 +389,7 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
             int c = count('D');
             switch (c) {
             case 1:
-            case 2: out += Pad(day, c); break;
+            case 2: AppendPadded(out, day, c); break;
             case 3: out += fs.ShortDayNames[DayOfWeek(dt) - 1]; break;
             case 4: out += fs.LongDayNames[DayOfWeek(dt) - 1]; break;
             case 5:
@@ -392,22 +408,22 @@ void AppendDateTime(std::string& out, const std::string& fmt, const TMomentParts
                 if (h == 0) h = 12;
                 else if (h > 12) h -= 12;
             }
-            out += Pad(h, c >= 2 ? 2 : 1);
+            AppendPadded(out, h, c >= 2 ? 2 : 1);
             break;
         }
         case 'N': {
             int c = count(starter == 'm' || starter == 'M' ? 'M' : 'N');
-            out += Pad(min, c >= 2 ? 2 : 1);
+            AppendPadded(out, min, c >= 2 ? 2 : 1);
             break;
         }
         case 'S': {
             int c = count('S');
-            out += Pad(sec, c >= 2 ? 2 : 1);
+            AppendPadded(out, sec, c >= 2 ? 2 : 1);
             break;
         }
         case 'Z': {
             int c = count('Z');
-            out += Pad(msec, c >= 2 ? 3 : 1);
+            AppendPadded(out, msec, c >= 2 ? 3 : 1);
             break;
         }
         case 'T': {

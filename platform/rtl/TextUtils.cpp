@@ -294,15 +294,36 @@ std::string Utf8ToGbk(std::string_view utf8)
     std::string out(utf8.size(), '\0');
     char* o = out.data();
     const GbkTables& t = Tables();
+    const char* in = utf8.data();
+    const size_t n = utf8.size();
     size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x80) {
-            *o++ = char(c);
-            ++i;
+            // ASCII runs go eight bytes at a time.
+            uint64_t w;
+            while (i + 8 <= n && (std::memcpy(&w, in + i, 8), (w & 0x8080808080808080ull) == 0)) {
+                std::memcpy(o, &w, 8);
+                o += 8;
+                i += 8;
+            }
+            if (i < n && static_cast<unsigned char>(in[i]) < 0x80) {
+                *o++ = in[i];
+                ++i;
+            }
             continue;
         }
-        const uint32_t cp = NextCodePoint(utf8, i);
+        uint32_t cp;
+        const unsigned char t1 = i + 2 < n ? static_cast<unsigned char>(in[i + 1]) : 0;
+        const unsigned char t2 = i + 2 < n ? static_cast<unsigned char>(in[i + 2]) : 0;
+        if (c >= 0xE0 && c <= 0xEF && (t1 & 0xC0) == 0x80 && (t2 & 0xC0) == 0x80 &&
+            (cp = uint32_t(c & 0x0F) << 12 | uint32_t(t1 & 0x3F) << 6 | uint32_t(t2 & 0x3F)) >= 0x800 &&
+            (cp < 0xD800 || cp > 0xDFFF)) {
+            // A well-formed three-byte character (every Chinese one) decoded in place.
+            i += 3;
+        } else {
+            cp = NextCodePoint(utf8, i);
+        }
         const uint16_t code = cp > 0xFFFF ? 0 : t.Enc[cp];   // kBad is above 0xFFFF too
         if (!code) *o++ = '?';
         else if (code > 0xFF) { *o++ = char(code >> 8); *o++ = char(code & 0xFF); }

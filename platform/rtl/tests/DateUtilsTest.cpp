@@ -216,6 +216,13 @@ TEST_F(DateUtilsTest, FormattingRulesOfOurOwn)
     EXPECT_EQ(FormatDateTime("", a), "2008-3-5 14:30:07");
     EXPECT_EQ(FormatDateTime("c", EncodeDateTime(2008, 3, 5, 0, 0, 0, 500)), "2008-3-5");
     EXPECT_EQ(FormatDateTime("c", 0.5), "1899-12-30 12:00:00");
+    // Short and long forms of every number, in upper and lower case, and the
+    // day's names beside the date they belong to (a Wednesday).
+    const TDateTime b = EncodeDateTime(2005, 3, 7, 4, 5, 6, 7);
+    EXPECT_EQ(FormatDateTime("yy-m-d h:n:s.z", b), "05-3-7 4:5:6.7");
+    EXPECT_EQ(FormatDateTime("YYYY-MM-DD HH:NN:SS.ZZZ", b), "2005-03-07 04:05:06.007");
+    EXPECT_EQ(FormatDateTime("ddd|dddd|ddddd", a), FormatSettings.ShortDayNames[3] + "|" +
+                                                       FormatSettings.LongDayNames[3] + "|2008-3-5");
     // A short date format that refers to itself does not recurse for ever.
     TFormatSettings loop = TFormatSettings::Default();
     loop.ShortDateFormat = "c";

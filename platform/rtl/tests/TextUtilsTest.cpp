@@ -33,6 +33,9 @@ TEST(Gbk, ConvertsBothWays)
         {"·—", Bytes({0xA1, 0xA4, 0xA1, 0xAA})},
         {"丄乤", Bytes({0x81, 0x41, 0x81, 0x61})},   // trail bytes that look like letters
         {"ｚαя", Bytes({0xA3, 0xFA, 0xA6, 0xC1, 0xA7, 0xF1})},
+        // ASCII runs longer and shorter than a machine word between characters.
+        {"13912345678,恒,1234567,岳,12345678901234567", "13912345678," + Bytes({0xBA, 0xE3}) + ",1234567," +
+                                                           Bytes({0xD4, 0xC0}) + ",12345678901234567"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
@@ -51,6 +54,10 @@ TEST(Gbk, WhatGbkCannotHoldBecomesQuestionMark)
     // Broken UTF-8 does not crash and each bad byte stands as one '?'.
     EXPECT_EQ(Utf8ToGbk("x\xE6\xB1y"), "x??y");
     EXPECT_EQ(Utf8ToGbk("\xC0\xAF"), "??");          // overlong '/'
+    EXPECT_EQ(Utf8ToGbk("\xE0\x80\xAF"), "???");      // overlong in three bytes
+    EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80x"), "???x");    // a surrogate
+    EXPECT_EQ(Utf8ToGbk("\xE6\x41\x42"), "?AB");      // a lead whose trails are ASCII
+    EXPECT_EQ(Utf8ToGbk("abcdefgh\xE6\xB1"), "abcdefgh??");   // cut short at the end
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));       // a surrogate
     EXPECT_TRUE(IsValidUtf8("恒岳"));
 }
