@@ -222,10 +222,11 @@ private:
 namespace MainUnit {
 
 // The program from the facade to the shown main window: the splash while
-// the database connects, the shared objects, the main window and the login
-// (args: the program's arguments after its name). Returns the main window,
-// shown and past the after-login actions; null when the program ends
-// instead (no connection, or the login given up, whose exit road has then run).
+// the database connects, the shared objects, the login (args: the program's
+// arguments after its name), then the shared pictures and the main window.
+// Returns the main window, shown and past the after-login actions; null
+// when the program ends instead (no connection, or the login given up,
+// whose exit road has then run).
 TmainFrm* StartProgram(const std::vector<std::string>& args);
 
 }  // namespace MainUnit
