@@ -257,13 +257,11 @@ TField* TcxValueDefDBReader::FieldOf(TcxValueDef* def)
     // From the column asked last: its text follows its value, the next
     // column follows it.
     const size_t n = FFields.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (FLast + k) % n;
+    for (size_t k = 0, i = FLast; k < n; ++k, i = i + 1 == n ? 0 : i + 1)
         if (FFields[i].first == def) {
             FLast = i;
             return FFields[i].second;
         }
-    }
     TField* f = FieldOfDef(def);
     FLast = n;
     FFields.emplace_back(def, f);
