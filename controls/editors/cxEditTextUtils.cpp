@@ -22,10 +22,14 @@ TTextMetric TcxDCTextDevice::Metrics()
 int TcxDCTextDevice::Width(std::u32string_view AText, bool ATabs)
 {
     if (AText.empty()) return 0;
+    const bool one = !ATabs && AText.size() == 1;
+    if (one)
+        if (auto it = FCharWidths.find(AText[0]); it != FCharWidths.end()) return it->second;
     std::string t = ToUtf8(std::u32string(AText));
     if (ATabs) return int(GetTabbedTextExtent(FDC, t, 0, nullptr) & 0xFFFF);
     TSize s{0, 0};
     GetTextExtentPoint32(FDC, t, &s);
+    if (one) FCharWidths.emplace(AText[0], s.cx);
     return s.cx;
 }
 

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TCanvas;
@@ -70,6 +71,10 @@ public:
 
 private:
     HDC FDC;
+    // The layout measures a row character by character: each character's
+    // width is asked of the font once per device (its font stays the same
+    // while the device lives).
+    std::unordered_map<char32_t, int> FCharWidths;
 };
 
 struct TcxTextLayoutParams {
