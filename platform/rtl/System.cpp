@@ -72,11 +72,27 @@ const std::vector<TPropInfo>& TClassRec::OwnProps() const
     return *FProps;
 }
 
+namespace {
+
+// Every class record is made by MakeClassRec as one of these, with its line of
+// ancestors from the root down and itself last: whether a class inherits from
+// another is then one look at the other's depth in its line, not a walk up the
+// chain (every cast asks it, for every object of every row of a report).
+struct TLinedClassRec : TClassRec {
+    std::vector<TClass> Line;   // Line[Depth] is the record itself
+    size_t Depth = 0;
+};
+
+const TLinedClassRec* Lined(TClass c) { return static_cast<const TLinedClassRec*>(c); }
+
+}   // namespace
+
 bool TClassRec::InheritsFrom(TClass other) const
 {
-    for (TClass c = this; c; c = c->Parent)
-        if (c == other) return true;
-    return false;
+    if (!other) return false;
+    const TLinedClassRec* self = Lined(this);
+    const size_t depth = Lined(other)->Depth;
+    return depth <= self->Depth && self->Line[depth] == other;
 }
 
 TObject* TClassRec::Create(TComponent* owner) const
@@ -200,11 +216,16 @@ TClass FindClass(const std::string& name)
 TClassRec* qz_detail::MakeClassRec(const char* name, TClass parent,
                                    TObject* (*factory)(TComponent*), TPropDefiner definer)
 {
-    auto* rec = new TClassRec;   // class records live for the whole process
+    auto* rec = new TLinedClassRec;   // class records live for the whole process
     rec->Name = name;
     rec->Parent = parent;
     rec->Factory = factory;
     rec->Definer = definer;
+    if (parent) {
+        rec->Line = Lined(parent)->Line;
+        rec->Depth = Lined(parent)->Depth + 1;
+    }
+    rec->Line.push_back(rec);
     return rec;
 }
 

@@ -15,8 +15,16 @@ public:
     ~TDog() override { ++Freed; }
 };
 int TDog::Freed = 0;
+class TPuppy : public TDog {
+    QZ_CLASS(TPuppy, TDog)
+};
+class TBird : public TAnimal {
+    QZ_CLASS(TBird, TAnimal)
+};
 QZ_CLASS_IMPL(TAnimal, TObject)
 QZ_CLASS_IMPL(TDog, TAnimal)
+QZ_CLASS_IMPL(TPuppy, TDog)
+QZ_CLASS_IMPL(TBird, TAnimal)
 }
 
 TEST(ObjectModel, ClassRecordsAndInheritance)
@@ -26,6 +34,35 @@ TEST(ObjectModel, ClassRecordsAndInheritance)
     EXPECT_EQ(d.ClassParent(), TAnimal::StaticClass());
     EXPECT_TRUE(d.InheritsFrom(TObject::StaticClass()));
     EXPECT_FALSE(TAnimal::StaticClass()->InheritsFrom(TDog::StaticClass()));
+}
+
+// A class inherits from itself and from every ancestor, from nothing else:
+// not from a sibling at the same depth, not from a descendant, not from null.
+TEST(ObjectModel, InheritsFromOnlyItsOwnLine)
+{
+    struct Case {
+        TClass Cls, Other;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {TPuppy::StaticClass(), TPuppy::StaticClass(), true},
+        {TPuppy::StaticClass(), TDog::StaticClass(), true},
+        {TPuppy::StaticClass(), TAnimal::StaticClass(), true},
+        {TPuppy::StaticClass(), TObject::StaticClass(), true},
+        {TObject::StaticClass(), TObject::StaticClass(), true},
+        {TBird::StaticClass(), TDog::StaticClass(), false},
+        {TDog::StaticClass(), TBird::StaticClass(), false},
+        {TPuppy::StaticClass(), TBird::StaticClass(), false},
+        {TDog::StaticClass(), TPuppy::StaticClass(), false},
+        {TObject::StaticClass(), TPuppy::StaticClass(), false},
+        {TPuppy::StaticClass(), nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Cls->InheritsFrom(c.Other), c.Expected)
+            << c.Cls->Name << " from " << (c.Other ? c.Other->Name : "null");
+    TPuppy p;
+    EXPECT_NE(DynamicCast<TDog>(&p), nullptr);
+    EXPECT_EQ(DynamicCast<TBird>(&p), nullptr);
 }
 
 TEST(ObjectModel, CreateByNameAndHandles)
