@@ -490,9 +490,11 @@ void TfrxReport::SplitFieldReference(const std::string& text, TfrxDataSet*& ds, 
     size_t p = text.find(".\"");
     if (p == std::string::npos) return;
     ds = GetDataset(text.substr(0, p));
-    std::string rest = text.substr(p + 2);
-    size_t q = rest.find('"');
-    field = q == std::string::npos ? rest : rest.substr(0, q);
+    // The field name is taken straight from the text, up to the closing quote
+    // (an aggregate's argument and a group's condition come here every row).
+    const size_t start = p + 2;
+    const size_t q = text.find('"', start);
+    field.assign(text, start, q == std::string::npos ? std::string::npos : q - start);
 }
 
 std::unique_ptr<TCustomIniFile> TfrxReport::OpenSettingsStore() const

@@ -377,6 +377,14 @@ TEST(DataSet, ReportForgetsAFreedDataSet)
     e.Report.SplitFieldReference("Fee", found, field);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(field, "");
+    // The field ends at the first quote after the opening one, or with the text.
+    const std::pair<const char*, const char*> fields[] = {
+        {"D0.\"Fee\">", "Fee"}, {"D0.\"Fee", "Fee"}, {"D0.\"\"", ""}, {"D0.\"", ""}, {"D0.\"A\"B\"", "A"}};
+    for (const auto& [text, expected] : fields) {
+        e.Report.SplitFieldReference(text, found, field);
+        EXPECT_EQ(found, ds) << text;
+        EXPECT_EQ(field, expected) << text;
+    }
     FreeObject(glue);
     EXPECT_EQ(e.Report.DataSets()->Count(), 0);
     EXPECT_EQ(e.Band->DataSet(), nullptr);
