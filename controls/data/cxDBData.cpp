@@ -284,6 +284,12 @@ void TcxValueDefDBReader::ReadValue(TcxValueDef* def, Variant& value)
     else TcxValueDefReader::ReadValue(def, value);
 }
 
+bool TcxValueDefDBReader::PeekTextValue(TcxValueDef* def, std::string_view& text)
+{
+    TField* f = FieldOf(def);
+    return f && f->PeekStoredText(text);
+}
+
 bool TcxValueDefDBReader::SkipsDefinition(TcxValueDef* def)
 {
     auto* f = DynamicCast<TcxDBDataField>(def->GetBoundObject());

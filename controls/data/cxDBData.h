@@ -75,6 +75,7 @@ public:
     TcxValueDefDBReader() = default;
     void ReadText(TcxValueDef* def, std::string& text) override;
     void ReadValue(TcxValueDef* def, Variant& value) override;
+    bool PeekTextValue(TcxValueDef* def, std::string_view& text) override;
     bool SkipsDefinition(TcxValueDef* def) override;
 
 private:

@@ -72,6 +72,33 @@ void TcxValueType::StoredText(const void* textCell, std::string& text)
     text = s ? *s : std::string();
 }
 
+void TcxValueType::StoreText(void* data, std::string_view text, TcxTextArena*) const
+{
+    StoreVariant(data, Variant(std::string(text)));
+}
+
+void* TcxTextArena::Allocate(size_t n)
+{
+    if (n > FLeft) {
+        // A text larger than a chunk gets a chunk of its own.
+        const size_t size = std::max(n, kChunk);
+        FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        FNext = FChunks.back().get();
+        FLeft = size;
+    }
+    char* p = FNext;
+    FNext += n;
+    FLeft -= n;
+    return p;
+}
+
+void TcxTextArena::Reset()
+{
+    FChunks.clear();
+    FNext = nullptr;
+    FLeft = 0;
+}
+
 void TcxValueType::ReadValueFrom(void* data, TStream* stream) const
 {
     StoreVariant(data, cxVariants::ReadStreamVariant(stream));
@@ -196,6 +223,12 @@ const std::string* TextOf(const Variant& value)
 }
 }  // namespace
 
+void TcxStringValueType::StoreText(void* data, std::string_view text, TcxTextArena*) const
+{
+    auto* s = Get<std::string*>(data);
+    if (s) s->assign(text);
+    else Put(data, new std::string(text));
+}
 void TcxStringValueType::StoreVariant(void* data, const Variant& value) const
 {
     // Every row of a loaded list passes here: a text is copied once, into its cell.
@@ -275,38 +308,57 @@ bool IsUtf8(std::string_view s)
     return true;
 }
 
-// The block: the byte count (32 bits), then the bytes.
+// The block: the byte count (31 bits, the highest bit set when the block
+// was cut from a storage's text arena and is freed with it), then the bytes.
 using TWideTextCount = uint32_t;
+constexpr TWideTextCount kInArena = TWideTextCount(1) << 31;
 
 std::string_view WideText(const void* block)
 {
     TWideTextCount n;
     std::memcpy(&n, block, sizeof n);
-    return {static_cast<const char*>(block) + sizeof n, n};
+    return {static_cast<const char*>(block) + sizeof n, n & ~kInArena};
 }
 
 // A block of text that UTF-16 holds as it is: valid UTF-8 as it is,
-// anything else as its UTF-16 form gives it back.
-void* NewWideText(std::string_view text)
+// anything else as its UTF-16 form gives it back. From the arena when one
+// is given, else from the heap.
+void* NewWideText(std::string_view text, TcxTextArena* arena = nullptr)
 {
     std::string fixed;
     if (!IsUtf8(text)) {
         fixed = Utf16ToUtf8(Utf8ToUtf16(text));
         text = fixed;
     }
-    if (text.size() > std::numeric_limits<TWideTextCount>::max()) throw std::length_error("text too long for a cell");
+    if (text.size() >= kInArena) throw std::length_error("text too long for a cell");
     const auto n = TWideTextCount(text.size());
-    auto* block = static_cast<char*>(std::malloc(sizeof n + n));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, &n, sizeof n);
+    char* block;
+    TWideTextCount head = n;
+    if (arena) {
+        block = static_cast<char*>(arena->Allocate(sizeof n + n));
+        head |= kInArena;
+    } else {
+        block = static_cast<char*>(std::malloc(sizeof n + n));
+        if (!block) throw std::bad_alloc();
+    }
+    std::memcpy(block, &head, sizeof head);
     if (n) std::memcpy(block + sizeof n, text.data(), n);
     return block;
+}
+
+// Frees a block of the heap; an arena's goes with its arena.
+void FreeWideText(void* block)
+{
+    if (!block) return;
+    TWideTextCount head;
+    std::memcpy(&head, block, sizeof head);
+    if (!(head & kInArena)) std::free(block);
 }
 }  // namespace
 
 void TcxWideStringValueType::ReleaseValue(void* data) const
 {
-    std::free(Get<void*>(data));
+    FreeWideText(Get<void*>(data));
     Put<void*>(data, nullptr);
 }
 void TcxWideStringValueType::LoadVariant(const void* data, Variant& value) const
@@ -315,9 +367,13 @@ void TcxWideStringValueType::LoadVariant(const void* data, Variant& value) const
 }
 void TcxWideStringValueType::StoreVariant(void* data, const Variant& value) const
 {
-    const std::string* text = TextOf(value);
-    void* block = text ? NewWideText(*text) : NewWideText(VarToStr(value));
-    std::free(Get<void*>(data));
+    if (const std::string* text = TextOf(value)) StoreText(data, *text, nullptr);
+    else StoreText(data, VarToStr(value), nullptr);
+}
+void TcxWideStringValueType::StoreText(void* data, std::string_view text, TcxTextArena* arena) const
+{
+    void* block = NewWideText(text, arena);
+    FreeWideText(Get<void*>(data));
     Put(data, block);
 }
 int TcxWideStringValueType::CompareRaw(const void* r1, const void* r2) const
@@ -345,7 +401,7 @@ void TcxWideStringValueType::RawToVariant(const void* raw, Variant& value) const
 void TcxWideStringValueType::ReadValueFrom(void* data, TStream* stream) const
 {
     void* block = NewWideText(Utf16ToUtf8(cxVariants::ReadCountedWideString(stream)));
-    std::free(Get<void*>(data));
+    FreeWideText(Get<void*>(data));
     Put(data, block);
 }
 void TcxWideStringValueType::WriteValueTo(const void* data, TStream* stream) const
@@ -846,6 +902,8 @@ void TcxDataStorage::ReleaseInternalRecord(int recordIndex)
 void TcxDataStorage::ClearRecords(bool emptyList)
 {
     for (size_t i = 0; i < FRecords.size(); ++i) DisposeRecordBuffer(int(i));
+    // No record is left to hold a loaded text.
+    FTextArena.Reset();
     if (emptyList) FRecords.clear();
 }
 
@@ -979,8 +1037,15 @@ void TcxDataStorage::ReadRecord(int recordIndex, TcxValueDefReader* reader, bool
         TcxValueDef* d = defs->Items(i);
         if (skip && reader->SkipsDefinition(d)) continue;
         if (!d->KeepsValue()) continue;
-        reader->ReadValue(d, v);
-        WriteVariant(buf, d, v);
+        std::string_view stored;
+        if (d->ValueType()->IsText() && reader->PeekTextValue(d, stored)) {
+            uint8_t* cell = buf + d->CellOffset();
+            d->ValueType()->StoreText(cell + 1, stored, FLoading && recordIndex >= 0 ? &FTextArena : nullptr);
+            cell[0] = 1;
+        } else {
+            reader->ReadValue(d, v);
+            WriteVariant(buf, d, v);
+        }
         if (d->KeepsText()) {
             reader->ReadText(d, text);
             TcxValueType::StoreTextCell(buf + d->CellOffset() + 1 + d->ValueSize(), text);

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -19,6 +21,20 @@ class TcxValueDef;
 class TcxValueDefs;
 class TcxInternalValueDefs;
 class TcxDataStorage;
+
+// Room for the texts of a storage's records: many small blocks cut from a
+// few large chunks (no allocation per text), all freed at once when the
+// records they belong to are all gone.
+class TcxTextArena {
+public:
+    void* Allocate(size_t n);
+    void Reset();
+private:
+    static constexpr size_t kChunk = size_t(64) << 10;
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    char* FNext = nullptr;
+    size_t FLeft = 0;
+};
 
 // A value type is used through its class reference only: a pointer to its one
 // stateless instance.
@@ -46,6 +62,9 @@ public:
     // Converts first and writes only when the conversion succeeded, so a
     // failed store leaves the cell's data as it was.
     virtual void StoreVariant(void* data, const Variant& value) const {}
+    // Stores a text value (as StoreVariant stores it) from its bytes; a type
+    // that can takes the room for it from the arena when one is given.
+    virtual void StoreText(void* data, std::string_view text, TcxTextArena* arena) const;
     static void StoreTextCell(void* textCell, const std::string& text);
     virtual void WriteValueTo(const void* data, TStream* stream) const;
     static void WriteTextTo(const void* textCell, TStream* stream);
@@ -76,11 +95,13 @@ CX_VALUE_TYPE(TcxStringValueType, TcxValueType)
     void ReadValueFrom(void* data, TStream* stream) const override;
     void WriteValueTo(const void* data, TStream* stream) const override;
     bool IsText() const override { return true; }
+    void StoreText(void* data, std::string_view text, TcxTextArena* arena) const override;
     const void* CellToRaw(const void* data) const override;
     void RawToVariant(const void* raw, Variant& value) const override;
 };
 CX_VALUE_TYPE(TcxWideStringValueType, TcxStringValueType)
     void ReleaseValue(void* data) const override;
+    void StoreText(void* data, std::string_view text, TcxTextArena* arena) const override;
     void ReadValueFrom(void* data, TStream* stream) const override;
     void WriteValueTo(const void* data, TStream* stream) const override;
     void RawToVariant(const void* raw, Variant& value) const override;
@@ -254,6 +275,10 @@ public:
     TcxValueDefReader() = default;
     virtual void ReadText(TcxValueDef* def, std::string& text) { text.clear(); }
     virtual void ReadValue(TcxValueDef* def, Variant& value) { value = Null(); }
+    // The value when it is text, as the bytes the source keeps (good until
+    // the source moves on), so that a text cell is filled without a value
+    // made on the way; false when it is no text or the source has none to hand.
+    virtual bool PeekTextValue(TcxValueDef* def, std::string_view& text) { return false; }
     virtual bool SkipsDefinition(TcxValueDef* def) { return false; }
 };
 
@@ -277,8 +302,14 @@ public:
     void Clear(bool keepInternal);
     void ClearRecords(bool emptyList);
     void ClearInternalRecords();
-    TcxDataStorage* BeginLoad() { return this; }
-    void EndLoad() {}
+    // Between the two, the records read are a fresh load of the list: their
+    // texts are cut from the storage's text arena.
+    TcxDataStorage* BeginLoad()
+    {
+        FLoading = true;
+        return this;
+    }
+    void EndLoad() { FLoading = false; }
 
     void ReadValue(int recordIndex, TcxValueDef* def, Variant& value);
     Variant ReadValue(int recordIndex, TcxValueDef* def)
@@ -330,6 +361,9 @@ private:
     bool FKeptValuesOnly = false;
     std::vector<uint8_t*> FRecords;
     TcxValueDefs* FDefinitions;
+    // The texts loaded into ordinary records; reset once none of them is left.
+    TcxTextArena FTextArena;
+    bool FLoading = false;
 };
 
 // A sorted key-to-text cache of the lookup editors.

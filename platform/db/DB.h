@@ -327,6 +327,9 @@ public:
     // The stored value of the active record when it is text, read straight
     // into out (no value made on the way); false for any other.
     bool GetStoredText(std::string& out) const;
+    // The same text's bytes where the data set keeps them, without a copy:
+    // good until the data set's rows change or it moves to another record.
+    bool PeekStoredText(std::string_view& out) const;
     int SlotIndex() const { return FSlot; }
     void SetSlotIndex(int v) { FSlot = v; }
     void SetFieldNo(int v) { FFieldNo = v; }
@@ -857,6 +860,7 @@ public:
     // ---- used by fields, links and sources --------------------------------------------
     Variant GetFieldData(const TField* field) const;
     bool GetFieldText(const TField* field, std::string& out) const;
+    bool PeekFieldText(const TField* field, std::string_view& out) const;
     void SetFieldData(TField* field, const Variant& value);
     Variant GetOldFieldData(const TField* field) const;
     void AddDataSource(TDataSource* ds);

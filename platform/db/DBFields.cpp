@@ -368,6 +368,7 @@ void TField::SetData(const Variant& v)
 }
 
 bool TField::GetStoredText(std::string& out) const { return FDataSet && FDataSet->GetFieldText(this, out); }
+bool TField::PeekStoredText(std::string_view& out) const { return FDataSet && FDataSet->PeekFieldText(this, out); }
 
 bool TField::IsNull() const
 {

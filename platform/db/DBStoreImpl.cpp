@@ -374,11 +374,19 @@ Variant TRowStore::Get(size_t row, size_t slot) const
 
 bool TRowStore::GetText(size_t row, size_t slot, std::string& out) const
 {
+    std::string_view text;
+    if (!PeekText(row, slot, text)) return false;
+    out.assign(text);
+    return true;
+}
+
+bool TRowStore::PeekText(size_t row, size_t slot, std::string_view& out) const
+{
     const uint8_t* p = Locate(row, slot);
     if (!p || (*p != kText && *p != kWide)) return false;
     ++p;
     const size_t n = size_t(GetCount(p));
-    out.assign(reinterpret_cast<const char*>(p), n);
+    out = {reinterpret_cast<const char*>(p), n};
     return true;
 }
 

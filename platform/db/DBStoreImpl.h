@@ -48,6 +48,8 @@ public:
     Variant Get(size_t row, size_t slot) const;
     // A value that is text, read straight into out; false for any other.
     bool GetText(size_t row, size_t slot, std::string& out) const;
+    // The same text's bytes in the store, good until the rows change.
+    bool PeekText(size_t row, size_t slot, std::string_view& out) const;
     // Replaces a row's values.
     void Set(size_t row, const TRowValues& values);
 

@@ -1030,6 +1030,14 @@ Variant TDataSet::GetFieldData(const TField* field) const
 
 bool TDataSet::GetFieldText(const TField* field, std::string& out) const
 {
+    std::string_view text;
+    if (!PeekFieldText(field, text)) return false;
+    out.assign(text);
+    return true;
+}
+
+bool TDataSet::PeekFieldText(const TField* field, std::string_view& out) const
+{
     // Only a stored row's value is read here; the rows being edited,
     // filtered or calculated go the way of GetFieldData.
     int slot = field->SlotIndex();
@@ -1041,7 +1049,7 @@ bool TDataSet::GetFieldText(const TField* field, std::string& out) const
     int row = st.Order[size_t(pos)];
     if (row == st.EditRow && IsEditState(FState)) return false;
     if (IsCalcKind(field)) CalcRow(row);
-    return st.Rows.GetText(size_t(row), size_t(slot), out);
+    return st.Rows.PeekText(size_t(row), size_t(slot), out);
 }
 
 Variant TDataSet::GetOldFieldData(const TField* field) const

@@ -186,6 +186,62 @@ TEST_F(StorageTest, ReadRecordFillsFromAReader)
     EXPECT_EQ(t, "t");
 }
 
+TEST_F(StorageTest, LoadedTextsHoldTheSameValuesAsTextsMadeAsValues)
+{
+    // A load hands the texts over as bytes (the wide ones cut from the
+    // storage's arena); the cells must read, compare and sort as those
+    // written from values do, and outlive rewrites, deletes and a clear.
+    struct Reader : TcxValueDefReader {
+        std::vector<std::string> Texts;
+        size_t At = 0;
+        bool Peek = true;
+        void ReadValue(TcxValueDef*, Variant& v) override { v = Variant::FromWide(Texts[At++]); }
+        bool PeekTextValue(TcxValueDef*, std::string_view& t) override
+        {
+            if (!Peek) return false;
+            t = Texts[At++];
+            return true;
+        }
+    };
+    const std::vector<std::string> texts = {"王五", "", "a𝄞", "\xff", std::string(70000, 'x'), "李四"};
+    TcxValueDef* w = Add(TcxWideStringValueType::Class());
+    TcxValueDef* s = Add(TcxStringValueType::Class());
+    TcxDataStorage made;
+    TcxValueDef* mw = made.Definitions()->Add(TcxWideStringValueType::Class(), true, false, nullptr);
+    TcxValueDef* ms = made.Definitions()->Add(TcxStringValueType::Class(), true, false, nullptr);
+    for (bool peek : {true, false}) {
+        storage.Clear(false);
+        made.Clear(false);
+        Reader reader;
+        reader.Peek = peek;
+        for (const std::string& t : texts) reader.Texts.insert(reader.Texts.end(), {t, t});
+        storage.BeginLoad();
+        for (size_t i = 0; i < texts.size(); ++i) storage.ReadRecord(storage.AppendRecord(), &reader, false);
+        storage.EndLoad();
+        made.SetRecordCount(int(texts.size()));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            made.WriteValue(int(i), mw, Variant::FromWide(texts[i]));
+            made.WriteValue(int(i), ms, Variant(texts[i]));
+        }
+        for (int i = 0; i < int(texts.size()); ++i) {
+            EXPECT_EQ(storage.ReadValue(i, w), made.ReadValue(i, mw)) << i;
+            EXPECT_EQ(storage.ReadValue(i, w).VType(), varOleStr) << i;
+            EXPECT_EQ(storage.ReadValue(i, s), made.ReadValue(i, ms)) << i;
+            for (int j = 0; j < int(texts.size()); ++j) {
+                EXPECT_EQ(storage.CompareRecords(i, j, w), made.CompareRecords(i, j, mw)) << i << " " << j;
+                EXPECT_EQ(storage.CompareRecords(i, j, s), made.CompareRecords(i, j, ms)) << i << " " << j;
+            }
+        }
+        // A loaded cell written over, one deleted, one made Null: the rest stay.
+        storage.WriteValue(0, w, Variant::FromWide("赵六"));
+        storage.DeleteRecord(1);
+        storage.WriteValue(1, w, Null());
+        EXPECT_EQ(storage.ReadValue(0, w).AsString(), "赵六");
+        EXPECT_TRUE(storage.ReadValue(1, w).IsNull());
+        EXPECT_EQ(storage.ReadValue(4, w).AsString(), "李四");
+    }
+}
+
 TEST(ValueTypeStreams, WideStringKeepsEveryUnit)
 {
     // Characters outside GBK (here a musical symbol and an emoji) must survive.

@@ -226,6 +226,9 @@ TEST(RowStore, TextsGivenInPlaceAndTextsReadStraightOut)
         std::string got = "unchanged";
         EXPECT_EQ(store.GetText(0, r.Slot, got), r.IsText) << "slot " << r.Slot;
         EXPECT_EQ(got, r.IsText ? r.Want : "unchanged") << "slot " << r.Slot;
+        std::string_view seen = "unchanged";
+        EXPECT_EQ(store.PeekText(0, r.Slot, seen), r.IsText) << "slot " << r.Slot;
+        EXPECT_EQ(seen, r.IsText ? r.Want : "unchanged") << "slot " << r.Slot;
     }
 }
 
