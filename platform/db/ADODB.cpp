@@ -515,15 +515,42 @@ namespace {
 std::string PrepareStatement(TEngine& engine, const std::string& sql, TParameters* params,
                              std::vector<TBind>& binds, TComponent* owner)
 {
-    std::vector<std::string> names;
-    std::string text = ScanParams(sql, names);
+    // A statement run again and again (a save per imported row) is scanned
+    // once: the last statement's markers are kept per thread.
+    struct TScanned {
+        std::string Sql, Text;
+        std::vector<std::string> Names;
+        bool Distinct = true;  // no two markers name one parameter
+    };
+    thread_local TScanned last;
+    if (last.Sql.size() != sql.size() || last.Sql != sql) {
+        TScanned now;
+        now.Text = ScanParams(sql, now.Names);
+        for (size_t i = 0; i < now.Names.size() && now.Distinct; ++i)
+            for (size_t j = 0; j < i && now.Distinct; ++j) now.Distinct = !SameText(now.Names[i], now.Names[j]);
+        now.Sql = sql;
+        last = std::move(now);
+    }
     binds.clear();
-    for (const std::string& n : names) {
-        TParameter* p = params ? params->FindParam(n) : nullptr;
+    binds.reserve(last.Names.size());
+    // Parameters made from a statement stand in its order. While the k
+    // markers before have found the first k parameters, and no two markers
+    // are alike, the (k+1)th parameter is the first one named alike if its
+    // name matches: none before it can be.
+    const int count = params ? params->Count() : 0;
+    bool inOrder = last.Distinct;
+    for (size_t k = 0; k < last.Names.size(); ++k) {
+        const std::string& n = last.Names[k];
+        TParameter* p = nullptr;
+        if (inOrder && int(k) < count && SameText(params->Items(int(k))->Name(), n)) p = params->Items(int(k));
+        else {
+            inOrder = false;
+            if (params) p = params->FindParam(n);
+        }
         if (!p) DatabaseErrorFmt(DBConsts::SParameterNotFound, {n}, owner);
         binds.push_back({p->Value(), p->DataType()});
     }
-    return engine.Translate(text);
+    return engine.Translate(last.Text);
 }
 
 std::string StatementText(TStrings* lines)

@@ -171,6 +171,36 @@ TEST_F(AdoFile, RowsAffectedLeaveOutTriggerWrites)
     EXPECT_EQ(Scalar("select count(*) from carlog").AsInteger(), 4);
 }
 
+// A statement run again and again binds each marker to the first parameter
+// of its name, whatever order the parameters were made in.
+TEST_F(AdoFile, RepeatedStatementBindsEachMarkerToItsParameter)
+{
+    TADOQuery q;
+    q.SetConnection(&Conn);
+    q.SetParamCheck(false);
+    const struct {
+        const char* Sql;
+        std::vector<std::pair<std::string, Variant>> Params;
+    } cases[] = {
+        {"insert into cars(Id, PartNo, Seats) values (:Id, :P, :Seats)", {{"Id", 1}, {"P", "京A1"}, {"Seats", 4}}},
+        {"insert into cars(Id, PartNo, Seats) values (:Id, :P, :Seats)", {{"Seats", 5}, {"Id", 2}, {"P", "京A2"}}},
+        {"insert into cars(Id, PartNo, Seats) values (:Id, :P, :Seats)",
+         {{"Id", 3}, {"id", 99}, {"P", "京A3"}, {"Seats", 6}}},
+        {"insert into cars(Id, PartNo, Seats) values (:Id, :P, :Seats)", {{"Id", 4}, {"P", "京A4"}, {"Seats", 7}}},
+        // A marker twice, and a second parameter of its name that never counts.
+        {"insert into cars(Id, PartNo, Seats) values (:Id, :P, :Id + 10)", {{"Id", 5}, {"P", "京A5"}, {"ID", 77}}},
+    };
+    for (const auto& c : cases) {
+        q.SQL()->SetText(c.Sql);
+        q.Parameters()->Clear();
+        for (auto& [n, v] : c.Params)
+            q.Parameters()->CreateParameter(n, v.VType() == varInteger ? ftInteger : ftString, pdInput, 0, v);
+        EXPECT_EQ(q.ExecSQL(), 1) << c.Sql;
+    }
+    EXPECT_EQ(Scalar("select group_concat(Id || '=' || PartNo || '/' || Seats, ' ') from cars").AsString(),
+              "1=京A1/4 2=京A2/5 3=京A3/6 4=京A4/7 5=京A5/15");
+}
+
 TEST_F(AdoFile, MissingParameterRaisesBeforeAnythingRuns)
 {
     TADOQuery q;
