@@ -2,6 +2,7 @@
 // with an Exception, or accepts it; an accepted file copies whole through
 // the engine's backup, the copy passes the check again, and it can stand
 // in for a database through the copy a restore makes.
+#include "fuzz_check.h"
 #include "BackupFiles.h"
 #include "Exceptions.h"
 #include "fuzz_scratch.h"
@@ -14,13 +15,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool Accepted(const std::string& file)
 {

@@ -4,6 +4,7 @@
 // change a key); any other reply gives nothing. The server's alias is
 // written on the way, and the ODBC form of the string, which reads the
 // alias back, is made without fault.
+#include "fuzz_check.h"
 #include "ADODB.h"
 #include "Registry.h"
 #include "StringLists.h"
@@ -14,18 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

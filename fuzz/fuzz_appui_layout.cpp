@@ -2,6 +2,7 @@
 // both grid wrappers over a small data set: the layout applies or stops at
 // a bad width, never crashes, the grids paint with the widths it gave, and
 // the layout the grid then writes applies again to the same columns.
+#include "fuzz_check.h"
 #include "DB.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 struct THarness {
     std::unique_ptr<TDataSet> Data;

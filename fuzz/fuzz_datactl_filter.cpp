@@ -2,6 +2,7 @@
 // component stream. Reading raises EReadError or succeeds; a failed read
 // leaves the criteria as it was; what reads writes, reads and writes again
 // the same bytes.
+#include "fuzz_check.h"
 #include "Streams.h"
 #include "cxFilter.h"
 #include "cxVariants.h"
@@ -14,13 +15,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 struct TItem : TObject {
     TItem(int id, std::string name) : ID(id), Name(std::move(name)) {}

@@ -3,6 +3,7 @@
 // the text typed; a parsed filter renders to text and matches field values of
 // any kind (the text itself, a number, a date, Null) without fault; the text
 // as a LIKE pattern matches itself when it holds no wildcard.
+#include "fuzz_check.h"
 #include "DBGridEhFilter.h"
 #include "Exceptions.h"
 #include "TextUtils.h"
@@ -14,13 +15,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool EndsWith(const std::string& s, const std::string& tail)
 {

@@ -6,6 +6,7 @@
 // applies what it read. Setting raises the library's own conversion errors
 // or succeeds; the columns stay the same columns (their order may change),
 // the form keeps a size it can show, and the grid paints without fault.
+#include "fuzz_check.h"
 #include "DBGridEhStorage.h"
 #include "DBGridTesting.h"
 #include "GuiTesting.h"
@@ -23,13 +24,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 struct TReader {
     const uint8_t* Data;

@@ -1,6 +1,7 @@
 // Any text as the clipboard's report objects pasted onto a page. The paste
 // never crashes; every pasted object ends up on the page (or in a band
 // pasted with it) with a name of its own, and the selection is never empty.
+#include "fuzz_check.h"
 #include "Lists.h"
 #include "RecordingHost.h"
 #include "TextUtils.h"
@@ -15,13 +16,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 class TSelection : public IfrxDesignerSelection {
 public:

@@ -2,6 +2,7 @@
 // succeeds or raises and leaves the filter being edited as it was; a loaded
 // filter saves (or is refused as incomplete), and what it saves loads again
 // and saves the same bytes.
+#include "fuzz_check.h"
 #include "FilterTesting.h"
 #include "Forms.h"
 #include "Streams.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::string Save(TcxCustomFilterControl* C)
 {

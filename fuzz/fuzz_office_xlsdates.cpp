@@ -3,6 +3,7 @@
 // size that differs only in its styles' number formats, sheets within the
 // limits, and for every cell of a date style the library's text for any
 // number.
+#include "fuzz_check.h"
 #include "XlsDateCells.h"
 
 #include <cstdint>
@@ -10,18 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Any bytes as a workbook file whose formula values are read: the reader
 // refuses them as damaged, finds no compound file, or gives every
 // worksheet's formula cells within the format's limits, in row order.
+#include "fuzz_check.h"
 #include "XlsFormulas.h"
 
 #include <cstdint>
@@ -8,18 +9,6 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

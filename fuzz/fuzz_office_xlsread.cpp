@@ -2,6 +2,7 @@
 // with EXlsReadError, or gives its sheets; every sheet then reads as titles
 // and rows of one width within the format's limits, and opens as a table of
 // the workbook connection (or is refused there with the layer's error).
+#include "fuzz_check.h"
 #include "ADODB.h"
 #include "Exceptions.h"
 #include "XlsReader.h"
@@ -13,18 +14,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

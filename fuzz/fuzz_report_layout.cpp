@@ -1,6 +1,7 @@
 // Any bytes as a stored report layout. Loading raises or succeeds; a load
 // that raises leaves the report as it was; what loads saves, loads and
 // saves again the same bytes.
+#include "fuzz_check.h"
 #include "frxClass.h"
 
 #include "RecordingHost.h"
@@ -14,13 +15,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::string Save(TfrxReport& r)
 {

@@ -1,6 +1,7 @@
 // Any bytes as a prepared-report file (.fp3). Loading raises or succeeds; a
 // load that raises leaves no pages behind; what loads can have every page
 // rebuilt and drawn, and saves and loads again with the same page count.
+#include "fuzz_check.h"
 #include "frxClass.h"
 #include "frxPreviewPages.h"
 
@@ -13,18 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

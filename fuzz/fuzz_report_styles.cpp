@@ -2,6 +2,7 @@
 // first byte chooses). Loading raises or succeeds; a load that raises
 // leaves nothing half-read behind; what loads saves, loads and saves again
 // the same bytes, and loaded styles apply to a report's memo.
+#include "fuzz_check.h"
 #include "frxClass.h"
 #include "frxVariables.h"
 
@@ -16,13 +17,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 template <class T> std::string Save(T& t)
 {

@@ -1,6 +1,7 @@
 // Any bytes as a component stream read into a test component with every kind
 // of property, collection, defined property and child: reading raises
 // EReadError or succeeds; what reads writes, reads and writes again the same.
+#include "fuzz_check.h"
 #include "../platform/rtl/tests/ComponentStreamsTestBox.h"
 #include "SysUtils.h"
 
@@ -12,13 +13,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 }   // namespace
 

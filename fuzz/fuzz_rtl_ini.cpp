@@ -3,6 +3,7 @@
 // file read, and what the file then holds reads back the same once saved to
 // disk and read again, the written value included (raw values are bytes, so
 // the round trip goes through the file, not through a list of text).
+#include "fuzz_check.h"
 #include "IniFiles.h"
 #include "StringLists.h"
 #include "SysUtils.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // Every section, key and raw value the file answers, in order.
 std::vector<std::string> Dump(const TMemIniFile& ini)

@@ -4,6 +4,7 @@
 // and written into a fresh store reads back the same with the same type;
 // the settings interface over the registry reads every value as text, as a
 // number and as a Boolean without fault.
+#include "fuzz_check.h"
 #include "Registry.h"
 #include "StringLists.h"
 #include "SysUtils.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 constexpr HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
                            HKEY_CURRENT_CONFIG};

@@ -2,6 +2,7 @@
 // dates, Format/FormatFloat/FormatDateTime with any format string, GBK and
 // UTF-8 conversion and a variant's string conversions. A conversion raises
 // an Exception or succeeds; what parses prints and parses back the same.
+#include "fuzz_check.h"
 #include "DateUtils.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
@@ -15,13 +16,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 double Bits(const std::string& s)
 {
