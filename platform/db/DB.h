@@ -302,6 +302,10 @@ public:
     std::string Text() const;
     void SetText(const std::string& v);
     std::string DisplayText() const;
+    // DisplayText of the value just read from this field (its AsVariant on
+    // the current record), so that a caller needing both reads the record
+    // once. Through OnGetText when assigned, as DisplayText.
+    std::string DisplayTextOf(const Variant& current) const;
 
     // Checks a value would be accepted, without writing it.
     virtual void Validate(const Variant& v);

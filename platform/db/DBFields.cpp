@@ -515,6 +515,12 @@ std::string TField::DisplayText() const
     return GetText(true);
 }
 
+std::string TField::DisplayTextOf(const Variant& current) const
+{
+    if (OnGetText) return DisplayText();
+    return GetTextOf(current, true);
+}
+
 void TField::SetText(const std::string& v)
 {
     if (OnSetText) {

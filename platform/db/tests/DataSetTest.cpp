@@ -239,6 +239,13 @@ TEST(DataSet, FieldTextsAndConversions)
     EXPECT_EQ(active->DisplayText(), "");
     name->OnGetText = [](TField* f, std::string& text, bool display) { text = display ? "<" + f->AsString() + ">" : f->AsString(); };
     EXPECT_EQ(name->DisplayText(), "<一二三四五>");
+    // The display text of a value already read is the field's own display
+    // text, formats and OnGetText included.
+    active->SetAsBoolean(true);
+    for (TField* f : {name, paid, born, static_cast<TField*>(active), ds->FieldByName("Id")})
+        EXPECT_EQ(f->DisplayTextOf(f->AsVariant()), f->DisplayText()) << f->FieldName();
+    active->Clear();
+    EXPECT_EQ(active->DisplayTextOf(active->AsVariant()), "");
     ds->Post();
 }
 
