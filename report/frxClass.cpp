@@ -641,6 +641,14 @@ void TfrxDataSet::SetLinkedReport(TfrxReport* r) { FReportLink = r; }
 
 Variant TfrxDataSet::GetValue(const std::string&) { return Null(); }
 
+bool TfrxDataSet::ReadField(const std::string& field, Variant& value, std::string* text)
+{
+    if (IsBlobField(field)) return false;
+    value = GetValue(field);
+    if (text) *text = GetDisplayText(field);
+    return true;
+}
+
 void TfrxDataSet::SetUserName(const std::string& value)
 {
     if (Trim(value).empty()) throw EPropertyError(frxRes::Resources().Get("prInvProp"));

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TStringList;
@@ -292,6 +293,11 @@ public:
     virtual int FieldsCount() { return 0; }
     virtual bool IsBlobField(const std::string& field) { return false; }
     virtual void AssignBlobTo(const std::string& field, TStream* stream) {}
+    // A text object's read of a field on the current row: false for a blob
+    // field; otherwise its value and, when text is given, its display text,
+    // as IsBlobField, GetValue and GetDisplayText give them in that order. A
+    // source may answer from one look-up and one read of the record.
+    virtual bool ReadField(const std::string& field, Variant& value, std::string* text);
     virtual void GetFieldList(TStrings* list);
     bool HasField(const std::string& field);
 
@@ -1362,6 +1368,22 @@ private:
     std::unique_ptr<TfrxCustomEngine> FEngine;
     TfsCustomVariable* FValueVar = nullptr;
     TfsCustomVariable* FGetMethod = nullptr;   // the script's Get, compared only
+    // What an expression's text says about reading it as a data field,
+    // worked out once per text: Calc meets the same aggregate arguments and
+    // group conditions on every row.
+    struct TFieldReference {
+        bool Split = false;   // "alias."field"", in the parts below
+        std::string Alias, Field;
+        bool Bracketed = false;   // "<alias."field">", the inner text in the parts below
+        bool InnerSplit = false;
+        std::string InnerAlias, InnerField;
+    };
+    const TFieldReference& FieldReferenceOf(const std::string& expression, TFieldReference& scratch);
+    bool ReadFieldReference(bool split, const std::string& alias, const std::string& field, Variant& value);
+    // DoGetValue after the data fields: system variables, the application's
+    // event, the report's variables and the script's own.
+    bool GetNamedValue(const std::string& name, Variant& value);
+    std::unordered_map<std::string, TFieldReference> FFieldReferences;
     TfrxXMLSerializer* FActiveSerializer = nullptr;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxCustomPreview* FPreview = nullptr;

@@ -673,14 +673,15 @@ void TfrxCustomMemoView::GetData()
     TfrxReport* report = Report();
     if (HasDataField()) {
         TfrxDataSet* ds = DataSet();
-        if (ds->IsBlobField(DataField)) {
+        const bool plain = DisplayFormat()->Kind == fkText;
+        std::string text;
+        if (!ds->ReadField(DataField, Value, plain ? &text : nullptr)) {
             TMemoryStream ms;
             ds->AssignBlobTo(DataField, &ms);
             SetText(std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size())));
         } else {
-            Value = ds->GetValue(DataField);
-            if (DisplayFormat()->Kind != fkText) SetText(FormatValue(Value, DisplayFormat()));
-            else SetText(ds->GetDisplayText(DataField));
+            if (!plain) SetText(FormatValue(Value, DisplayFormat()));
+            else SetText(text);
             if (HideZeros && IsZero(Value)) SetText(std::string());
         }
     } else if (AllowExpressions && report) {

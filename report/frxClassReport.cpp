@@ -483,18 +483,27 @@ void TfrxReport::ListReportDataSets(TStrings* list, bool noUserDataSets) const
     }
 }
 
+namespace {
+// "alias."field"": the alias before the first ." and the field after it, up
+// to the closing quote or the end. False when the text has no ." at all.
+bool SplitReferenceText(std::string_view text, std::string& alias, std::string& field)
+{
+    size_t p = text.find(".\"");
+    if (p == std::string_view::npos) return false;
+    alias.assign(text.substr(0, p));
+    const size_t start = p + 2;
+    const size_t q = text.find('"', start);
+    field.assign(text.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start));
+    return true;
+}
+}  // namespace
+
 void TfrxReport::SplitFieldReference(const std::string& text, TfrxDataSet*& ds, std::string& field) const
 {
     ds = nullptr;
     field.clear();
-    size_t p = text.find(".\"");
-    if (p == std::string::npos) return;
-    ds = GetDataset(text.substr(0, p));
-    // The field name is taken straight from the text, up to the closing quote
-    // (an aggregate's argument and a group's condition come here every row).
-    const size_t start = p + 2;
-    const size_t q = text.find('"', start);
-    field.assign(text, start, q == std::string::npos ? std::string::npos : q - start);
+    std::string alias;
+    if (SplitReferenceText(text, alias, field)) ds = GetDataset(alias);
 }
 
 std::unique_ptr<TCustomIniFile> TfrxReport::OpenSettingsStore() const
@@ -506,11 +515,11 @@ std::unique_ptr<TCustomIniFile> TfrxReport::OpenSettingsStore() const
 
 // ---- evaluation -----------------------------------------------------------------------------------
 
-bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
+bool TfrxReport::ReadFieldReference(bool split, const std::string& alias, const std::string& field,
+                                    Variant& value)
 {
-    TfrxDataSet* ds = nullptr;
-    std::string field;
-    SplitFieldReference(name, ds, field);
+    if (!split) return false;
+    TfrxDataSet* ds = GetDataset(alias);
     if (!ds || field.empty()) return false;
     value = ds->GetValue(field);
     if (FEngineOptions->ConvertNulls && VarIsNull(value)) {
@@ -523,12 +532,30 @@ bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
     return true;
 }
 
-bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
+bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
 {
-    value = Null();
-    if (GetFieldValue(name, value)) return true;
+    std::string alias, field;
+    const bool split = SplitReferenceText(name, alias, field);
+    return ReadFieldReference(split, alias, field, value);
+}
+
+namespace {
+unsigned char FoldAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// False when two texts cannot be the same text whatever their case: their
+// first bytes are plain ASCII and differ (the other texts go to SameText).
+bool MaySameText(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) return true;
+    const auto x = static_cast<unsigned char>(a[0]), y = static_cast<unsigned char>(b[0]);
+    return x >= 0x80 || y >= 0x80 || FoldAscii(x) == FoldAscii(y);
+}
+}  // namespace
+
+bool TfrxReport::GetNamedValue(const std::string& name, Variant& value)
+{
     for (const std::string& sv : SysVariables) {
-        if (!SameText(sv, name)) continue;
+        if (!MaySameText(sv, name) || !SameText(sv, name)) continue;
         TfrxCustomEngine* e = FEngine.get();
         TfrxCustomPreviewPages* pp = FPreviewPages.get();
         std::string u = UpperCase(name);
@@ -563,6 +590,13 @@ bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
     return false;
 }
 
+bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
+{
+    value = Null();
+    if (GetFieldValue(name, value)) return true;
+    return GetNamedValue(name, value);
+}
+
 namespace {
 // "<ds."field">" and nothing else: the text the script's grammar takes whole
 // between the brackets and hands to Get as a string.
@@ -579,18 +613,41 @@ bool IsBracketedReference(const std::string& e)
     }
     return quotes % 2 == 0;
 }
+
+// Texts kept apart at most: beyond them an expression's parts are worked
+// out afresh each time (a script may make a new text every row).
+constexpr size_t kMaxFieldReferences = 4096;
 }  // namespace
+
+const TfrxReport::TFieldReference& TfrxReport::FieldReferenceOf(const std::string& expression,
+                                                                TFieldReference& scratch)
+{
+    auto it = FFieldReferences.find(expression);
+    if (it != FFieldReferences.end()) return it->second;
+    TFieldReference& r = scratch;
+    r.Split = SplitReferenceText(expression, r.Alias, r.Field);
+    r.Bracketed = IsBracketedReference(expression);
+    if (r.Bracketed)
+        r.InnerSplit = SplitReferenceText(std::string_view(expression).substr(1, expression.size() - 2),
+                                          r.InnerAlias, r.InnerField);
+    if (FFieldReferences.size() >= kMaxFieldReferences) return r;
+    return FFieldReferences.emplace(expression, std::move(r)).first->second;
+}
 
 Variant TfrxReport::Calc(const std::string& expression, TfsScript* script)
 {
-    Variant v;
-    if (DoGetValue(expression, v)) return v;
+    // The map's entries stay where they are while it grows, so the parts
+    // outlive a nested Calc of another text (a variable's, the event's).
+    TFieldReference scratch;
+    const TFieldReference& ref = FieldReferenceOf(expression, scratch);
+    Variant v = Null();
+    if (ReadFieldReference(ref.Split, ref.Alias, ref.Field, v) || GetNamedValue(expression, v)) return v;
     // A field in angle brackets (an aggregate's argument, row after row)
     // compiles to a call of the report's Get, which reads the field: it is
     // read here without running the compiled expression, while Get is ours.
-    if ((!script || script == FScript.get()) && FGetMethod && !FExpressionCache->Terminated() &&
-        IsBracketedReference(expression) && FScript->Find("Get") == FGetMethod &&
-        GetFieldValue(expression.substr(1, expression.size() - 2), v))
+    static const std::string getName = "Get";
+    if ((!script || script == FScript.get()) && FGetMethod && !FExpressionCache->Terminated() && ref.Bracketed &&
+        FScript->Find(getName) == FGetMethod && ReadFieldReference(ref.InnerSplit, ref.InnerAlias, ref.InnerField, v))
         return v;
     std::string err;
     v = FExpressionCache->Calc(expression, err, script ? script : FScript.get());

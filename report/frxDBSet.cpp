@@ -274,6 +274,21 @@ bool TfrxDBDataset::IsBlobField(const std::string& field)
     return f && f->IsBlob();
 }
 
+bool TfrxDBDataset::ReadField(const std::string& field, Variant& value, std::string* text)
+{
+    if (!FOpened && FRunning) Open();
+    bool listed = false;
+    TField* f = ListedField(field, listed);
+    if (f && f->IsBlob()) return false;
+    // A missing field, or a text asked of a closed data set, goes the long
+    // way, which reports and words them.
+    TDataSet* ds = EffectiveDataSet();
+    if (!f || (text && (!ds || !ds->Active()))) return TfrxCustomDBDataSet::ReadField(field, value, text);
+    value = f->Value();
+    if (text) *text = f->DisplayTextOf(value);
+    return true;
+}
+
 void TfrxDBDataset::AssignBlobTo(const std::string& field, TStream* stream)
 {
     if (!FOpened && FRunning) Open();

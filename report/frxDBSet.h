@@ -37,6 +37,7 @@ public:
     void Prior() override;
     bool Eof() override;
     bool IsBlobField(const std::string& field) override;
+    bool ReadField(const std::string& field, Variant& value, std::string* text) override;
     void AssignBlobTo(const std::string& field, TStream* stream) override;
     void GetFieldList(TStrings* list) override;
 

@@ -1,9 +1,11 @@
 // The report model: component tree, names, geometry and fonts, data sets,
 // bands and pages, styles and variables.
 #include "frxClass.h"
+#include "frxDBSet.h"
 #include "frxVariables.h"
 #include "frxXML.h"
 
+#include "DB.h"
 #include "RecordingHost.h"
 #include "Streams.h"
 #include "StringLists.h"
@@ -389,6 +391,80 @@ TEST(DataSet, ReportForgetsAFreedDataSet)
     EXPECT_EQ(e.Report.DataSets()->Count(), 0);
     EXPECT_EQ(e.Band->DataSet(), nullptr);
     EXPECT_EQ(e.Band->DataSetName(), "d0");
+}
+
+// A text object reads its field once: blob or not, the value and the
+// display text (through the field's own format and event) come out as the
+// three separate asks give them, on every row, for a Null, an alias, a name
+// the aliases leave out and one the data set lacks, each reported as often.
+TEST(DataSet, OneReadOfAFieldGivesWhatTheSeparateAsksGive)
+{
+    Env e;
+    TDataSet data;
+    data.FieldDefs()->Add("Id", ftInteger);
+    data.FieldDefs()->Add("Fee", ftFloat);
+    data.FieldDefs()->Add("Born", ftDateTime);
+    data.FieldDefs()->Add("Name", ftString, 20);
+    data.FieldDefs()->Add("Note", ftMemo);
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName("Id")->SetAsInteger(7);
+    data.FieldByName("Fee")->SetAsFloat(12.5);
+    data.FieldByName("Born")->SetAsString("2008-03-05 14:30:00");
+    data.FieldByName("Name")->SetAsString("张三");
+    data.FieldByName("Note")->SetAsString("多行\r\n文本");
+    data.Post();
+    data.Append();   // every field but the key Null
+    data.FieldByName("Id")->SetAsInteger(8);
+    data.Post();
+    static_cast<TFloatField*>(data.FieldByName("Fee"))->SetDisplayFormat("0.00");
+    data.FieldByName("Name")->OnGetText = [](TField* f, std::string& text, bool display) {
+        text = display ? "<" + f->AsString() + ">" : f->AsString();
+    };
+    TfrxDBDataset ds(nullptr);
+    ds.SetName("d");
+    ds.SetDataSet(&data);
+    ds.FieldAliases()->SetStrings({"Id=编号", "Fee=Fee", "Born=Born", "Name=Name", "Note=Note", "Gone=Gone"});
+    e.Report.DataSets()->Add(&ds);
+    e.Report.DataSets()->Initialize();
+    TStringList* errors = e.Report.Errors();
+    const char* fields[] = {"编号", "Fee", "Born", "Name", "Note", "Gone", "Id", "Missing"};
+    int rows = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++rows)
+        for (const char* field : fields)
+            for (bool withText : {true, false}) {
+                const std::string what = std::string(field) + " row " + std::to_string(rows) +
+                                         (withText ? " with text" : "");
+                errors->Clear();
+                const bool blob = ds.IsBlobField(field);
+                Variant value;
+                std::string text;
+                if (!blob) {
+                    value = ds.GetValue(field);
+                    if (withText) text = ds.GetDisplayText(field);
+                }
+                const std::string separateErrors = errors->Text();
+                errors->Clear();
+                Variant once;
+                std::string onceText = "untouched";
+                EXPECT_EQ(ds.ReadField(field, once, withText ? &onceText : nullptr), !blob) << what;
+                EXPECT_EQ(errors->Text(), separateErrors) << what;
+                if (blob) continue;
+                EXPECT_EQ(VarType(once), VarType(value)) << what;
+                EXPECT_EQ(VarToStr(once), VarToStr(value)) << what;
+                EXPECT_EQ(onceText, withText ? text : "untouched") << what;
+            }
+    EXPECT_EQ(rows, 2);
+    ds.First();
+    std::string text;
+    Variant value;
+    ASSERT_TRUE(ds.ReadField("Name", value, &text));
+    EXPECT_EQ(text, "<张三>");
+    ASSERT_TRUE(ds.ReadField("Fee", value, &text));
+    EXPECT_EQ(text, "12.50");
+    EXPECT_FALSE(ds.ReadField("Note", value, &text));
+    e.Report.DataSets()->Finalize();
+    e.Report.DataSets()->Clear();
 }
 
 // ---- bands and pages ----------------------------------------------------------------------------

@@ -133,6 +133,51 @@ TEST(ReportValues, BracketedFieldReadsAsItsCompiledExpression)
     }
 }
 
+// Calc works out once what a text says (a field reference, one in angle
+// brackets), never what it read or where it found it: the value follows the
+// data, a data set given the name answers under it, and a variable or the
+// application's answer given later comes first, as for a text never seen.
+TEST(ReportValues, RepeatedReferencesFollowTheDataSetsAndNames)
+{
+    Env e;
+    ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
+    int fee = 120;
+    e.D0->OnGetValue = [&](const std::string& f, Variant& v) { v = SameText(f, "Fee") ? Variant(fee) : Null(); };
+    const char* expressions[] = {"d0.\"Fee\"", "<d0.\"Fee\">", "D0.\"FEE\""};
+    for (const char* expr : expressions) {
+        fee = 120;
+        EXPECT_EQ(e.Report->Calc(expr).AsInteger(), 120) << expr;
+        fee = 130;
+        EXPECT_EQ(e.Report->Calc(expr).AsInteger(), 130) << expr;
+    }
+    auto* d1 = new TfrxUserDataSet(&e.Glue);
+    d1->SetName("d1");
+    d1->Fields()->SetStrings({"Fee"});
+    d1->OnGetValue = [](const std::string&, Variant& v) { v = Variant(7); };
+    e.Report->DataSets()->Add(d1);
+    e.D0->SetUserName("old");
+    d1->SetUserName("d0");
+    for (const char* expr : expressions) EXPECT_EQ(e.Report->Calc(expr).AsInteger(), 7) << expr;
+    EXPECT_EQ(e.Report->Calc("old.\"Fee\"").AsInteger(), 130);
+
+    e.Report->Variables()->SetVariables("<d0.\"Fee\">", Variant(99));
+    EXPECT_EQ(e.Report->Calc("<d0.\"Fee\">").AsInteger(), 99);
+    e.Report->OnGetValue = [](const std::string& name, Variant& v) {
+        if (name == "<d0.\"Fee\">") v = Variant(5);
+    };
+    EXPECT_EQ(e.Report->Calc("<d0.\"Fee\">").AsInteger(), 5);
+    EXPECT_EQ(e.Report->Calc("d0.\"Fee\"").AsInteger(), 7);
+    EXPECT_EQ(e.Report->Errors()->Count(), 0) << e.Report->Errors()->Text();
+
+    // System variables in any case; names that only start like one are not.
+    const int page = e.Report->PreviewPages()->PageIndex + 1;
+    for (const char* name : {"Page#", "PAGE#", "page#"}) EXPECT_EQ(e.Report->Calc(name).AsInteger(), page) << name;
+    Variant v;
+    for (const char* name : {"Page#x", "Pag", "pages", "学期"}) EXPECT_FALSE(e.Report->DoGetValue(name, v)) << name;
+    e.Report->SysVariables.push_back("学期");
+    EXPECT_TRUE(e.Report->DoGetValue("学期", v));
+}
+
 TEST(ReportScript, SetupCompilesAndBindsObjectsAndRoutines)
 {
     Env e;
