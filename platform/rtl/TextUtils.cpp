@@ -80,52 +80,94 @@ void AppendUtf8(std::string& out, uint32_t cp)
 
 // ---- GBK tables -------------------------------------------------------------------
 // Built once from glibc's converter, so that converting, measuring and
-// comparing never pay for iconv again and are safe from any thread.
+// comparing never pay for iconv again and are safe from any thread. The
+// program reads its settings through them as it starts, so a row of
+// two-byte codes (one lead byte with all its trail bytes) goes through the
+// converter in one call rather than a call per code.
 
 struct GbkTables {
-    std::vector<uint16_t> Enc;   // BMP code point -> GBK code (1 or 2 bytes), 0 = none
-    std::vector<uint32_t> Dec;   // (lead << 8 | trail) -> code point, 0 = none
+    uint16_t Enc[0x10000] = {};   // BMP code point -> GBK code (1 or 2 bytes), 0 = none
+    uint16_t Dec[0x10000] = {};   // (lead << 8 | trail) -> code point, 0 = none
 };
+
+// One GBK code point out of the converter's UTF-32LE bytes: 0 unless the
+// code gave exactly one character of the BMP.
+uint16_t OneBmpChar(const unsigned char* out, size_t outLen)
+{
+    if (outLen != 4) return 0;
+    const uint32_t cp = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+    return cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : uint16_t(cp);
+}
+
+// The code point of one GBK code of 1 or 2 bytes, converted alone.
+uint16_t DecodeOne(iconv_t cd, const unsigned char* in, size_t inLen)
+{
+    unsigned char outBuf[16];
+    char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+    char* op = reinterpret_cast<char*>(outBuf);
+    size_t il = inLen, ol = sizeof outBuf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return 0;
+    return OneBmpChar(outBuf, size_t(reinterpret_cast<unsigned char*>(op) - outBuf));
+}
+
+// Decodes the two-byte codes of one lead byte into dec. The converter is
+// stateless, so a row converted whole gives each code what it gives the
+// code alone: it stops at a code it cannot convert, which is left out, and
+// goes on after it. Should a stretch not come out as one character a code,
+// its codes are converted one by one.
+void DecodeRow(iconv_t cd, int lead, uint16_t* dec)
+{
+    constexpr int kTrails = 0xFE - 0x40;   // 0x40..0xFE without 0x7F
+    unsigned char in[kTrails * 2];
+    uint16_t codes[kTrails];
+    int n = 0;
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        in[2 * n] = static_cast<unsigned char>(lead);
+        in[2 * n + 1] = static_cast<unsigned char>(trail);
+        codes[n++] = uint16_t((lead << 8) | trail);
+    }
+    unsigned char out[kTrails * 8];
+    int k = 0;
+    while (k < n) {
+        char* ip = reinterpret_cast<char*>(in + 2 * k);
+        char* op = reinterpret_cast<char*>(out);
+        size_t il = size_t(n - k) * 2, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool stopped = iconv(cd, &ip, &il, &op, &ol) == (size_t)-1;
+        const int err = stopped ? errno : 0;
+        const size_t used = size_t(reinterpret_cast<unsigned char*>(ip) - (in + 2 * k));
+        const size_t made = size_t(reinterpret_cast<unsigned char*>(op) - out);
+        if (used % 2 != 0 || made != used * 2 || (stopped && err != EILSEQ)) {
+            for (; k < n; ++k) dec[codes[k]] = DecodeOne(cd, in + 2 * k, 2);
+            return;
+        }
+        for (size_t j = 0; j < used / 2; ++j) dec[codes[k + j]] = OneBmpChar(out + 4 * j, 4);
+        k += int(used / 2);
+        if (stopped) ++k;   // the code it could not convert stays without a character
+    }
+}
 
 const GbkTables& Tables()
 {
     static GbkTables t;
     static std::once_flag once;
     std::call_once(once, [] {
-        t.Enc.assign(0x10000, 0);
-        t.Dec.assign(0x10000, 0);
-        iconv_t cd = iconv_open("UTF-8", "GBK");
+        iconv_t cd = iconv_open("UTF-32LE", "GBK");
         if (cd == (iconv_t)-1) return;   // ASCII still works below
-        auto decode = [&](const char* in, size_t inLen) -> uint32_t {
-            char outBuf[8];
-            char* ip = const_cast<char*>(in);
-            char* op = outBuf;
-            size_t il = inLen, ol = sizeof outBuf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return 0;
-            std::string_view u(outBuf, op - outBuf);
-            size_t i = 0;
-            uint32_t cp = NextCodePoint(u, i);
-            return (cp == kBad || i != u.size() || cp > 0xFFFF) ? 0 : cp;
-        };
         for (int b = 0x80; b <= 0xFF; ++b) {
-            char in[1] = {char(b)};
-            if (uint32_t cp = decode(in, 1)) {
+            const unsigned char in[1] = {static_cast<unsigned char>(b)};
+            if (uint16_t cp = DecodeOne(cd, in, 1)) {
                 t.Dec[b] = cp;
                 if (!t.Enc[cp]) t.Enc[cp] = uint16_t(b);
             }
         }
-        for (int lead = 0x81; lead <= 0xFE; ++lead)
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F) continue;
-                char in[2] = {char(lead), char(trail)};
-                if (uint32_t cp = decode(in, 2)) {
-                    t.Dec[(lead << 8) | trail] = cp;
-                    // The first code wins where two decode to the same character.
-                    if (!t.Enc[cp]) t.Enc[cp] = uint16_t((lead << 8) | trail);
-                }
-            }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) DecodeRow(cd, lead, t.Dec);
         iconv_close(cd);
+        // The first code wins where two decode to the same character.
+        for (int code = 0x8140; code <= 0xFEFE; ++code)
+            if (uint16_t cp = t.Dec[code]; cp && !t.Enc[cp]) t.Enc[cp] = uint16_t(code);
     });
     return t;
 }

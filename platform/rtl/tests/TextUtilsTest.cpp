@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
+#include <iconv.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,60 @@ TEST(Gbk, ConvertsBothWays)
         EXPECT_TRUE(IsValidGbk(c.gbk));
     }
     EXPECT_EQ(Utf8ToGbk(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+// Every code of the code page, converted both ways, against glibc's
+// converter given one code at a time: the tables are built from it a row
+// at a time, and a row must give each code what the code gives alone.
+TEST(Gbk, EveryCodeConvertsAsTheSystemConverterDoesOneByOne)
+{
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    ASSERT_NE(cd, (iconv_t)-1);
+    // The character of one code alone: "" when it is not one character of the BMP.
+    auto alone = [&](const std::string& code) {
+        char out[16];
+        char* ip = const_cast<char*>(code.data());
+        char* op = out;
+        size_t il = code.size(), ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return std::string();
+        std::string u(out, op);
+        return Length(u) == 1 && u.size() <= 3 ? u : std::string();
+    };
+    std::map<std::string, std::string> firstCode;   // character -> the first code giving it
+    int characters = 0;
+    auto check = [&](const std::string& code) {
+        const std::string u = alone(code);
+        SCOPED_TRACE(testing::Message() << std::hex << int((unsigned char)code[0])
+                                        << (code.size() > 1 ? int((unsigned char)code[1]) : 0));
+        if (u.empty()) {
+            EXPECT_EQ(GbkToUtf8(code).substr(0, 1), "?");
+            EXPECT_FALSE(IsValidGbk(code));
+            return;
+        }
+        ++characters;
+        EXPECT_EQ(GbkToUtf8(code), u);
+        EXPECT_TRUE(IsValidGbk(code));
+        firstCode.emplace(u, code);
+    };
+    for (int b = 0x80; b <= 0xFF; ++b) check(std::string(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F) check(Bytes({lead, trail}));
+    iconv_close(cd);
+    EXPECT_GT(characters, 21000);   // the converter knows the code page
+
+    // The way back: every character of the BMP is its first code, or '?'.
+    for (uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        std::string u;
+        if (cp < 0x800) u = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        else u = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        const auto it = firstCode.find(u);
+        const std::string expected = it == firstCode.end() ? "?" : it->second;
+        ASSERT_EQ(Utf8ToGbk(u), expected) << std::hex << cp;
+        ASSERT_EQ(GbkLength(u), int(expected.size())) << std::hex << cp;
+    }
 }
 
 TEST(Gbk, WhatGbkCannotHoldBecomesQuestionMark)
