@@ -59,7 +59,10 @@ void TSplashFrm::ShowHint(const std::string& text)
 
 // ---- connection dialog ---------------------------------------------------------------------
 
-TDBConfigFrm::TDBConfigFrm(TComponent* owner) : TForm(owner), FConfiger(std::make_unique<TConfiger>())
+TDBConfigFrm::TDBConfigFrm(TComponent* owner) : TDBConfigFrm(owner, std::make_unique<TConfiger>()) {}
+
+TDBConfigFrm::TDBConfigFrm(TComponent* owner, std::unique_ptr<TConfiger> configer)
+    : TForm(owner), FConfiger(std::move(configer))
 {
     SetName("DBConfigFrm");
     SetCaption("数据库连接");
@@ -200,9 +203,11 @@ namespace DBConfig {
 
 bool ConnectDatabase()
 {
-    std::unique_ptr<TDBConfigFrm> f(new TDBConfigFrm(nullptr));
+    auto configer = std::make_unique<TConfiger>();
+    std::unique_ptr<TDBConfigFrm> f;
     for (;;) {
-        if (GDatabase->Connect(f->GetConnStr())) break;
+        if (GDatabase->Connect(f ? f->GetConnStr() : configer->GetConnStr())) break;
+        if (!f) f = std::make_unique<TDBConfigFrm>(nullptr, std::move(configer));
         if (f->ShowModal() != mrOk) break;
         if (Application) Application->ProcessMessages();
     }

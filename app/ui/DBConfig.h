@@ -28,7 +28,10 @@ extern TSplashFrm* GSplash;
 class TDBConfigFrm : public TForm {
     QZ_CLASS(TDBConfigFrm, TForm)
 public:
+    // The dialog shows the stored settings; the second form takes settings
+    // already read, so that the file is read once.
     explicit TDBConfigFrm(TComponent* owner = nullptr);
+    TDBConfigFrm(TComponent* owner, std::unique_ptr<TConfiger> configer);
     ~TDBConfigFrm() override;
 
     TComboBox* ComboBox1 = nullptr;
@@ -69,7 +72,8 @@ private:
 namespace DBConfig {
 // Connects GDatabase with the stored settings, showing the connection
 // dialog after each failure until a connection opens or the operator
-// cancels; true when connected.
+// cancels; true when connected. The dialog is made on the first failure
+// only: a start whose settings connect never builds it.
 bool ConnectDatabase();
 }
 

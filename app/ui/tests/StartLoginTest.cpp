@@ -53,6 +53,7 @@ TEST_F(StartTest, ConnectLoopShowsTheDialogUntilItConnects)
               ++shown;
               EXPECT_EQ(f->ComboBox1->ItemIndex(), TConfiger::kindJet);
               EXPECT_EQ(f->Notebook1->PageIndex(), 1);
+              EXPECT_EQ(f->jetfileEdit1->GetText(), Dir.File("missing.mdb"));   // the settings that failed
               EXPECT_TRUE(f->jetfileEdit1->Enabled());
               // A port that is no number: the error shows, the dialog still
               // closes with OK and the loop retries the stored settings.
