@@ -38,10 +38,17 @@ TSplashFrm::TSplashFrm(TComponent* owner) : TForm(owner)
     }
     auto* title = UiKit::MakeLabel(this, this, qzProj::ProductTitle, 30, 90);
     title->SetTransparent(true);
-    title->Font()->SetName("宋体");
-    title->Font()->SetSize(20);
-    title->Font()->SetColor(clWhite);
-    title->Font()->SetStyle({fsBold});
+    // The font changes as one: a label measures itself anew in each font
+    // it is given, and loading a font the title never shows in costs the
+    // start as much as the one it shows in.
+    TFont font;
+    font.Assign(title->Font());
+    font.SetPixelsPerInch(title->Font()->PixelsPerInch());
+    font.SetName("宋体");
+    font.SetSize(20);
+    font.SetColor(clWhite);
+    font.SetStyle({fsBold});
+    title->Font()->Assign(&font);
     title->SetVisible(Image1->Picture()->Graphic() == nullptr);
     Label1 = UiKit::MakeLabel(this, this, "正在创建数据连接...", 5, 207);
     Label1->SetTransparent(true);

@@ -321,6 +321,26 @@ TEST_F(StartTest, SplashHintsAndPicture)
     TSplashFrm s(nullptr);
     EXPECT_EQ(s.ClientWidth(), 386);
     EXPECT_EQ(s.ClientHeight(), 271);
+    // The title (shown without a splash picture) in 宋体 of 20 points, bold
+    // and white, sized to its text in that font as a label given the font a
+    // property at a time is.
+    TLabel* title = nullptr;
+    for (int i = 0; i < s.ControlCount(); ++i)
+        if (auto* l = dynamic_cast<TLabel*>(s.Controls(i)); l && l->Caption() == qzProj::ProductTitle) title = l;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Font()->Name(), "宋体");
+    EXPECT_EQ(title->Font()->Size(), 20);
+    EXPECT_EQ(title->Font()->Color(), clWhite);
+    EXPECT_TRUE(title->Font()->Style() == TFontStyles({fsBold}));
+    TLabel stepwise(nullptr);
+    stepwise.SetParent(&s);
+    stepwise.SetCaption(qzProj::ProductTitle);
+    stepwise.Font()->SetSize(20);
+    stepwise.Font()->SetStyle({fsBold});
+    EXPECT_EQ(title->Width(), stepwise.Width());
+    EXPECT_EQ(title->Height(), stepwise.Height());
+    EXPECT_GT(title->Width(), 150);   // measured in the large font, not the default one (about 100)
+    stepwise.SetParent(nullptr);
     s.Show();
     s.ShowHint("正在创建公共对象,请稍候...");
     s.ShowHint("");
