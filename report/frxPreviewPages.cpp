@@ -15,6 +15,7 @@
 #include "frxRes.h"
 #include "frxrcExports.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -47,6 +48,13 @@ void SetAttr(TfrxXMLItem* item, const std::string& name, const std::string& valu
     item->SetAttribute(name, value);
 }
 
+// Cross views print their cells as objects of their own and are never
+// stored themselves.
+bool IsCrossView(std::string_view className)
+{
+    return className == std::string_view("TfrxCrossView") || className == std::string_view("TfrxDBCrossView");
+}
+
 void ProcessPending()
 {
     if (TfrxPreviewPages::ProcessMessages) TfrxPreviewPages::ProcessMessages();
@@ -59,6 +67,7 @@ void ProcessPending()
 void TfrxDictionary::Clear()
 {
     FItems.clear();
+    FLastFound = nullptr;
     FNextNumber.clear();
 }
 
@@ -89,8 +98,11 @@ std::string TfrxDictionary::AddUnique(const std::string& prefix, const std::stri
 
 TfrxComponent* TfrxDictionary::GetObject(const std::string& shortName) const
 {
+    if (FLastFound && FLastFound->first == shortName) return FLastFound->second.Object;
     auto it = FItems.find(shortName);
-    return it == FItems.end() ? nullptr : it->second.Object;
+    if (it == FItems.end()) return nullptr;
+    FLastFound = &*it;
+    return it->second.Object;
 }
 
 std::string TfrxDictionary::GetSourceName(const std::string& shortName) const
@@ -259,12 +271,12 @@ void TfrxPreviewPages::LinkSourceObjects(TfrxReportPage* copy, TfrxReportPage* p
 {
     // Cross views are never stored: their copies leave the source page.
     for (TfrxComponent* c : copy->AllObjects())
-        if (c->ClassName() == "TfrxCrossView" || c->ClassName() == "TfrxDBCrossView") FreeObject(c);
+        if (IsCrossView(c->ClassType()->Name)) FreeObject(c);
     std::vector<TfrxComponent*> copies = copy->AllObjects();
     std::vector<TfrxComponent*> originals;
     if (page)
         for (TfrxComponent* c : page->AllObjects())
-            if (c->ClassName() != "TfrxCrossView" && c->ClassName() != "TfrxDBCrossView") originals.push_back(c);
+            if (!IsCrossView(c->ClassType()->Name)) originals.push_back(c);
     for (size_t i = 0; i < copies.size(); ++i) {
         TfrxComponent* c = copies[i];
         std::string prefix = c->Is<TfrxBand>() ? "b" : LowerCase(c->BaseName().substr(0, 1));
@@ -359,9 +371,11 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* page)
 
 void TfrxPreviewPages::WriteObject(TfrxComponent* obj, TfrxXMLItem* parent)
 {
-    if (!obj->Visible() || obj->Is<TfrxSubreport>()) return;
-    const std::string& cls = obj->ClassType()->Name;
-    if (cls == "TfrxCrossView" || cls == "TfrxDBCrossView") {
+    if (!obj->Visible()) return;
+    const TClass type = obj->ClassType();
+    if (type->InheritsFrom(TfrxSubreport::StaticClass())) return;
+    const std::string& cls = type->Name;
+    if (IsCrossView(cls)) {
         for (TfrxComponent* c : obj->Objects()) WriteObject(c, parent);
         return;
     }

@@ -25,6 +25,9 @@ class TfrxPreviewPages;
 // Short names (m1, b3 …) to source names ("Page0.Memo1") and source objects.
 class TfrxDictionary {
 public:
+    TfrxDictionary() = default;
+    TfrxDictionary(const TfrxDictionary&) = delete;
+    TfrxDictionary& operator=(const TfrxDictionary&) = delete;
     void Clear();
     void Add(const std::string& shortName, const std::string& sourceName, TfrxComponent* obj);
     std::string AddUnique(const std::string& prefix, const std::string& sourceName, TfrxComponent* obj);
@@ -41,6 +44,9 @@ private:
         TfrxComponent* Object = nullptr;
     };
     std::map<std::string, TEntry> FItems;
+    // The entry found last: the engine asks after the same band again and
+    // again while it places the rows of a page.
+    mutable const std::pair<const std::string, TEntry>* FLastFound = nullptr;
     mutable std::map<std::string, int> FNextNumber;   // counting starts here per prefix
 };
 

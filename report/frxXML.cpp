@@ -8,9 +8,34 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_XML_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_XML_ASAN 1
+#endif
+#endif
+#ifdef QZ_XML_ASAN
+#include <sanitizer/asan_interface.h>
+#define QZ_XML_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QZ_XML_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QZ_XML_POISON(p, n) ((void)(p), (void)(n))
+#define QZ_XML_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -126,14 +151,63 @@ constexpr std::array<bool, 256> kEscaped = [] {
     for (unsigned char c : {'\n', '\r', '"', '&', '<', '>'}) t[c] = true;
     return t;
 }();
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 at p is one of the six.
+inline unsigned EscapedMask(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return unsigned(_mm_movemask_epi8(m));
+}
+#endif
+
+// Where the first byte to escape stands; the size of the text when none
+// does, as for most texts of a report.
+size_t FirstEscaped(std::string_view text)
+{
+    const char* p = text.data();
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    if (n == 0) return 0;
+    if (n < 16) {
+        // Zero bytes after the text are never escaped.
+        char block[16] = {};
+        std::memcpy(block, p, n);
+        const unsigned m = EscapedMask(block);
+        return m ? size_t(std::countr_zero(m)) : n;
+    }
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned m = EscapedMask(p + i)) return i + size_t(std::countr_zero(m));
+    if (i == n) return n;
+    // The last bytes, in a block overlapping the one before.
+    const unsigned m = EscapedMask(p + n - 16);
+    return m ? n - 16 + size_t(std::countr_zero(m)) : n;
+#else
+    size_t i = 0;
+    while (i < n && !kEscaped[static_cast<unsigned char>(p[i])]) ++i;
+    return i;
+#endif
+}
 }  // namespace
 
 void AppendXMLText(std::string& out, std::string_view text)
 {
+    const size_t first = FirstEscaped(text);
+    if (first == text.size()) {
+        out.append(text);
+        return;
+    }
     // Runs of plain characters go across whole; only the six marked ones
     // become references.
     size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = first; i < text.size(); ++i) {
         if (!kEscaped[static_cast<unsigned char>(text[i])]) continue;
         const char* ref;
         switch (text[i]) {
@@ -230,6 +304,158 @@ std::string VariantToXMLText(const Variant& value)
 
 using namespace frxXML;
 
+// ---- item slabs -----------------------------------------------------------------
+
+namespace {
+
+// Items are carved from slabs of a few hundred. A freed item goes back on
+// the free list of its slab, found from its address (slabs are aligned to
+// their size); a slab whose items are all freed goes back to the system,
+// but for one kept for the next items. Building a page of a list report
+// thus costs no allocator call per object, and clearing the pages of the
+// last run frees a slab at a time instead of every element on its own.
+//
+// Reports are built on one thread, but nothing forbids another: a lock
+// that is never contended in practice guards the lists.
+class TItemSlabs {
+public:
+    static constexpr size_t SlabSize = size_t(32) * 1024;
+    static constexpr size_t SlotSize = (sizeof(TfrxXMLItem) + 15) / 16 * 16;
+
+    void* Take();
+    void Give(void* p) noexcept;
+
+private:
+    struct TFree {
+        TFree* Next;
+    };
+    struct TSlab {
+        TSlab* Prev;
+        TSlab* Next;       // in the list of slabs with room
+        TFree* Free;       // freed slots
+        uint32_t Live;     // slots in use
+        uint32_t Carved;   // slots handed out of the untouched rest so far
+        bool Listed;
+    };
+    static constexpr size_t HeadSize = (sizeof(TSlab) + SlotSize - 1) / SlotSize * SlotSize;
+    static constexpr uint32_t SlotsPerSlab = uint32_t((SlabSize - HeadSize) / SlotSize);
+    static_assert(SlotsPerSlab >= 64);
+    static constexpr size_t MaxSpare = 512;
+
+    static char* Slot(TSlab* s, uint32_t i) { return reinterpret_cast<char*>(s) + HeadSize + size_t(i) * SlotSize; }
+    void Lock() noexcept
+    {
+        while (FLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void Unlock() noexcept { FLock.clear(std::memory_order_release); }
+    void List(TSlab* s) noexcept
+    {
+        s->Prev = nullptr;
+        s->Next = FRoom;
+        if (FRoom) FRoom->Prev = s;
+        FRoom = s;
+        s->Listed = true;
+    }
+    void Unlist(TSlab* s) noexcept
+    {
+        if (s->Prev) s->Prev->Next = s->Next;
+        else FRoom = s->Next;
+        if (s->Next) s->Next->Prev = s->Prev;
+        s->Prev = s->Next = nullptr;
+        s->Listed = false;
+    }
+    static void Reset(TSlab* s) noexcept
+    {
+        s->Free = nullptr;
+        s->Live = 0;
+        s->Carved = 0;
+        QZ_XML_POISON(Slot(s, 0), SlabSize - HeadSize);
+    }
+
+    std::atomic_flag FLock = ATOMIC_FLAG_INIT;
+    TSlab* FRoom = nullptr;    // slabs with a free or uncarved slot
+    TSlab* FSpare = nullptr;   // emptied slabs kept for the next items
+    size_t FSpareCount = 0;
+};
+
+void* TItemSlabs::Take()
+{
+    Lock();
+    TSlab* s = FRoom;
+    if (!s) {
+        if (FSpare) {
+            s = FSpare;
+            FSpare = s->Next;
+            --FSpareCount;
+        } else {
+            s = static_cast<TSlab*>(std::aligned_alloc(SlabSize, SlabSize));
+            if (!s) {
+                Unlock();
+                throw std::bad_alloc();
+            }
+            Reset(s);
+        }
+        List(s);
+    }
+    char* p;
+    if (s->Free) {
+        p = reinterpret_cast<char*>(s->Free);
+        QZ_XML_UNPOISON(p, SlotSize);
+        s->Free = s->Free->Next;
+    } else {
+        p = Slot(s, s->Carved++);
+        QZ_XML_UNPOISON(p, SlotSize);
+    }
+    ++s->Live;
+    if (!s->Free && s->Carved == SlotsPerSlab) Unlist(s);
+    Unlock();
+    return p;
+}
+
+void TItemSlabs::Give(void* p) noexcept
+{
+    auto* s = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(SlabSize - 1));
+    Lock();
+    if (--s->Live == 0) {
+        if (s->Listed) Unlist(s);
+        Reset(s);
+        if (FSpareCount >= MaxSpare) {
+            QZ_XML_UNPOISON(Slot(s, 0), SlabSize - HeadSize);
+            std::free(s);
+        } else {
+            s->Next = FSpare;
+            FSpare = s;
+            ++FSpareCount;
+        }
+    } else {
+        auto* f = static_cast<TFree*>(p);
+        f->Next = s->Free;
+        s->Free = f;
+        QZ_XML_POISON(static_cast<char*>(p) + sizeof(TFree), SlotSize - sizeof(TFree));
+        if (!s->Listed) List(s);
+    }
+    Unlock();
+}
+
+// Made before any code runs and never destroyed, so that items freed by
+// other objects' destructors at exit still find it.
+constinit TItemSlabs Slabs;
+
+}  // namespace
+
+void* TfrxXMLItem::operator new(size_t size)
+{
+    if (size != sizeof(TfrxXMLItem)) return ::operator new(size);
+    return Slabs.Take();
+}
+
+void TfrxXMLItem::operator delete(void* p, size_t size) noexcept
+{
+    if (!p) return;
+    if (size != sizeof(TfrxXMLItem)) return ::operator delete(p);
+    Slabs.Give(p);
+}
+
 // ---- items ----------------------------------------------------------------------
 
 TfrxXMLItem::~TfrxXMLItem()
@@ -256,7 +482,14 @@ std::unique_ptr<TfrxXMLItem> TfrxXMLItem::Take(TfrxXMLItem* child)
     return owned;
 }
 
-TfrxXMLItem* TfrxXMLItem::Add() { return AddItem(std::make_unique<TfrxXMLItem>()); }
+TfrxXMLItem* TfrxXMLItem::Add()
+{
+    // A new item has no parent to leave.
+    FItems.push_back(std::unique_ptr<TfrxXMLItem>(new TfrxXMLItem));
+    TfrxXMLItem* item = FItems.back().get();
+    item->Parent = this;
+    return item;
+}
 
 TfrxXMLItem* TfrxXMLItem::AddItem(std::unique_ptr<TfrxXMLItem> item)
 {
@@ -293,8 +526,11 @@ TfrxXMLItem* TfrxXMLItem::Items(int index) const
 
 int TfrxXMLItem::Find(const std::string& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (AnsiSameText(FItems[size_t(i)]->Name, name)) return i;
+    // A name spelt alike needs no comparison by letters.
+    for (int i = 0; i < Count(); ++i) {
+        const std::string& n = FItems[size_t(i)]->Name;
+        if (n == name || AnsiSameText(n, name)) return i;
+    }
     return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Exceptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,13 +24,17 @@ QZ_EXCEPTION(EfrxInvalidFileFormat, EReadError)
 [[noreturn]] void RaiseInvalidFileFormat();
 
 // An element. An item owns its children; freeing a child takes it out of
-// its parent's list.
-class TfrxXMLItem {
+// its parent's list. Items made with new come from slabs shared by all
+// documents (see frxXML.cpp): a built report makes and frees them by the
+// tens of thousands.
+class TfrxXMLItem final {
 public:
     TfrxXMLItem() = default;
     ~TfrxXMLItem();
     TfrxXMLItem(const TfrxXMLItem&) = delete;
     TfrxXMLItem& operator=(const TfrxXMLItem&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     TfrxXMLItem* Add();
     // Appends an item that has no parent yet, or moves a child of another

@@ -12,7 +12,9 @@
 #include "TextUtils.h"
 #include "Variants.h"
 
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 using namespace frxXML;
 
@@ -37,6 +39,25 @@ private:
     bool FWas = false;
 };
 
+// The published properties of a class, in the order they are written,
+// gathered once: class records live as long as the program, and their
+// properties never change once defined. Every object written asks for them
+// (the layout is written whole at every run of a report).
+const std::vector<PPropInfo>& PropList(TClass c)
+{
+    static std::mutex* lock = new std::mutex;
+    static auto* lists = new std::unordered_map<TClass, std::vector<PPropInfo>>;
+    {
+        std::lock_guard<std::mutex> g(*lock);
+        auto it = lists->find(c);
+        if (it != lists->end()) return it->second;
+    }
+    // Gathered outside the lock: defining a class's properties takes locks of its own.
+    std::vector<PPropInfo> list = GetPropList(c);
+    std::lock_guard<std::mutex> g(*lock);
+    return lists->emplace(c, std::move(list)).first->second;
+}
+
 std::string StringListText(TStrings* list)
 {
     std::string t = list->Text();
@@ -60,6 +81,7 @@ void TfrxXMLSerializer::AddError(const std::string& msg) { FErrors->Add(msg); }
 
 // ---- writing ------------------------------------------------------------------------
 
+
 std::string TfrxXMLSerializer::WriteProperties(TObject* obj, const std::string& prefix)
 {
     if (!obj) return std::string();
@@ -69,7 +91,7 @@ std::string TfrxXMLSerializer::WriteProperties(TObject* obj, const std::string& 
     auto add = [&](const std::string& name, const std::string& value) {
         if (!value.empty()) result += " " + prefix + name + "=\"" + value + "\"";
     };
-    for (PPropInfo info : GetPropList(obj)) {
+    for (PPropInfo info : PropList(obj->ClassType())) {
         if (isComponent && SameText(info->Name, "Name")) continue;
         if (info->Stored && !info->Stored(obj)) continue;
         switch (info->Kind) {
