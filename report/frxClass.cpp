@@ -1109,17 +1109,26 @@ void TfrxView::SetDataSetName(const std::string& v)
     FDataSet = frxClass::FindDataSet(DataSet(), v, Report());
 }
 
+namespace {
+// a = b, passing over the common case of both empty (most objects have
+// neither tag nor link, and save and restore them on every row).
+void AssignText(std::string& a, const std::string& b)
+{
+    if (!a.empty() || !b.empty()) a = b;
+}
+}  // namespace
+
 void TfrxView::BeforePrint()
 {
     TfrxReportComponent::BeforePrint();
-    FSavedTagStr = TagStr;
-    FSavedURL = URL;
+    AssignText(FSavedTagStr, TagStr);
+    AssignText(FSavedURL, URL);
 }
 
 void TfrxView::AfterPrint()
 {
-    TagStr = FSavedTagStr;
-    URL = FSavedURL;
+    AssignText(TagStr, FSavedTagStr);
+    AssignText(URL, FSavedURL);
     TfrxReportComponent::AfterPrint();
 }
 
@@ -1486,8 +1495,13 @@ TfrxDataSetItem* TfrxReportDataSets::Find(TfrxDataSet* ds) const
 
 TfrxDataSetItem* TfrxReportDataSets::Find(const std::string& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Items(i)->DataSet() && SameText(Items(i)->DataSet()->UserName(), name)) return Items(i);
+    // Expressions name their data sets as they are named, row after row:
+    // the same bytes answer before the comparison of letters in any case.
+    for (int i = 0; i < Count(); ++i) {
+        TfrxDataSetItem* item = Items(i);
+        if (TfrxDataSet* ds = item->DataSet(); ds && (ds->UserName() == name || SameText(ds->UserName(), name)))
+            return item;
+    }
     return nullptr;
 }
 

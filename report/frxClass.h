@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -1377,13 +1378,25 @@ private:
         bool Bracketed = false;   // "<alias."field">", the inner text in the parts below
         bool InnerSplit = false;
         std::string InnerAlias, InnerField;
+        // The script held no item of this name at this version of the
+        // scripts' items (0: not looked at).
+        const TfsScript* NotLocalIn = nullptr;
+        uint64_t NotLocalAt = 0;
     };
-    const TFieldReference& FieldReferenceOf(const std::string& expression, TFieldReference& scratch);
+    TFieldReference& FieldReferenceOf(const std::string& expression, std::optional<TFieldReference>& scratch);
     bool ReadFieldReference(bool split, const std::string& alias, const std::string& field, Variant& value);
     // DoGetValue after the data fields: system variables, the application's
-    // event, the report's variables and the script's own.
-    bool GetNamedValue(const std::string& name, Variant& value);
+    // event, the report's variables and the script's own (its absence kept
+    // in ref, when given).
+    bool GetNamedValue(const std::string& name, Variant& value, TFieldReference* ref = nullptr);
     std::unordered_map<std::string, TFieldReference> FFieldReferences;
+    // Whether the script's Get is the report's own, as last looked up: kept
+    // while the scripts' items, the chain of scripts and the method stay.
+    bool GetIsReports();
+    uint64_t FGetCheckedAt = 0;
+    TfsCustomVariable* FGetCheckedFor = nullptr;
+    std::vector<const TfsScript*> FGetCheckedChain;
+    bool FGetIsReports = false;
     TfrxXMLSerializer* FActiveSerializer = nullptr;
     std::unique_ptr<TfrxProgress> FProgress;
     TfrxCustomPreview* FPreview = nullptr;

@@ -37,6 +37,7 @@ namespace {
 std::string ShiftPassword(const std::string& utf8, int delta)
 {
     // The stored form lowers every byte of the 8-bit text by 10.
+    if (utf8.empty()) return utf8;
     std::string bytes = frxXML::TextToGbk(utf8);
     for (char& c : bytes) c = char(uint8_t(uint8_t(c) + delta));
     return frxXML::GbkToText(bytes);
@@ -552,7 +553,7 @@ bool MaySameText(const std::string& a, const std::string& b)
 }
 }  // namespace
 
-bool TfrxReport::GetNamedValue(const std::string& name, Variant& value)
+bool TfrxReport::GetNamedValue(const std::string& name, Variant& value, TFieldReference* ref)
 {
     for (const std::string& sv : SysVariables) {
         if (!MaySameText(sv, name) || !SameText(sv, name)) continue;
@@ -583,11 +584,34 @@ bool TfrxReport::GetNamedValue(const std::string& name, Variant& value)
         value = VarIsStr(v) ? Calc(VarToStr(v)) : v;
         return true;
     }
+    const uint64_t version = TfsScript::ItemsVersion();
+    if (ref && ref->NotLocalIn == FScript.get() && ref->NotLocalAt == version) return false;
     if (TfsCustomVariable* item = FScript->FindLocal(name)) {
         value = item->GetValue();
         return true;
     }
+    if (ref) {
+        ref->NotLocalIn = FScript.get();
+        ref->NotLocalAt = version;
+    }
     return false;
+}
+
+bool TfrxReport::GetIsReports()
+{
+    const uint64_t version = TfsScript::ItemsVersion();
+    bool same = version == FGetCheckedAt && FGetMethod == FGetCheckedFor;
+    const TfsScript* s = FScript.get();
+    for (size_t i = 0; same && i < FGetCheckedChain.size(); ++i, s = s ? s->Parent : nullptr)
+        same = s == FGetCheckedChain[i];
+    if (same && !s) return FGetIsReports;
+    static const std::string getName = "Get";
+    FGetIsReports = FScript->Find(getName) == FGetMethod;
+    FGetCheckedAt = version;
+    FGetCheckedFor = FGetMethod;
+    FGetCheckedChain.clear();
+    for (const TfsScript* p = FScript.get(); p; p = p->Parent) FGetCheckedChain.push_back(p);
+    return FGetIsReports;
 }
 
 bool TfrxReport::DoGetValue(const std::string& name, Variant& value)
@@ -619,12 +643,12 @@ bool IsBracketedReference(const std::string& e)
 constexpr size_t kMaxFieldReferences = 4096;
 }  // namespace
 
-const TfrxReport::TFieldReference& TfrxReport::FieldReferenceOf(const std::string& expression,
-                                                                TFieldReference& scratch)
+TfrxReport::TFieldReference& TfrxReport::FieldReferenceOf(const std::string& expression,
+                                                          std::optional<TFieldReference>& scratch)
 {
     auto it = FFieldReferences.find(expression);
     if (it != FFieldReferences.end()) return it->second;
-    TFieldReference& r = scratch;
+    TFieldReference& r = scratch.emplace();
     r.Split = SplitReferenceText(expression, r.Alias, r.Field);
     r.Bracketed = IsBracketedReference(expression);
     if (r.Bracketed)
@@ -638,16 +662,15 @@ Variant TfrxReport::Calc(const std::string& expression, TfsScript* script)
 {
     // The map's entries stay where they are while it grows, so the parts
     // outlive a nested Calc of another text (a variable's, the event's).
-    TFieldReference scratch;
-    const TFieldReference& ref = FieldReferenceOf(expression, scratch);
+    std::optional<TFieldReference> scratch;
+    TFieldReference& ref = FieldReferenceOf(expression, scratch);
     Variant v = Null();
-    if (ReadFieldReference(ref.Split, ref.Alias, ref.Field, v) || GetNamedValue(expression, v)) return v;
+    if (ReadFieldReference(ref.Split, ref.Alias, ref.Field, v) || GetNamedValue(expression, v, &ref)) return v;
     // A field in angle brackets (an aggregate's argument, row after row)
     // compiles to a call of the report's Get, which reads the field: it is
     // read here without running the compiled expression, while Get is ours.
-    static const std::string getName = "Get";
     if ((!script || script == FScript.get()) && FGetMethod && !FExpressionCache->Terminated() && ref.Bracketed &&
-        FScript->Find(getName) == FGetMethod && ReadFieldReference(ref.InnerSplit, ref.InnerAlias, ref.InnerField, v))
+        GetIsReports() && ReadFieldReference(ref.InnerSplit, ref.InnerAlias, ref.InnerField, v))
         return v;
     std::string err;
     v = FExpressionCache->Calc(expression, err, script ? script : FScript.get());

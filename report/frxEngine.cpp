@@ -72,6 +72,39 @@ TfrxEngine::TBandInfo& TfrxEngine::Info(TfrxBand* band)
     return i;
 }
 
+class TfrxEngine::TObjectList {
+public:
+    explicit TObjectList(TfrxEngine& e) : FEngine(e)
+    {
+        if (e.FObjectListsUsed == e.FObjectLists.size())
+            e.FObjectLists.push_back(std::make_unique<std::vector<TfrxComponent*>>());
+        FList = e.FObjectLists[e.FObjectListsUsed++].get();
+        FList->clear();
+    }
+    ~TObjectList() { --FEngine.FObjectListsUsed; }
+    TObjectList(const TObjectList&) = delete;
+    TObjectList& operator=(const TObjectList&) = delete;
+    std::vector<TfrxComponent*>& operator*() { return *FList; }
+    std::vector<TfrxComponent*>* operator->() { return FList; }
+private:
+    TfrxEngine& FEngine;
+    std::vector<TfrxComponent*>* FList;
+};
+
+TfrxEngine::TClassKinds TfrxEngine::KindsOfClass(TClass k)
+{
+    for (const TClassKinds& known : FKinds)
+        if (known.Class == k) return FLastKinds = known;
+    TClassKinds kinds;
+    kinds.Class = k;
+    kinds.ReportComponent = k->InheritsFrom(TfrxReportComponent::StaticClass());
+    kinds.Subreport = k->InheritsFrom(TfrxSubreport::StaticClass());
+    kinds.Stretcheable = k->InheritsFrom(TfrxStretcheable::StaticClass());
+    kinds.DMPMemo = k->Name == "TfrxDMPMemoView";
+    FKinds.push_back(kinds);
+    return FLastKinds = kinds;
+}
+
 std::vector<TfrxBand*>& TfrxEngine::TopBands(TfrxReportPage* page, bool vertical)
 {
     return vertical ? FTopV[page] : FTopH[page];
@@ -802,11 +835,13 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
     }
     bool hasInline = false;
     std::vector<std::pair<TfrxStretcheable*, double>> grown;
-    std::vector<TfrxComponent*> objs = band->Objects();
-    for (TfrxComponent* c : objs) {
-        auto* o = DynamicCast<TfrxReportComponent>(c);
-        if (!o) continue;
-        if (auto* sr = DynamicCast<TfrxSubreport>(o)) hasInline |= sr->PrintOnParent;
+    TObjectList objs(*this);
+    objs->assign(band->Objects().begin(), band->Objects().end());
+    for (TfrxComponent* c : *objs) {
+        const TClassKinds kinds = KindsOf(c);
+        if (!kinds.ReportComponent) continue;
+        auto* o = static_cast<TfrxReportComponent*>(c);
+        if (kinds.Subreport) hasInline |= static_cast<TfrxSubreport*>(o)->PrintOnParent;
         if (!filling) {
             report->CurObject = o->Name();
             o->BeforePrint();
@@ -818,7 +853,8 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
                 }
             }
         }
-        if (band->Visible() && o->Visible() && IsStretching(o)) {
+        if (band->Visible() && o->Visible() && kinds.Stretcheable &&
+            static_cast<TfrxStretcheable*>(o)->StretchMode != smDontStretch) {
             auto* s = static_cast<TfrxStretcheable*>(o);
             double h = s->CalcHeight();
             if (h > s->Height()) {
@@ -860,34 +896,37 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
     double maxBottom = 0;
     for (TfrxComponent* c : band->Objects()) {
         double b = c->Top() + c->Height();
-        if (c->ClassType()->Name == "TfrxDMPMemoView")
+        if (KindsOf(c).DMPMemo)
             if (auto* v = DynamicCast<TfrxView>(c); v && v->Frame()->Typ.Contains(ftBottom)) b += fr1CharY;
         maxBottom = std::max(maxBottom, b);
     }
     if (band->Stretched) band->SetHeight(maxBottom);
     report->DoNotifyEvent(band, band->OnAfterCalcHeight);
-    for (TfrxComponent* c : band->Objects())
-        if (auto* s = DynamicCast<TfrxStretcheable>(c); s && s->StretchMode == smMaxHeight) {
-            double h = maxBottom - s->Top();
-            if (c->ClassType()->Name == "TfrxDMPMemoView" && s->Frame()->Typ.Contains(ftBottom)) h -= fr1CharY;
-            s->SetHeight(h);
-        }
+    for (TfrxComponent* c : band->Objects()) {
+        const TClassKinds kinds = KindsOf(c);
+        if (!kinds.Stretcheable) continue;
+        auto* s = static_cast<TfrxStretcheable*>(c);
+        if (s->StretchMode != smMaxHeight) continue;
+        double h = maxBottom - s->Top();
+        if (kinds.DMPMemo && s->Frame()->Typ.Contains(ftBottom)) h -= fr1CharY;
+        s->SetHeight(h);
+    }
 }
 
 void TfrxEngine::FinishBand(TfrxBand* band)
 {
     TfrxReport* report = Report();
     // The band's objects as they were when it finished, cast once for both rounds.
-    std::vector<TfrxReportComponent*> objs;
-    objs.reserve(band->Objects().size());
+    TObjectList objs(*this);
     for (TfrxComponent* c : band->Objects())
-        if (auto* o = DynamicCast<TfrxReportComponent>(c)) objs.push_back(o);
+        if (KindsOf(c).ReportComponent) objs->push_back(c);
     if (band->Visible())
-        for (TfrxReportComponent* o : objs) {
+        for (TfrxComponent* c : *objs) {
+            auto* o = static_cast<TfrxReportComponent*>(c);
             report->CurObject = o->Name();
             report->DoAfterPrint(o);
         }
-    for (TfrxReportComponent* o : objs) o->AfterPrint();
+    for (TfrxComponent* c : *objs) static_cast<TfrxReportComponent*>(c)->AfterPrint();
     report->CurObject = band->Name();
     report->DoAfterPrint(band);
     band->AfterPrint();
@@ -1168,8 +1207,9 @@ void TfrxEngine::ShowSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subs;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = DynamicCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->SubPage())
-            subs.push_back(s);
+        if (KindsOf(c).Subreport)
+            if (auto* s = static_cast<TfrxSubreport*>(c); s->Visible() && !s->PrintOnParent && s->SubPage())
+                subs.push_back(s);
     if (subs.empty()) return;
     TfrxReportPage* savedPage = FPage;
     // A title or header shown by the page start holds sub-reports whose rows

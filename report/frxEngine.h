@@ -143,6 +143,29 @@ private:
     std::unordered_map<TfrxBand*, TBandInfo> FInfo;
     std::unordered_map<TfrxReportPage*, std::vector<TfrxBand*>> FTopH, FTopV;
     std::unordered_map<TfrxComponent*, TfrxBand*> FHomeBand;
+    // What the engine asks of an object's class for every object of every
+    // row, answered once per class.
+    struct TClassKinds {
+        TClass Class = nullptr;
+        bool ReportComponent = false;
+        bool Subreport = false;
+        bool Stretcheable = false;
+        bool DMPMemo = false;   // a dot-matrix text object, by its class's name
+    };
+    TClassKinds KindsOf(TfrxComponent* c)
+    {
+        const TClass k = c->ClassType();
+        return k == FLastKinds.Class ? FLastKinds : KindsOfClass(k);   // a band's objects are mostly of one class
+    }
+    TClassKinds KindsOfClass(TClass k);
+    std::vector<TClassKinds> FKinds;
+    TClassKinds FLastKinds;
+    // Lists of a band's objects as a pass over them began (handlers may add
+    // or free objects meanwhile), kept from band to band so that a row
+    // allocates none; one per level of nesting.
+    class TObjectList;
+    std::vector<std::unique_ptr<std::vector<TfrxComponent*>>> FObjectLists;
+    size_t FObjectListsUsed = 0;
 };
 
 namespace frxEngine {

@@ -859,12 +859,14 @@ void AddBuiltInHelpers(TfsScript* s)
 
 TfsScript::TfsScript(TComponent* owner) : TComponent(owner), FLines(std::make_unique<TStringList>())
 {
+    ItemsChanged();
     Parent = GGlobalScript;
     AddBuiltInHelpers(this);
 }
 
 TfsScript::~TfsScript()
 {
+    ItemsChanged();
     if (GEventList) GEventList->RemoveScript(this);
     // The program goes first: its statements refer to the items.
     FMainProgram.reset();
@@ -877,6 +879,7 @@ void TfsScript::Add(const std::string& name, TfsCustomVariable* item)
     auto it = std::upper_bound(FItems.begin(), FItems.end(), key,
                                [](const std::string& k, const Entry& e) { return k < e.Key; });
     FItems.insert(it, Entry{key, item});
+    ItemsChanged();
     item->Registrar = Registrar;
 }
 
@@ -885,6 +888,7 @@ void TfsScript::Remove(TfsCustomVariable* item)
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].Item == item) {
             FItems.erase(FItems.begin() + long(i));
+            ItemsChanged();
             return;
         }
 }
@@ -927,6 +931,7 @@ void TfsScript::Clear()
     FCodeLines.clear();
     std::vector<Entry> items;
     items.swap(FItems);
+    ItemsChanged();
     for (auto& e : items) delete e.Item;
     AddBuiltInHelpers(this);
 }
@@ -938,6 +943,7 @@ void TfsScript::RemoveItems(TObject* owner)
         if (FItems[i].Item->Registrar == owner) {
             doomed.push_back(FItems[i].Item);
             FItems.erase(FItems.begin() + long(i));
+            ItemsChanged();
         }
     for (auto* v : doomed) delete v;
 }

@@ -12,6 +12,7 @@
 #include "SpareStack.h"
 #include "Variants.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -416,6 +417,10 @@ public:
     void Clear();
     void RemoveItems(TObject* owner);
     void ClearItems(TObject* owner);
+    // Grows whenever the items of any script change and whenever a script
+    // is made or freed: an answer of FindLocal or Find may be kept while it
+    // stays the same (for Find, with the same chain of parents).
+    static uint64_t ItemsVersion() { return GItemsVersion.load(std::memory_order_relaxed); }
 
     // ---- registration
     TfsTypeVariable* AddType(const std::string& name, TfsScriptType kind);
@@ -476,6 +481,8 @@ public:
     std::vector<TfsProcVariable*> Procs() const;
 
 private:
+    static void ItemsChanged() { GItemsVersion.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> GItemsVersion{1};
     struct Entry {
         std::string Key;   // upper-case name
         TfsCustomVariable* Item;

@@ -152,7 +152,7 @@ TEST(ReportValues, RepeatedReferencesFollowTheDataSetsAndNames)
     }
     auto* d1 = new TfrxUserDataSet(&e.Glue);
     d1->SetName("d1");
-    d1->Fields()->SetStrings({"Fee"});
+    d1->Fields()->SetStrings({"Fee", "Name"});
     d1->OnGetValue = [](const std::string&, Variant& v) { v = Variant(7); };
     e.Report->DataSets()->Add(d1);
     e.D0->SetUserName("old");
@@ -167,7 +167,26 @@ TEST(ReportValues, RepeatedReferencesFollowTheDataSetsAndNames)
     };
     EXPECT_EQ(e.Report->Calc("<d0.\"Fee\">").AsInteger(), 5);
     EXPECT_EQ(e.Report->Calc("d0.\"Fee\"").AsInteger(), 7);
+    e.Report->OnGetValue = nullptr;
+    e.Report->Variables()->RemoveVariable("<d0.\"Fee\">");
+    EXPECT_EQ(e.Report->Calc("<d0.\"Fee\">").AsInteger(), 7);
+    // An item of the script named as the text, added after the text was
+    // read as a field, is found first.
+    e.Report->Script()->AddVariable("<d0.\"Fee\">", "Integer", Variant(42));
+    EXPECT_EQ(e.Report->Calc("<d0.\"Fee\">").AsInteger(), 42);
     EXPECT_EQ(e.Report->Errors()->Count(), 0) << e.Report->Errors()->Text();
+
+    // Once Get is another's, the bracketed field goes through it.
+    EXPECT_EQ(e.Report->Calc("<d0.\"Name\">").AsInteger(), 7);
+    TfsCustomVariable* reportsGet = e.Report->Script()->FindLocal("Get");
+    ASSERT_TRUE(reportsGet);
+    e.Report->Script()->Remove(reportsGet);
+    e.Report->Script()->AddMethod("function Get(Name: String): Variant",
+                                  [](TObject*, TClass, const std::string&, TfsParams& a) {
+                                      return Variant("mine " + VarToStr(a.at(0)));
+                                  });
+    EXPECT_EQ(VarToStr(e.Report->Calc("<d0.\"Name\">")), "mine d0.\"Name\"");
+    delete reportsGet;
 
     // System variables in any case; names that only start like one are not.
     const int page = e.Report->PreviewPages()->PageIndex + 1;

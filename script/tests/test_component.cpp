@@ -8,6 +8,7 @@
 #include "script_test_util.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace fs_itools;
 
@@ -182,6 +183,42 @@ TEST(ScriptRegistration, RemoveItemsByRegistrar)
     EXPECT_EQ(s.FindLocal("Answer"), nullptr);
     EXPECT_EQ(s.FindLocal("Twice"), nullptr);
     EXPECT_NE(s.FindLocal("Other"), nullptr);
+}
+
+// Every change of a script's items moves the version a kept answer of
+// FindLocal or Find is checked against; a look-up alone does not.
+TEST(ScriptRegistration, ItemsVersionMovesWithEveryChange)
+{
+    EnsureEngine();
+    auto s = std::make_unique<TfsScript>(nullptr);
+    TObject owner;
+    uint64_t before = TfsScript::ItemsVersion();
+    auto moved = [&](const char* what) {
+        const uint64_t now = TfsScript::ItemsVersion();
+        EXPECT_NE(now, before) << what;
+        before = now;
+    };
+    s->Registrar = &owner;
+    s->AddVariable("A", "Integer", Variant(1));
+    moved("add");
+    EXPECT_NE(s->FindLocal("a"), nullptr);
+    EXPECT_EQ(s->Find("Missing"), nullptr);
+    EXPECT_EQ(TfsScript::ItemsVersion(), before) << "look-ups";
+    TfsCustomVariable* b = s->AddVariable("B", "Integer", Variant(2));
+    moved("add another");
+    s->Remove(b);
+    moved("remove");
+    delete b;
+    s->RemoveItems(&owner);
+    moved("remove by registrar");
+    s->AddVariable("C", "Integer", Variant(3));
+    before = TfsScript::ItemsVersion();
+    s->Clear();
+    moved("clear");
+    s.reset();
+    moved("free");
+    TfsScript other(nullptr);
+    moved("make");
 }
 
 // ---- tools ----------------------------------------------------------------------------------
