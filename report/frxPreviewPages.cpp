@@ -218,7 +218,17 @@ TfrxXMLItem* TfrxPreviewPages::RootChild(const std::string& name) const
     return FDocument->Root()->FindItem(name);
 }
 
-TfrxXMLItem* TfrxPreviewPages::PagesItem() const { return RootChild("previewpages"); }
+TfrxXMLItem* TfrxPreviewPages::PagesItem() const
+{
+    // The pages come first in every document made here; the engine asks
+    // for them at every band it places.
+    TfrxXMLItem* root = FDocument->Root();
+    if (root->Count() > 0) {
+        TfrxXMLItem* first = root->Items(0);
+        if (first->Name == std::string_view("previewpages")) return first;
+    }
+    return RootChild("previewpages");
+}
 
 int TfrxPreviewPages::Count() { return PagesItem()->Count(); }
 

@@ -460,7 +460,7 @@ void TfrxXMLItem::operator delete(void* p, size_t size) noexcept
 
 TfrxXMLItem::~TfrxXMLItem()
 {
-    Clear();
+    if (!FItems.empty()) Clear();
     if (Parent) Parent->Detach(this);
 }
 
@@ -552,10 +552,15 @@ int TfrxXMLItem::IndexOf(const TfrxXMLItem* item) const
 
 void TfrxXMLItem::Clear()
 {
-    std::vector<std::unique_ptr<TfrxXMLItem>> items = std::move(FItems);
-    FItems.clear();
-    for (auto& c : items) c->Parent = nullptr;
-    items.clear();
+    if (!FItems.empty()) {
+        // Taken out of the list first: a child being freed finds no parent to leave.
+        std::vector<std::unique_ptr<TfrxXMLItem>> items;
+        items.swap(FItems);
+        for (auto& c : items) {
+            c->Parent = nullptr;
+            c.reset();
+        }
+    }
     if (Deferred) ChildrenLoaded = false;
 }
 
