@@ -273,16 +273,30 @@ void TcxStringValueType::WriteValueTo(const void* data, TStream* stream) const
 // bytes would take a second allocation and more memory for every cell.
 namespace {
 // Whether the bytes are UTF-8 as the text utilities read it: no overlong
-// forms, no surrogates, nothing beyond U+10FFFF. One pass without a call
-// per character.
+// forms, no surrogates, nothing beyond U+10FFFF. Every text of a loaded list
+// passes here, so runs of ASCII go eight bytes at a time and the common
+// three-byte characters (most of the Chinese ones) take one test of both
+// continuation bytes; the rest is checked byte by byte.
 bool IsUtf8(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* const end = p + s.size();
     while (p < end) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned c = *p;
         if (c < 0x80) {
             ++p;
+            continue;
+        }
+        // E1 to EC and EE to EF: any two continuation bytes follow.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p > 2 && ((p[1] & 0xC0) | ((p[2] & 0xC0) >> 2)) == 0xA0) {
+            p += 3;
             continue;
         }
         size_t tail;

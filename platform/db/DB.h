@@ -341,6 +341,10 @@ public:
     // Turns a value of any variant type into the field's stored form; raises
     // the conversion errors with the field's name.
     virtual Variant Normalize(const Variant& v) const;
+    // Whether a text read from the source is stored as it is, the form
+    // Normalize gives it being the same bytes (wide says as a wide text);
+    // false when only Normalize makes its stored form.
+    virtual bool KeepsFetchedText(std::string_view text, bool& wide) const { return false; }
 
 protected:
     virtual Variant GetAsVariant() const;
@@ -418,6 +422,7 @@ class TWideStringField : public TStringField {
 public:
     explicit TWideStringField(TComponent* owner = nullptr);
     Variant Normalize(const Variant& v) const override;
+    bool KeepsFetchedText(std::string_view text, bool& wide) const override;
 };
 
 class TGuidField : public TStringField {

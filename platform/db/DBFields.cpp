@@ -644,14 +644,19 @@ TDateTime TStringField::GetAsDateTime() const
 
 TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner) { FDataType = ftWideString; }
 
+bool TWideStringField::KeepsFetchedText(std::string_view text, bool& wide) const
+{
+    // A text that fits is kept, not copied (no more bytes than the size
+    // means no more characters).
+    wide = true;
+    return FSize <= 0 || text.size() <= size_t(FSize) || Length(text) <= FSize;
+}
+
 Variant TWideStringField::Normalize(const Variant& v) const
 {
-    // Every text of every row read passes here: one that fits is kept, not
-    // copied (no more bytes than the size means no more characters).
-    if (v.VType() == varString || v.VType() == varOleStr) {
-        const std::string& t = v.RawString();
-        if (FSize <= 0 || t.size() <= size_t(FSize) || Length(t) <= FSize) return VarAsType(v, varOleStr);
-    }
+    bool wide;
+    if ((v.VType() == varString || v.VType() == varOleStr) && TWideStringField::KeepsFetchedText(v.RawString(), wide))
+        return VarAsType(v, varOleStr);
     std::string s;
     try {
         s = v.AsString();

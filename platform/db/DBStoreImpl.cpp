@@ -201,12 +201,13 @@ size_t TRowStore::EncodedBound(const TRowValues& values, const TRowTexts* texts)
     return n;
 }
 
-uint8_t* TRowStore::Encode(const TRowValues& values, const TRowTexts* texts, uint8_t* out)
+uint8_t* TRowStore::Encode(const TRowValues& values, const TRowTexts* texts, const TRowWideTexts* wide,
+                           uint8_t* out)
 {
     out = PutCount(out, values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         if (texts && i < texts->size() && (*texts)[i]) {
-            out = PutText(out, kText, *(*texts)[i]);
+            out = PutText(out, wide && i < wide->size() && (*wide)[i] ? kWide : kText, *(*texts)[i]);
             continue;
         }
         const Variant& v = values[i];
@@ -313,7 +314,7 @@ Variant TRowStore::Decode(const uint8_t*& p, const std::vector<Variant>& aside)
     }
 }
 
-const uint8_t* TRowStore::Write(const TRowValues& values, const TRowTexts* texts)
+const uint8_t* TRowStore::Write(const TRowValues& values, const TRowTexts* texts, const TRowWideTexts* wide)
 {
     // The row is written straight into the block; the bound leaves room for
     // its largest form, and only what it took counts as used.
@@ -324,13 +325,16 @@ const uint8_t* TRowStore::Write(const TRowValues& values, const TRowTexts* texts
     }
     TBlock& b = FBlocks.back();
     uint8_t* at = b.Data.get() + b.Used;
-    const size_t n = size_t(Encode(values, texts, at) - at);
+    const size_t n = size_t(Encode(values, texts, wide, at) - at);
     b.Used += n;
     FHeld += n;
     return at;
 }
 
-void TRowStore::push_back(const TRowValues& values, const TRowTexts* texts) { FRows.push_back(Write(values, texts)); }
+void TRowStore::push_back(const TRowValues& values, const TRowTexts* texts, const TRowWideTexts* wide)
+{
+    FRows.push_back(Write(values, texts, wide));
+}
 
 void TRowStore::pop_back()
 {

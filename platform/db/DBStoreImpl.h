@@ -16,6 +16,8 @@ using TRowValues = std::vector<Variant>;
 // Texts of a fetched row taken straight from the engine's buffer, by column;
 // a column with one holds Empty among the row's values.
 using TRowTexts = std::vector<std::optional<std::string_view>>;
+// By column, nonzero where such a text is stored as a wide text.
+using TRowWideTexts = std::vector<uint8_t>;
 
 // Frees a block of a row store: a small one came from the heap, a large one
 // was mapped whole from the system (MappedSize bytes).
@@ -40,8 +42,9 @@ public:
     size_t size() const { return FRows.size(); }
     void reserve(size_t n) { FRows.reserve(n); }
     void clear();
-    // texts, when given, stand in for the values of their columns, as text.
-    void push_back(const TRowValues& values, const TRowTexts* texts = nullptr);
+    // texts, when given, stand in for the values of their columns, as text
+    // (or as wide text where wide says so).
+    void push_back(const TRowValues& values, const TRowTexts* texts = nullptr, const TRowWideTexts* wide = nullptr);
     void pop_back();
     // The values of a row; one value of it (Null past the row's end).
     TRowValues Row(size_t row) const;
@@ -65,10 +68,11 @@ private:
         size_t Used = 0;
     };
     static TBlock NewBlock(size_t atLeast, bool large);
-    const uint8_t* Write(const TRowValues& values, const TRowTexts* texts = nullptr);
+    const uint8_t* Write(const TRowValues& values, const TRowTexts* texts = nullptr,
+                         const TRowWideTexts* wide = nullptr);
     // Writes the row's bytes at out (room for at least EncodedBound bytes)
     // and returns their end.
-    uint8_t* Encode(const TRowValues& values, const TRowTexts* texts, uint8_t* out);
+    uint8_t* Encode(const TRowValues& values, const TRowTexts* texts, const TRowWideTexts* wide, uint8_t* out);
     static size_t EncodedBound(const TRowValues& values, const TRowTexts* texts);
     static size_t EncodedSize(const uint8_t* p);
     // Where a row's value starts; null past the row's end.
@@ -108,6 +112,11 @@ struct TDataSetStore {
     std::vector<TField*> SlotFields;   // slot -> field
     std::vector<bool> SlotConvert;     // fetched values need the field's conversion
     bool DefsInPlace = false;          // every definition's slot is its index, none converted
+    // A fetched row put into slots; kept from row to row, so that reading a
+    // large result makes no buffers per row.
+    TRowValues FetchValues;
+    TRowTexts FetchTexts;
+    TRowWideTexts FetchWide;
 
     // The record being edited or inserted.
     int EditRow = -1;
@@ -187,6 +196,9 @@ struct TDataSetStore {
         EditRow = -1;
         EditBuf.clear();
         OldBuf.clear();
+        FetchValues.clear();
+        FetchTexts.clear();
+        FetchWide.clear();
         ++Generation;
     }
 };

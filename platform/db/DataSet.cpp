@@ -314,12 +314,30 @@ void TDataSet::StoreFetchedRow(std::vector<Variant>& values, const std::vector<s
         values.resize(size_t(st.SlotCount));
         st.Rows.push_back(values, texts);
     } else {
-        TRowValues row(size_t(st.SlotCount));
+        // The values go to their slots through buffers kept from row to row;
+        // a text its field keeps as it is goes from the engine's buffer
+        // straight into the store, with no value made on the way.
+        const size_t ns = size_t(st.SlotCount);
+        TRowValues& row = st.FetchValues;
+        TRowTexts& slotTexts = st.FetchTexts;
+        TRowWideTexts& wide = st.FetchWide;
+        row.assign(ns, Variant());
+        slotTexts.assign(ns, std::nullopt);
+        wide.assign(ns, 0);
         for (size_t i = 0; i < nd && i < values.size(); ++i) {
             int slot = st.DefToSlot[i];
             if (slot < 0) continue;
             Variant& v = values[i];
-            if (texts && i < texts->size() && (*texts)[i]) v = Variant(std::string(*(*texts)[i]));
+            if (texts && i < texts->size() && (*texts)[i]) {
+                const std::string_view text = *(*texts)[i];
+                bool asWide = false;
+                if (!st.SlotConvert[size_t(slot)] || st.SlotFields[size_t(slot)]->KeepsFetchedText(text, asWide)) {
+                    slotTexts[size_t(slot)] = text;
+                    wide[size_t(slot)] = asWide;
+                    continue;
+                }
+                v = Variant(std::string(text));
+            }
             if (st.SlotConvert[size_t(slot)] && !v.IsNull() && !v.IsEmpty()) {
                 try {
                     row[size_t(slot)] = st.SlotFields[size_t(slot)]->Normalize(v);
@@ -330,7 +348,7 @@ void TDataSet::StoreFetchedRow(std::vector<Variant>& values, const std::vector<s
                 row[size_t(slot)] = std::move(v);
             }
         }
-        st.Rows.push_back(row);
+        st.Rows.push_back(row, &slotTexts, &wide);
     }
     st.Live.push_back(1);
     st.Natural.push_back(int(st.Rows.size()) - 1);

@@ -294,10 +294,16 @@ TEST_F(StorageTest, WideStringKeepsWhatUtf16Holds)
     // Bytes that are not UTF-8 come back as their UTF-16 form gives them.
     TcxValueDef* d = Add(TcxWideStringValueType::Class());
     storage.SetRecordCount(1);
-    // Overlong forms, surrogates, beyond U+10FFFF, cut short, stray bytes.
+    // Overlong forms, surrogates, beyond U+10FFFF, cut short, stray bytes;
+    // then the same after and inside runs of ASCII longer than a word, and
+    // three-byte characters with a bad second or third byte, beside good ones
+    // of every lead byte class (E0, E1-EC, ED, EE-EF).
     const std::string texts[] = {"abc", "驾校", "𝄞\xF4\x8F\xBF\xBF", "a\xB0\xA1z", "\xE5\xBC", "\xC0\x80",
                                  "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-                                 "\xF5\x80\x80\x80", "x\x80", "\xE9\xA9"};
+                                 "\xF5\x80\x80\x80", "x\x80", "\xE9\xA9",
+                                 "0123456789abcdef\xFF", "01234567\x80" "89abcdefghij", "0123456789abcdef\xE4\xB8",
+                                 "驾\xE4\x41\xAD校", "驾\xE4\xB8\x41校", "驾\xE4\xB8\xC0校", "驾\xE4\xF8\xAD",
+                                 "\xE0\xA0\x80\xE1\x80\x80\xEC\xBF\xBF\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD" "12345678"};
     for (const std::string& text : texts) {
         storage.WriteValue(0, d, Variant(text));
         const Variant v = storage.ReadValue(0, d);

@@ -656,6 +656,72 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
     }
 }
 
+// Fields of another type than their text columns take each fetched text in
+// the form they give it when it is set: a wide text field keeps one that
+// fits as it is, as a wide text, and cuts a longer one to its size in
+// characters; a text field keeps the column's text; an integer field
+// converts it. Alike whether the rows come as they are read or after the
+// last one.
+TEST_F(AdoFile, FieldsOfAnotherTypeTakeFetchedTextsInTheirOwnForm)
+{
+    Exec("create table texts (Id integer, Name varchar(20), Code varchar(20), Num varchar(20), Notes varchar(20))");
+    const std::string texts[] = {"abc", "abcd", "恒岳", "恒岳驾校", "", "驾a\xFF", "12"};
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        if (i == 5) continue;
+        Exec("insert into texts values (:Id, :Name, :Code, :Num, :Notes)",
+             {{"Id", i}, {"Name", texts[i]}, {"Code", texts[i]}, {"Num", texts[i]}, {"Notes", texts[i]}});
+    }
+    // Bytes that are not UTF-8 (a parameter would take them for 8-bit text).
+    Exec("insert into texts select 5, t, t, t, t from (select cast(x'E9A9BE61FF' as text) as t)");
+    Exec("insert into texts (Id) values (99)");
+    for (const char* sql : {"select Id, Name, Code, Num, Notes from texts order by Id",
+                            "select t.*, 1 + 1 as Two from texts t order by Id"}) {
+        SCOPED_TRACE(sql);
+        TADOQuery q;
+        q.SetConnection(&Conn);
+        auto add = [&q](TField* f, const char* name, int size) {
+            f->SetFieldName(name);
+            if (size) f->SetSize(size);
+            f->SetDataSet(&q);
+            return f;
+        };
+        TField* id = add(new TIntegerField(&q), "Id", 0);
+        TField* name = add(new TWideStringField(&q), "Name", 3);
+        TField* code = add(new TStringField(&q), "Code", 2);
+        TField* num = add(new TIntegerField(&q), "Num", 0);
+        TField* notes = add(new TMemoField(&q), "Notes", 0);
+        q.SQL()->SetText(sql);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), int(std::size(texts)) + 1);
+        for (; !q.Eof(); q.Next()) {
+            const int i = id->AsInteger();
+            SCOPED_TRACE(i);
+            if (i == 99) {
+                for (TField* f : {name, code, num, notes}) EXPECT_TRUE(f->IsNull()) << f->FieldName();
+                continue;
+            }
+            const Variant in(texts[i]);
+            EXPECT_EQ(name->AsVariant().VType(), varOleStr);
+            EXPECT_EQ(name->AsString(), name->Normalize(in).RawString());
+            EXPECT_EQ(code->AsVariant().VType(), varString);
+            EXPECT_EQ(code->AsString(), texts[i]);
+            std::string_view stored;
+            ASSERT_TRUE(code->PeekStoredText(stored));
+            EXPECT_EQ(stored, texts[i]);
+            EXPECT_EQ(num->IsNull(), i != 6);
+            EXPECT_EQ(notes->AsString(), texts[i]);
+        }
+        q.First();
+        EXPECT_EQ(name->AsString(), "abc");
+        q.Next();
+        EXPECT_EQ(name->AsString(), "abc");
+        q.Next();
+        EXPECT_EQ(name->AsString(), "恒岳");
+        q.Next();
+        EXPECT_EQ(name->AsString(), "恒岳驾");
+    }
+}
+
 TEST_F(AdoFile, AStatementFailingPartWayThroughItsRowsLeavesTheSetClosedAndEmpty)
 {
     for (int id = 1; id <= 5; ++id) AddStudent(id, "学员" + std::to_string(id), Null());
