@@ -706,12 +706,12 @@ void TfrxEngine::CheckGroups(TfrxBand* dataBand, TfrxBand* group, double x, int 
 {
     TfrxReport* report = Report();
     std::vector<TfrxBand*>& chain = Info(group).Sub;
-    TBandInfo& di = Info(dataBand);
     for (int i = 0; i < int(chain.size()); ++i) {
         TfrxBand* h = chain[size_t(i)];
         report->CurObject = h->Name();
         Variant v = report->Calc(h->Condition);
         if (SameGroupValue(v, Info(h).LastValue)) continue;
+        TBandInfo& di = Info(dataBand);
         auto* db = static_cast<TfrxDataBand*>(dataBand);
         db->SetCurColumn(db->Columns);
         CheckBandColumns(db, keepPos, x);

@@ -337,7 +337,10 @@ std::string TfsCustomVariable::GetFullTypeName() const { return KindText(Kind, T
 
 void TfsVariable::SetValue(const Variant& value)
 {
-    if (Kind == stInteger && value.VType() == varInteger) Value = value;
+    // Only whole numbers, floats and booleans convert what they are given
+    // (a report's Value, a variant, takes every printed object's value).
+    const bool converts = Kind == stInteger || Kind == stFloat || Kind == stBoolean;
+    if (!converts || (Kind == stInteger && value.VType() == varInteger)) Value = value;
     else Value = ConvertToKind(Kind, value);
 }
 

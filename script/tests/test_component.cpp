@@ -28,6 +28,42 @@ TEST(ScriptScope, FindGoesUpTheChain)
     EXPECT_EQ(s.FindClass("TStringList")->HostClass, TStringList::StaticClass());
 }
 
+// A variable converts what it is given only as its kind asks (whole
+// numbers, floats, booleans); a variant keeps every value as it comes.
+TEST(ScriptScope, VariablesConvertOnlyWhatTheirKindAsks)
+{
+    EnsureEngine();
+    TfsScript s(nullptr);
+    const struct {
+        const char* Type;
+        Variant Given;
+        TVarType Kind;
+        const char* Text;
+    } cases[] = {
+        {"Variant", Variant("12"), varString, "12"},
+        {"Variant", Variant(2.5), varDouble, "2.5"},
+        {"Variant", Variant::FromDate(45000), varDate, ""},
+        {"Variant", Null(), varNull, ""},
+        {"Integer", Variant("12"), varInteger, "12"},
+        {"Integer", Variant(7), varInteger, "7"},
+        {"Integer", Variant(true), varInteger, "-1"},
+        {"Double", Variant(3), varDouble, "3"},
+        {"Double", Variant::FromDate(45000), varDate, ""},
+        {"Boolean", Variant(1), varBoolean, "True"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TfsVariable* v = s.AddVariable("V" + std::to_string(++n), c.Type, Null());
+        ASSERT_NE(v, nullptr) << c.Type;
+        v->SetValue(c.Given);
+        const Variant got = v->GetValue();
+        const std::string what = std::string(c.Type) + " given " + VarToStr(c.Given);
+        EXPECT_EQ(VarType(got), c.Kind) << what;
+        if (*c.Text) EXPECT_EQ(VarToStr(got), c.Text) << what;
+        if (c.Kind == varDate) EXPECT_EQ(got.AsDouble(), 45000) << what;
+    }
+}
+
 TEST(ScriptScope, EnumerationsAndSets)
 {
     TfsScript s(nullptr);
