@@ -68,15 +68,12 @@ int main(int argc, char** argv)
     qzProj::ProductBuild = "Build261210";
     qzProj::ProjectName = "pemtal";
 
-    // The libraries start before the application's own units that use them:
-    // the editors' registries, the grids' dialogs and exchange formats, the
-    // script bindings and the report engine with its password form.
-    try {
-        qzStartup::StartUpLibraries();
-    } catch (const std::exception& e) {
-        Application->ShowException(e);
-        return 1;
-    }
+    // The libraries (the editors' registries, the grids' dialogs and
+    // exchange formats, the script bindings and the report engine with its
+    // password form) start once an operator has logged in, before the main
+    // window and the application's own units that use them
+    // (Login::LoginStep): the splash, the connection dialog and the login
+    // need none of them.
 
     // The data objects of the application core, made in their order. A
     // statement waiting for another workstation keeps the windows painted.
@@ -88,9 +85,9 @@ int main(int argc, char** argv)
     int exitCode = 0;
     try {
         // 3 to 10: the facade, the splash, the connection, the shared
-        // objects and the login, then the shared pictures and the main
-        // window; then the message loop until the main window closes
-        // through its exit road.
+        // objects and the login, then the libraries, the shared pictures
+        // and the main window; then the message loop until the main window
+        // closes through its exit road.
         std::vector<std::string> args(argv + 1, argv + argc);
         if (TmainFrm* f = MainUnit::StartProgram(args)) {
             Application->SetMainForm(f);

@@ -3,6 +3,7 @@
 #include "Graphics.h"
 #include "Objs.h"
 #include "qzProj.h"
+#include "qzStartup.h"
 
 QZ_CLASS_IMPL(TLoginFrm, TADlgFrm)
 
@@ -26,16 +27,24 @@ bool RunLogin()
 
 bool LoginStep(bool firstTime, const std::vector<std::string>& args)
 {
+    bool in = false;
     if (firstTime && args.size() == 3) {
         // Checked on a scratch operator: the logged-in one changes only
         // once the password matched.
         TOperator candidate;
         if (candidate.Load(args[0]) && candidate.LoginId == args[0] && candidate.CheckPassword(args[1])) {
             CopyOperator(candidate, *GOperator);
-            return true;
+            in = true;
         }
     }
-    return RunLogin();
+    if (!in) in = RunLogin();
+    // The libraries start once an operator is in, before the main window
+    // that is made of them: the splash, the connection dialog and the login
+    // use none of them, so the login window does not wait for them, and an
+    // operator who gives up never starts them. Started already, nothing
+    // more is made.
+    if (in) qzStartup::StartUpLibraries();
+    return in;
 }
 
 }  // namespace Login

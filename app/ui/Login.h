@@ -42,6 +42,8 @@ bool RunLogin();
 // The login step: on the first start with exactly three arguments (login
 // id, password, anything) the operator logs in without the dialog; else, or
 // when that fails, the dialog. args are the program's arguments after its name.
+// Once an operator is in, the libraries are started (qzStartup), if they
+// are not yet.
 bool LoginStep(bool firstTime, const std::vector<std::string>& args);
 
 // Copies every field of an operator.

@@ -6,6 +6,7 @@
 #include "Login.h"
 #include "Objs.h"
 #include "UiTestDb.h"
+#include "qzStartup.h"
 
 #include "Backup.h"
 #include "DateUtils.h"
@@ -157,6 +158,36 @@ TEST_F(StartTest, LoginStepByArguments)
         // A command-line login leaves the proposed login id alone.
         EXPECT_EQ(TConfiger::GetLastLoginId(), "sa");
     }
+}
+
+// The libraries start once an operator is in, by the dialog or by the
+// arguments, and not while nobody is.
+TEST_F(StartTest, LoginStepStartsTheLibrariesOnceSomeoneIsIn)
+{
+    struct Restart {
+        ~Restart() { qzStartup::StartUpLibraries(); }   // as the tests after expect them
+    } restart;
+    qzStartup::ShutDownLibraries();
+    {
+        auto cancelled = EndModal(mrCancel);
+        EXPECT_FALSE(Login::LoginStep(true, {"alice", "wrong", "x"}));
+    }
+    EXPECT_FALSE(qzStartup::LibrariesStarted());
+    EXPECT_TRUE(Login::LoginStep(true, {"alice", "pw1", "x"}));
+    EXPECT_TRUE(qzStartup::LibrariesStarted());
+
+    qzStartup::ShutDownLibraries();
+    TDialogScript typed({[&] {
+        auto* f = ShownForm<TLoginFrm>();
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(qzStartup::LibrariesStarted());   // the dialog shows before they start
+        f->edtLoginId1->SetText("alice");
+        f->edtPassword1->SetText("pw1");
+        f->OkBtn1->Click();
+    }});
+    EXPECT_TRUE(Login::LoginStep(true, {}));
+    EXPECT_TRUE(qzStartup::LibrariesStarted());
+    EXPECT_EQ(GOperator->LoginId, "alice");
 }
 
 TEST_F(StartTest, LoginDialogChecksTheOperatorItLoaded)
