@@ -852,7 +852,7 @@ void TcxDataStorage::ReleaseCell(uint8_t* buffer, TcxValueDef* def)
     uint8_t* cell = buffer + def->CellOffset();
     if (cell[0]) def->ValueType()->ReleaseValue(cell + 1);
     cell[0] = 0;
-    if (def->KeepsText()) TcxValueType::ReleaseText(cell + 1 + def->ValueSize());
+    if (def->KeepText()) TcxValueType::ReleaseText(cell + 1 + def->ValueSize());
 }
 
 void TcxDataStorage::DisposeRecordBuffer(int recordIndex)
@@ -915,7 +915,30 @@ void TcxDataStorage::ReleaseInternalRecord(int recordIndex)
 
 void TcxDataStorage::ClearRecords(bool emptyList)
 {
-    for (size_t i = 0; i < FRecords.size(); ++i) DisposeRecordBuffer(int(i));
+    // The cells that hold anything outside their record are found once for
+    // all the records: those of numbers and dates are passed by.
+    struct TCellRelease {
+        TcxValueDef* Def;
+        bool Value;
+    };
+    std::vector<TCellRelease> cells;
+    for (int i = 0; i < FDefinitions->Count(); ++i) {
+        TcxValueDef* d = FDefinitions->Items(i);
+        if (!d->KeepsValue()) continue;
+        const bool value = d->ValueType()->ReleasesValues();
+        if (value || d->KeepText()) cells.push_back({d, value});
+    }
+    for (uint8_t*& slot : FRecords) {
+        uint8_t* buf = slot;
+        if (!buf) continue;
+        slot = nullptr;
+        for (const TCellRelease& c : cells) {
+            uint8_t* cell = buf + c.Def->CellOffset();
+            if (c.Value && cell[0]) c.Def->ValueType()->ReleaseValue(cell + 1);
+            if (c.Def->KeepText()) TcxValueType::ReleaseText(cell + 1 + c.Def->ValueSize());
+        }
+        std::free(buf);
+    }
     // No record is left to hold a loaded text.
     FTextArena.Reset();
     if (emptyList) FRecords.clear();
@@ -1060,7 +1083,8 @@ void TcxDataStorage::ReadRecord(int recordIndex, TcxValueDefReader* reader, bool
             reader->ReadValue(d, v);
             WriteVariant(buf, d, v);
         }
-        if (d->KeepsText()) {
+        // The value is kept (asked once above): its text is when asked for.
+        if (d->KeepText()) {
             reader->ReadText(d, text);
             TcxValueType::StoreTextCell(buf + d->CellOffset() + 1 + d->ValueSize(), text);
         }

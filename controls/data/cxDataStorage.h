@@ -52,6 +52,9 @@ public:
 
     virtual int CompareCells(const void* data1, const void* data2) const { return CompareRaw(data1, data2); }
     virtual void ReleaseValue(void* data) const {}
+    // Whether ReleaseValue has anything to do (a type holding a value
+    // outside its cell); clearing all records passes the others by.
+    virtual bool ReleasesValues() const { return false; }
     static void ReleaseText(void* textCell);
     virtual int ValueSize() const { return 0; }
     virtual void LoadVariant(const void* data, Variant& value) const { value = Null(); }
@@ -92,6 +95,7 @@ public:
 CX_VALUE_TYPE(TcxStringValueType, TcxValueType)
     int CompareCells(const void* data1, const void* data2) const override;
     void ReleaseValue(void* data) const override;
+    bool ReleasesValues() const override { return true; }
     void ReadValueFrom(void* data, TStream* stream) const override;
     void WriteValueTo(const void* data, TStream* stream) const override;
     bool IsText() const override { return true; }
@@ -149,6 +153,7 @@ CX_VALUE_TYPE(TcxSQLTimeStampValueType, TcxValueType)
 CX_VALUE_TYPE(TcxVariantValueType, TcxValueType)
     int CompareCells(const void* data1, const void* data2) const override;
     void ReleaseValue(void* data) const override;
+    bool ReleasesValues() const override { return true; }
     const void* CellToRaw(const void* data) const override;
     void RawToVariant(const void* raw, Variant& value) const override;
 };
@@ -156,6 +161,7 @@ CX_VALUE_TYPE(TcxVariantValueType, TcxValueType)
 // appears as its process-wide object handle, never as an address.
 CX_VALUE_TYPE(TcxObjectValueType, TcxIntegerValueType)
     void ReleaseValue(void* data) const override;
+    bool ReleasesValues() const override { return true; }
     void ReadValueFrom(void* data, TStream* stream) const override {}
     void WriteValueTo(const void* data, TStream* stream) const override {}
 };

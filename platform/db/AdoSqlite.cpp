@@ -471,10 +471,13 @@ public:
             if (stream) texts.assign(static_cast<size_t>(nc), std::nullopt);
             for (int c = 0; c < nc; ++c) {
                 TFieldType target = out.Columns[size_t(c)].Type;
-                int t = sqlite3_column_type(s, c);
+                // The column's value is taken once and read through the
+                // value routines: the column routines each take it anew.
+                sqlite3_value* cv = sqlite3_column_value(s, c);
+                int t = sqlite3_value_type(cv);
                 switch (t) {
                 case SQLITE_INTEGER: {
-                    sqlite3_int64 n = sqlite3_column_int64(s, c);
+                    sqlite3_int64 n = sqlite3_value_int64(cv);
                     if (target == ftBoolean) {
                         row[size_t(c)] = Variant(n != 0);
                         converted[size_t(c)] = 1;
@@ -485,15 +488,15 @@ public:
                     break;
                 }
                 case SQLITE_FLOAT:
-                    row[size_t(c)] = Variant(sqlite3_column_double(s, c));
+                    row[size_t(c)] = Variant(sqlite3_value_double(cv));
                     kinds[size_t(c)] |= 2;
                     break;
                 case SQLITE_TEXT: {
-                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                    int len = sqlite3_column_bytes(s, c);
+                    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cv));
+                    int len = sqlite3_value_bytes(cv);
                     if ((target == ftDateTime || target == ftDate || target == ftTime) && len <= 40) {
                         TDateTime d;
-                        row[size_t(c)] = qzDB::TryParseDateTimeText(std::string(p ? p : "", size_t(len)), d)
+                        row[size_t(c)] = qzDB::TryParseDateTimeText(std::string_view(p ? p : "", size_t(len)), d)
                                              ? Variant::FromDate(target == ftTime ? TimeOf(d) : d)
                                              : Null();
                         converted[size_t(c)] = 1;
@@ -509,8 +512,8 @@ public:
                     break;
                 }
                 case SQLITE_BLOB: {
-                    const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-                    int len = sqlite3_column_bytes(s, c);
+                    const char* p = static_cast<const char*>(sqlite3_value_blob(cv));
+                    int len = sqlite3_value_bytes(cv);
                     kinds[size_t(c)] |= 8;
                     if (keepsText[size_t(c)]) {
                         texts[size_t(c)] = std::string_view(p ? p : "", size_t(len));

@@ -963,7 +963,7 @@ void TDateTimeField::SetDisplayFormat(const std::string& v)
 
 namespace {
 // "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss[.zzz]]", "yyyy/mm/dd…" and a 'T' between.
-bool TryIsoToDateTime(const std::string& s, TDateTime& out)
+bool TryIsoToDateTime(std::string_view s, TDateTime& out)
 {
     int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
     size_t n = s.size();
@@ -1012,11 +1012,16 @@ bool TryIsoToDateTime(const std::string& s, TDateTime& out)
 }
 
 namespace qzDB {
-bool TryParseDateTimeText(const std::string& text, TDateTime& out)
+bool TryParseDateTimeText(std::string_view text, TDateTime& out)
 {
-    std::string s = Trim(text);
+    // Read in place: every date of every row read comes here. The bytes
+    // around the text that Trim takes off do not count.
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    const std::string_view s = text.substr(b, e - b);
     if (TryIsoToDateTime(s, out)) return true;
-    return TryStrToDateTime(s, out);
+    return TryStrToDateTime(std::string(s), out);
 }
 }
 
@@ -1161,9 +1166,10 @@ std::string TBlobField::GetAsString() const
 std::string TBlobField::GetTextOf(const Variant& v, bool displayText) const
 {
     if (!displayText) return v.IsNull() || v.IsEmpty() ? std::string() : v.RawString();
-    std::string name = UpperCase(FieldTypeName(FDataType));
-    if (v.IsNull() || v.IsEmpty()) return "(" + FieldTypeName(FDataType) + ")";
-    return "(" + name + ")";
+    // A list shows this for every record: the type's name is made once.
+    const std::string name = FieldTypeName(FDataType);
+    if (v.IsNull() || v.IsEmpty()) return "(" + name + ")";
+    return "(" + UpperCase(name) + ")";
 }
 
 TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetBlobType(ftMemo); }

@@ -110,7 +110,8 @@ struct TDataSetStore {
     int SlotCount = 0;
     std::vector<int> DefToSlot;        // field definition index -> slot (-1: not kept)
     std::vector<TField*> SlotFields;   // slot -> field
-    std::vector<bool> SlotConvert;     // fetched values need the field's conversion
+    std::vector<uint8_t> SlotConvert;  // fetched values need the field's conversion (1)
+    std::vector<int> SlotDef;          // slot -> field definition index (-1: none)
     bool DefsInPlace = false;          // every definition's slot is its index, none converted
     // A fetched row put into slots; kept from row to row, so that reading a
     // large result makes no buffers per row.
@@ -217,7 +218,7 @@ bool EvalFilter(const TFilterExpr& expr, bool caseInsensitive, bool noPartialCom
 // The SQL LIKE match with % and _ (characters, not bytes).
 bool LikeMatch(const std::string& text, const std::string& pattern, bool caseInsensitive);
 // Reads ISO dates ("yyyy-mm-dd[ hh:nn[:ss[.zzz]]]") and then the format settings.
-bool TryParseDateTimeText(const std::string& text, TDateTime& out);
+bool TryParseDateTimeText(std::string_view text, TDateTime& out);
 // Compares two values for sorting and searching: Null first, texts in the
 // system's collation.
 int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive);

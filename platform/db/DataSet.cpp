@@ -130,6 +130,7 @@ void TDataSet::OpenCursor()
     FStore->DefToSlot.clear();
     FStore->SlotFields.clear();
     FStore->SlotConvert.clear();
+    FStore->SlotDef.clear();
     FStore->DefsInPlace = false;
     bool bound = false;
     try {
@@ -234,6 +235,7 @@ void TDataSet::BindFields(bool binding)
     TDataSetStore& st = *FStore;
     st.SlotFields.clear();
     st.SlotConvert.clear();
+    st.SlotDef.clear();
     st.DefToSlot.clear();
     st.SlotCount = 0;
     st.DefsInPlace = false;
@@ -276,10 +278,13 @@ void TDataSet::BindFields(bool binding)
             } else {
                 f->SetFieldNo(-1);
             }
-            st.SlotConvert.push_back(convert);
+            st.SlotConvert.push_back(convert ? 1 : 0);
         }
     }
     const size_t nd = st.DefToSlot.size();
+    st.SlotDef.assign(size_t(st.SlotCount), -1);
+    for (size_t i = 0; i < nd; ++i)
+        if (st.DefToSlot[i] >= 0) st.SlotDef[size_t(st.DefToSlot[i])] = int(i);
     st.DefsInPlace = int(nd) <= st.SlotCount;
     for (size_t i = 0; i < nd && st.DefsInPlace; ++i)
         st.DefsInPlace = st.DefToSlot[i] == int(i) && !st.SlotConvert[i];
@@ -314,38 +319,51 @@ void TDataSet::StoreFetchedRow(std::vector<Variant>& values, const std::vector<s
         values.resize(size_t(st.SlotCount));
         st.Rows.push_back(values, texts);
     } else {
-        // The values go to their slots through buffers kept from row to row;
-        // a text its field keeps as it is goes from the engine's buffer
-        // straight into the store, with no value made on the way.
+        // The values go to their slots through buffers kept from row to row,
+        // slot by slot; a text its field keeps as it is goes from the
+        // engine's buffer straight into the store, with no value made on the
+        // way.
         const size_t ns = size_t(st.SlotCount);
         TRowValues& row = st.FetchValues;
         TRowTexts& slotTexts = st.FetchTexts;
         TRowWideTexts& wide = st.FetchWide;
-        row.assign(ns, Variant());
-        slotTexts.assign(ns, std::nullopt);
-        wide.assign(ns, 0);
-        for (size_t i = 0; i < nd && i < values.size(); ++i) {
-            int slot = st.DefToSlot[i];
-            if (slot < 0) continue;
+        if (row.size() != ns) {
+            row.assign(ns, Variant());
+            slotTexts.assign(ns, std::nullopt);
+            wide.assign(ns, 0);
+        }
+        const size_t nv = std::min(nd, values.size());
+        const size_t nt = texts ? texts->size() : 0;
+        for (size_t slot = 0; slot < ns; ++slot) {
+            const int def = st.SlotDef[slot];
+            Variant& out = row[slot];
+            slotTexts[slot].reset();
+            if (def < 0 || size_t(def) >= nv) {
+                out.Clear();
+                continue;
+            }
+            const size_t i = size_t(def);
             Variant& v = values[i];
-            if (texts && i < texts->size() && (*texts)[i]) {
+            const bool convert = st.SlotConvert[slot];
+            if (i < nt && (*texts)[i]) {
                 const std::string_view text = *(*texts)[i];
                 bool asWide = false;
-                if (!st.SlotConvert[size_t(slot)] || st.SlotFields[size_t(slot)]->KeepsFetchedText(text, asWide)) {
-                    slotTexts[size_t(slot)] = text;
-                    wide[size_t(slot)] = asWide;
+                if (!convert || st.SlotFields[slot]->KeepsFetchedText(text, asWide)) {
+                    out.Clear();
+                    slotTexts[slot] = text;
+                    wide[slot] = asWide;
                     continue;
                 }
                 v = Variant(std::string(text));
             }
-            if (st.SlotConvert[size_t(slot)] && !v.IsNull() && !v.IsEmpty()) {
+            if (convert && !v.IsNull() && !v.IsEmpty()) {
                 try {
-                    row[size_t(slot)] = st.SlotFields[size_t(slot)]->Normalize(v);
+                    out = st.SlotFields[slot]->Normalize(v);
                 } catch (const Exception&) {
-                    row[size_t(slot)] = Null();
+                    out = Null();
                 }
             } else {
-                row[size_t(slot)] = std::move(v);
+                out = std::move(v);
             }
         }
         st.Rows.push_back(row, &slotTexts, &wide);

@@ -339,6 +339,21 @@ TEST(ValueTypeObjects, ObjectsAreOwnedAndSeenAsHandles)
     EXPECT_EQ(uint32_t(st.ReadValue(0, d).AsInt64()), h);
     st.WriteValue(0, d, Null());   // releasing the cell frees the object
     EXPECT_FALSE(ref);
+    // So does clearing the records, among cells that hold nothing outside
+    // them and texts kept beside values.
+    TcxValueDef* n = st.Definitions()->Add(TcxIntegerValueType::Class(), true, true, nullptr);
+    st.SetRecordCount(3);
+    std::vector<TWeakRef<TObject>> refs;
+    for (int r = 0; r < 3; ++r) {
+        TObject* other = new TObject();
+        refs.emplace_back(other);
+        st.WriteValue(r, d, Variant(int(ObjectHandles::HandleOf(other))));
+        st.WriteValue(r, n, Variant(r));
+        st.WriteText(r, n, std::to_string(r));
+    }
+    st.ClearRecords(true);
+    for (const auto& r : refs) EXPECT_FALSE(r);
+    EXPECT_EQ(st.RecordCount(), 0);
 }
 
 TEST(LookupList, FindReportsTheInsertionIndex)

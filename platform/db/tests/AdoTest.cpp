@@ -685,11 +685,12 @@ TEST_F(AdoFile, FieldsOfAnotherTypeTakeFetchedTextsInTheirOwnForm)
             f->SetDataSet(&q);
             return f;
         };
-        TField* id = add(new TIntegerField(&q), "Id", 0);
-        TField* name = add(new TWideStringField(&q), "Name", 3);
-        TField* code = add(new TStringField(&q), "Code", 2);
-        TField* num = add(new TIntegerField(&q), "Num", 0);
+        // In another order than the columns.
         TField* notes = add(new TMemoField(&q), "Notes", 0);
+        TField* name = add(new TWideStringField(&q), "Name", 3);
+        TField* id = add(new TIntegerField(&q), "Id", 0);
+        TField* num = add(new TIntegerField(&q), "Num", 0);
+        TField* code = add(new TStringField(&q), "Code", 2);
         q.SQL()->SetText(sql);
         q.Open();
         ASSERT_EQ(q.RecordCount(), int(std::size(texts)) + 1);
