@@ -153,10 +153,9 @@ constexpr std::array<bool, 256> kEscaped = [] {
 }();
 
 #if defined(__SSE2__)
-// Bit i set when byte i of the 16 at p is one of the six.
-inline unsigned EscapedMask(const char* p)
+// Bit i set when byte i of the 16 in v is one of the six.
+inline unsigned EscapedMask(__m128i v)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
@@ -164,6 +163,24 @@ inline unsigned EscapedMask(const char* p)
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     return unsigned(_mm_movemask_epi8(m));
+}
+
+inline unsigned EscapedMask(const char* p)
+{
+    return EscapedMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The same for 8 to 16 bytes: the first 8 and the last 8, which overlap
+// when fewer than 16; a hit among the last 8 that lies in the overlap was
+// already a hit among the first.
+inline size_t FirstEscapedShort(const char* p, size_t n)
+{
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+    const unsigned m = EscapedMask(_mm_unpacklo_epi64(lo, hi));
+    if (m & 0xFF) return size_t(std::countr_zero(m));
+    if (m) return n - 16 + size_t(std::countr_zero(m));
+    return n;
 }
 #endif
 
@@ -174,14 +191,12 @@ size_t FirstEscaped(std::string_view text)
     const char* p = text.data();
     const size_t n = text.size();
 #if defined(__SSE2__)
-    if (n == 0) return 0;
-    if (n < 16) {
-        // Zero bytes after the text are never escaped.
-        char block[16] = {};
-        std::memcpy(block, p, n);
-        const unsigned m = EscapedMask(block);
-        return m ? size_t(std::countr_zero(m)) : n;
+    if (n < 8) {
+        size_t i = 0;
+        while (i < n && !kEscaped[static_cast<unsigned char>(p[i])]) ++i;
+        return i;
     }
+    if (n < 16) return FirstEscapedShort(p, n);
     size_t i = 0;
     for (; i + 16 <= n; i += 16)
         if (const unsigned m = EscapedMask(p + i)) return i + size_t(std::countr_zero(m));
