@@ -15,6 +15,7 @@
 #include "TextUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -1248,7 +1249,7 @@ void TfrxCustomMemoView::SetText(const std::string& v)
     // text into lines afresh would leave it.
     TStringList* m = FMemo.get();
     if (!v.empty() && !m->OnChange && !m->OnChanging && !m->Sorted() &&
-        std::none_of(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        !std::memchr(v.data(), '\n', v.size()) && !std::memchr(v.data(), '\r', v.size())) {
         if (m->Count() == 0) {
             m->Add(v);
             return;
