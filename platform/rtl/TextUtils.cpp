@@ -335,7 +335,9 @@ std::string Utf8ToGbk(std::string_view utf8)
     // every byte it writes through here).
     std::string out(utf8.size(), '\0');
     char* o = out.data();
-    const GbkTables& t = Tables();
+    // The tables are looked up at the first character beyond ASCII: texts
+    // of ASCII alone (names of settings, most keys) never build them.
+    const GbkTables* t = nullptr;
     const char* in = utf8.data();
     const size_t n = utf8.size();
     size_t i = 0;
@@ -366,7 +368,8 @@ std::string Utf8ToGbk(std::string_view utf8)
         } else {
             cp = NextCodePoint(utf8, i);
         }
-        const uint16_t code = cp > 0xFFFF ? 0 : t.Enc[cp];   // kBad is above 0xFFFF too
+        if (!t) t = &Tables();
+        const uint16_t code = cp > 0xFFFF ? 0 : t->Enc[cp];   // kBad is above 0xFFFF too
         if (!code) *o++ = '?';
         else if (code > 0xFF) { *o++ = char(code >> 8); *o++ = char(code & 0xFF); }
         else *o++ = char(code);
@@ -377,18 +380,19 @@ std::string Utf8ToGbk(std::string_view utf8)
 
 std::string GbkToUtf8(std::string_view gbk)
 {
-    const GbkTables& t = Tables();
+    const GbkTables* t = nullptr;   // looked up at the first byte beyond ASCII
     std::string out;
     out.reserve(gbk.size() * 3 / 2);
     size_t i = 0;
     while (i < gbk.size()) {
         unsigned char c = gbk[i];
         if (c < 0x80) { out += char(c); ++i; continue; }
+        if (!t) t = &Tables();
         if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
             unsigned char d = gbk[i + 1];
-            if (uint32_t cp = t.Dec[(c << 8) | d]) { AppendUtf8(out, cp); i += 2; continue; }
+            if (uint32_t cp = t->Dec[(c << 8) | d]) { AppendUtf8(out, cp); i += 2; continue; }
         }
-        if (uint32_t cp = t.Dec[c]; cp && c < 0x81) { AppendUtf8(out, cp); ++i; continue; }
+        if (uint32_t cp = t->Dec[c]; cp && c < 0x81) { AppendUtf8(out, cp); ++i; continue; }
         // A lead byte whose trail is not a GBK trail: the lead alone is bad,
         // the next byte is looked at afresh (it may be ASCII).
         out += '?';
@@ -399,16 +403,17 @@ std::string GbkToUtf8(std::string_view gbk)
 
 bool IsValidGbk(std::string_view gbk)
 {
-    const GbkTables& t = Tables();
+    const GbkTables* t = nullptr;   // looked up at the first byte beyond ASCII
     size_t i = 0;
     while (i < gbk.size()) {
         unsigned char c = gbk[i];
         if (c < 0x80) { ++i; continue; }
-        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size() && t.Dec[(c << 8) | (unsigned char)gbk[i + 1]]) {
+        if (!t) t = &Tables();
+        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size() && t->Dec[(c << 8) | (unsigned char)gbk[i + 1]]) {
             i += 2;
             continue;
         }
-        if (c == 0x80 && t.Dec[c]) { ++i; continue; }
+        if (c == 0x80 && t->Dec[c]) { ++i; continue; }
         return false;
     }
     return true;
