@@ -1,7 +1,9 @@
 // The report model: component tree, names, geometry and fonts, data sets,
 // bands and pages, styles and variables.
+#include "frxBarcode.h"
 #include "frxClass.h"
 #include "frxDBSet.h"
+#include "frxDMPClass.h"
 #include "frxVariables.h"
 #include "frxXML.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -247,6 +250,190 @@ TEST(Component, DiffWritesEveryKindOfAttribute)
     const std::string pointHead = " l=\"10.5\" t=\"-3\" w=\"100\" h=\"18.9\"";
     EXPECT_EQ(comma.substr(0, commaHead.size()), commaHead);
     EXPECT_EQ(a->Diff(t).substr(0, pointHead.size()), pointHead);
+}
+
+struct DiffCase {
+    const char* What;
+    // Makes an object and its template below the band and returns the text.
+    std::function<std::string(TfrxBand* band)> Make;
+    const char* Expected;
+};
+
+template <class T> std::pair<T*, T*> Pair(TfrxBand* band) { return {new T(band), new T(band)}; }
+
+// Each kind of object against its layout template: the attributes in which it
+// differs, in the fixed order, spacing and escaping the pages' reader expects.
+TEST(Component, DiffOfEachKindOfObject)
+{
+    const DiffCase cases[] = {
+        {"memo without lines",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             t->SetText("x");
+             return a->Diff(t);
+         },
+         " x=\"\""},
+        {"memo with several lines, the last line break dropped",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetText("一\r\n<二>\r\n");
+             return a->Diff(t);
+         },
+         " x=\"一&#13;&#10;&#60;二&#62;\""},
+        {"memo whose line grows fivefold in escaping, an attribute after it",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetText(std::string(20, '&'));
+             a->WordWrap = false;
+             return a->Diff(t);
+         },
+         " x=\"&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;&#38;\""
+         " WordWrap=\"0\""},
+        {"memo whose every own property differs",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetText("v");
+             a->CharSpacing = 1.5;
+             a->GapY = 2;
+             a->VAlign = frxClass::vaBottom;
+             a->Highlight()->Active = true;
+             a->LineSpacing = 0;
+             a->ParagraphGap = 4.125;
+             a->RTLReading = true;
+             a->Underlines = true;
+             return a->Diff(t);
+         },
+         " CharSpacing=\"1.5\" GapY=\"2\" Highlight.Active=\"1\" LineSpacing=\"0\" x=\"v\" ParagraphGap=\"4.125\""
+         " RTLReading=\"1\" Underlines=\"1\" VAlign=\"1\""},
+        {"memo of its own width and left by its alignment",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetBounds(7, 0, 30, 0);
+             a->AutoWidth = true;
+             a->Align = baLeft;
+             a->SetText("w");
+             return a->Diff(t);
+         },
+         " Align=\"1\" AutoWidth=\"1\" x=\"w\""},
+        {"view properties and every frame property",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->BrushStyle = frxEnums::bsClear;
+             a->Cursor = 3;
+             a->Printable = false;
+             a->Frame()->Color = 0x102030;
+             a->Frame()->DropShadow = true;
+             a->Frame()->ShadowColor = 5;
+             a->Frame()->ShadowWidth = 2.5;
+             a->Frame()->Style = fsDot;
+             a->Font()->SetColor(0xFF);
+             a->Font()->SetCharset(134);
+             return a->Diff(t);
+         },
+         " Font.Color=\"255\" Font.Charset=\"134\" ParentFont=\"0\" BrushStyle=\"1\" Frame.Color=\"1056816\""
+         " Frame.DropShadow=\"1\" Frame.ShadowColor=\"5\" Frame.ShadowWidth=\"2.5\" Frame.Style=\"2\" Cursor=\"3\""
+         " Printable=\"0\" x=\"\""},
+        {"memo against a template of another class: no text part",
+         [](TfrxBand* b) {
+             auto* a = new TfrxMemoView(b);
+             auto* t = new TfrxShapeView(b);
+             a->SetText("x");
+             a->SetLeft(3);
+             a->Color = 9;
+             return a->Diff(t);
+         },
+         " l=\"3\" Color=\"9\""},
+        {"the common part only, as the pages' first pass writes it",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetText("x");
+             a->SetTop(2);
+             a->Color = 9;
+             return a->TfrxComponent::Diff(t);
+         },
+         " t=\"2\""},
+        {"band: its top always",
+         [](TfrxBand* b) {
+             auto* t = new TfrxHeader(b->Page());
+             auto* a = new TfrxHeader(b->Page());
+             a->SetWidth(500);
+             return a->Diff(t);
+         },
+         " t=\"0\" w=\"500\""},
+        {"shape",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxShapeView>(b);
+             a->Shape = skEllipse;
+             a->Color = 1;
+             return a->Diff(t);
+         },
+         " Color=\"1\" Shape=\"2\""},
+        {"picture unchanged: the common part after a space",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxPictureView>(b);
+             a->SetLeft(5);
+             a->Color = 1;
+             return a->Diff(t);
+         },
+         "  l=\"5\""},
+        {"picture changed",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxPictureView>(b);
+             a->Picture()->SetData("BM");
+             a->PictureChanged = true;
+             a->SetTop(1);
+             return a->Diff(t);
+         },
+         " Picture.PropData=\"04446174610A0E00000007544269746D617002000000424D\"  t=\"1\""},
+        {"barcode of the same text",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxBarCodeView>(b);
+             a->SetHeight(40);
+             return a->Diff(t);
+         },
+         " h=\"40\""},
+        {"barcode of another text",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxBarCodeView>(b);
+             a->Text = "A&B\"1";
+             return a->Diff(t);
+         },
+         " Text=\"A&#38;B&#34;1\""},
+        {"barcode against a template of another class: its text always",
+         [](TfrxBand* b) {
+             auto* a = new TfrxBarCodeView(b);
+             auto* t = new TfrxMemoView(b);
+             return a->Diff(t);
+         },
+         " Text=\"12345678\""},
+        {"dot-matrix memo",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxDMPMemoView>(b);
+             a->SetText("d");
+             a->SetFontStyle(TfrxDMPFontStyles{fsxBold, fsxWide});
+             return a->Diff(t);
+         },
+         " Font.Style=\"1\" ParentFont=\"0\" x=\"d\" FontStyle=\"65\""},
+        {"dot-matrix line",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxDMPLineView>(b);
+             a->SetFontStyle(TfrxDMPFontStyles{fsxItalic});
+             return a->Diff(t);
+         },
+         " Font.Style=\"2\" ParentFont=\"0\" FontStyle=\"2\""},
+        {"an object's whole text followed by its differences",
+         [](TfrxBand* b) {
+             auto [a, t] = Pair<TfrxMemoView>(b);
+             a->SetText("z");
+             a->SetLeft(1);
+             return a->DiffText(t);
+         },
+         "Left=\"1\" Top=\"0\" Width=\"0\" Height=\"0\" Memo.Text=\"z\"  l=\"1\" x=\"z\""},
+    };
+    for (const DiffCase& c : cases) {
+        Env e;
+        EXPECT_EQ(c.Make(e.Band), c.Expected) << c.What;
+    }
 }
 
 // A text object's lines as splitting the whole text gives them, whatever
