@@ -389,17 +389,16 @@ void TfrxPreviewPages::WriteObject(TfrxComponent* obj, TfrxXMLItem* parent)
         for (TfrxComponent* c : obj->Objects()) WriteObject(c, parent);
         return;
     }
-    TfrxXMLItem* item = parent->Add();
+    TfrxXMLItem* item;
     if (const TLink* l = LinkOf(obj)) {
-        item->Name = l->ShortName;
-        bool finalPass = Engine ? Engine->FinalPass : true;
-        if (!finalPass) item->Text = obj->TfrxComponent::Diff(l->Source);
-        else if (obj->SerializeWhole()) item->Text = obj->DiffText(l->Source);
-        else item->Text = obj->Diff(l->Source);
+        const bool finalPass = Engine ? Engine->FinalPass : true;
+        std::string text = !finalPass              ? obj->TfrxComponent::Diff(l->Source)
+                           : obj->SerializeWhole() ? obj->DiffText(l->Source)
+                                                   : obj->Diff(l->Source);
+        item = parent->Add(l->ShortName, std::move(text));
     } else {
         TfrxXMLSerializer ser(nullptr);
-        item->Name = cls;
-        item->Text = ser.WriteProperties(obj);
+        item = parent->Add(cls, ser.WriteProperties(obj));
     }
     FMemoryEstimate += int64_t(item->Name.size() + item->Text.size()) + 36 + 16;
     const std::vector<TfrxComponent*>& children = obj->Objects();

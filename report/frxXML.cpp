@@ -506,6 +506,14 @@ TfrxXMLItem* TfrxXMLItem::Add()
     return item;
 }
 
+TfrxXMLItem* TfrxXMLItem::Add(std::string_view name, std::string&& text)
+{
+    FItems.push_back(std::unique_ptr<TfrxXMLItem>(new TfrxXMLItem(name, std::move(text))));
+    TfrxXMLItem* item = FItems.back().get();
+    item->Parent = this;
+    return item;
+}
+
 TfrxXMLItem* TfrxXMLItem::AddItem(std::unique_ptr<TfrxXMLItem> item)
 {
     TfrxXMLItem* raw = item.get();

@@ -37,6 +37,8 @@ public:
     static void operator delete(void* p, size_t size) noexcept;
 
     TfrxXMLItem* Add();
+    // A new last child of that name and attribute text.
+    TfrxXMLItem* Add(std::string_view name, std::string&& text);
     // Appends an item that has no parent yet, or moves a child of another
     // item here (raising EListError for an item with no parent that is not
     // handed over).
@@ -72,6 +74,7 @@ public:
     bool InSwapFile = false;
 
 private:
+    TfrxXMLItem(std::string_view name, std::string&& text) : Name(name), Text(std::move(text)) {}
     // Takes child out of the list without freeing it (it is being freed).
     void Detach(TfrxXMLItem* child);
     std::unique_ptr<TfrxXMLItem> Take(TfrxXMLItem* child);
