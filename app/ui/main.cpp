@@ -137,7 +137,10 @@ TmainFrm::TmainFrm(TComponent* owner) : TaFrm(owner)
 
 TmainFrm::~TmainFrm()
 {
-    // The controls go first: nothing shows the lists while they are freed.
+    // The controls go first: nothing shows the lists while they are freed,
+    // and a student grid losing its rows as it goes selects no detail (that
+    // would make the detail grids anew among the controls being freed).
+    if (StudentGrid) StudentGrid->OnSelectChanged = nullptr;
     DestroyComponents();
     FReceiptList.reset();
     FExamList.reset();

@@ -453,6 +453,25 @@ TEST_F(MainWindowTest, ReceiptAndExamGridsAreMadeWhenTheirTabFirstShowsAStudent)
 // The window over the small school, laid out and painted: the students in
 // training in the grid, each tab's detail of the first of them. Pictures of
 // the window are kept when QZ_KEEP_PICTURES names a folder.
+// Freeing the window frees the student grid with its rows: the detail of the
+// student it showed is not queried again among the controls being freed.
+TEST_F(MainWindowTest, FreeingTheWindowQueriesNoDetail)
+{
+    MakeLoggedIn();
+    Select("培训中");
+    Locate("张三");
+    Frm->TabControl3->SetTabIndex(0);
+    Frm->TabControl3Change();
+    ASSERT_NE(Frm->ExamList(), nullptr);
+    int opened = 0;
+    Frm->ExamList()->DataSet()->AfterOpen = [&opened](TDataSet*) { ++opened; };
+    Frm->StudentSelected(true);
+    ASSERT_EQ(opened, 1) << "the hook hears the exams' query";
+    opened = 0;
+    Frm.reset();
+    EXPECT_EQ(opened, 0);
+}
+
 TEST_F(MainWindowTest, APopulatedSchoolShowsInEveryTab)
 {
     Exec("insert into recitems(Id, Name) values (1, '培训费');"
