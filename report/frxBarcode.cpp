@@ -749,12 +749,14 @@ void TfrxBarCodeView::GetData()
         Text = VarToStr(Report()->Calc(Expression));
 }
 
-std::string TfrxBarCodeView::Diff(TfrxComponent* templ)
+void TfrxBarCodeView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r = TfrxView::Diff(templ);
+    TfrxView::DiffTo(r, templ);
     auto* t = DynamicCast<TfrxBarCodeView>(templ);
-    if (!t || t->Text != Text) r += " Text=\"" + frxXML::EncodeXMLText(Text) + "\"";
-    return r;
+    if (t && t->Text == Text) return;
+    r += " Text=\"";
+    frxXML::AppendXMLText(r, Text);
+    r += '"';
 }
 
 void TfrxBarCodeView::Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)

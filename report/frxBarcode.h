@@ -95,7 +95,7 @@ public:
     std::string GetDescription() const override;
     void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void GetData() override;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
 
 private:
     std::unique_ptr<TfrxBarcode> FBarcode;

@@ -37,41 +37,74 @@ double RoundTo(double v, double step)
 
 // The pieces of a difference text, appended where they are made: a built
 // report writes one such text for every object it prints.
-void AddAttr(std::string& r, std::string_view name, std::string_view value)
+// The attributes of a difference text. Their names are literals, so that
+// an attribute's head ` name="` is put together on the stack in fixed-size
+// copies and appended in one step: the pages write one text for every
+// printed object, and every append of a piece is a call of its own.
+template <size_t N> struct AttrHead {
+    explicit AttrHead(const char (&name)[N])
+    {
+        Bytes[0] = ' ';
+        std::memcpy(Bytes + 1, name, N - 1);
+        Bytes[N] = '=';
+        Bytes[N + 1] = '"';
+    }
+    static constexpr size_t Size = N + 2;
+    char Bytes[N + 4];   // and room for a one-byte value and its closing quote
+};
+
+template <size_t N> void AddAttr(std::string& r, const char (&name)[N], std::string_view value)
 {
-    r += ' ';
-    r += name;
-    r += "=\"";
+    const AttrHead<N> head(name);
+    r.append(head.Bytes, head.Size);
     r += value;
     r += '"';
 }
 
-void AddCoordinate(std::string& r, std::string_view name, double value)
+template <size_t N> void AddCoordinate(std::string& r, const char (&name)[N], double value)
 {
-    r += ' ';
-    r += name;
-    r += "=\"";
+    const AttrHead<N> head(name);
+    r.append(head.Bytes, head.Size);
     frxUtils::AppendCoordinate(r, value);
     r += '"';
 }
 
-void AddInt(std::string& r, std::string_view name, int64_t value)
+template <size_t N> void AddInt(std::string& r, const char (&name)[N], int64_t value)
 {
-    char digits[24];
-    auto res = std::to_chars(digits, digits + sizeof digits, value);
-    AddAttr(r, name, std::string_view(digits, size_t(res.ptr - digits)));
+    char attr[AttrHead<N>::Size + 24];
+    const AttrHead<N> head(name);
+    std::memcpy(attr, head.Bytes, head.Size);
+    char* end = std::to_chars(attr + head.Size, attr + sizeof attr - 1, value).ptr;
+    *end++ = '"';
+    r.append(attr, size_t(end - attr));
 }
 
-void AddBool(std::string& r, std::string_view name, bool value) { AddAttr(r, name, value ? "1" : "0"); }
-
-void AddXMLText(std::string& r, std::string_view name, std::string_view text)
+template <size_t N> void AddBool(std::string& r, const char (&name)[N], bool value)
 {
-    r.reserve(r.size() + name.size() + text.size() + 4);
-    r += ' ';
-    r += name;
-    r += "=\"";
+    AttrHead<N> head(name);
+    head.Bytes[head.Size] = value ? '1' : '0';
+    head.Bytes[head.Size + 1] = '"';
+    r.append(head.Bytes, head.Size + 2);
+}
+
+template <size_t N> void AddXMLText(std::string& r, const char (&name)[N], std::string_view text)
+{
+    // Room for the text unescaped; escaping grows the buffer only for a
+    // text with escaped bytes.
+    const AttrHead<N> head(name);
+    const size_t need = r.size() + head.Size + text.size() + 1;
+    if (r.capacity() < need) r.reserve(need);
+    r.append(head.Bytes, head.Size);
     frxXML::AppendXMLText(r, text);
     r += '"';
+}
+
+// The template as a T when the object is a T: nearly always the template is
+// of the object's own class, which is a cheaper question than its ancestry.
+template <class T> T* TemplateAs(const TfrxComponent* self, TfrxComponent* templ)
+{
+    if (templ && templ->ClassType() == self->ClassType()) return static_cast<T*>(templ);
+    return DynamicCast<T>(templ);
 }
 
 template <class T> void FreeOwned(std::unique_ptr<T>& p)
@@ -466,11 +499,19 @@ void TfrxComponent::SaveToStream(TStream* stream, bool saveChildren, bool saveDe
 std::string TfrxComponent::Diff(TfrxComponent* t)
 {
     std::string r;
+    TfrxComponent::DiffTo(r, t);
+    return r;
+}
+
+void TfrxComponent::DiffTo(std::string& r, TfrxComponent* t) { CommonDiffTo(r, t, Is<TfrxBand>()); }
+
+void TfrxComponent::CommonDiffTo(std::string& r, TfrxComponent* t, bool band)
+{
     if (std::fabs(FLeft - t->FLeft) > 1e-4) {
         auto* view = DynamicCast<TfrxView>(this);
         if (!(view && view->Align != baNone)) AddCoordinate(r, "l", FLeft);
     }
-    if (std::fabs(FTop - t->FTop) > 1e-4 || Is<TfrxBand>()) AddCoordinate(r, "t", FTop);
+    if (std::fabs(FTop - t->FTop) > 1e-4 || band) AddCoordinate(r, "t", FTop);
     if (std::fabs(FWidth - t->FWidth) > 1e-4) {
         auto* memo = DynamicCast<TfrxCustomMemoView>(this);
         if (!(memo && memo->AutoWidth)) AddCoordinate(r, "w", FWidth);
@@ -488,7 +529,6 @@ std::string TfrxComponent::Diff(TfrxComponent* t)
     }
     if (FParentFont != t->FParentFont) AddBool(r, "ParentFont", FParentFont);
     if (Tag() != t->Tag()) AddInt(r, "Tag", int64_t(Tag()));
-    return r;
 }
 
 std::string TfrxComponent::DiffText(TfrxComponent* templ)
@@ -502,7 +542,10 @@ std::string TfrxComponent::DiffText(TfrxComponent* templ)
     size_t start = 1 + ClassName().size();
     std::string r = text.size() >= start + 2 ? text.substr(start, text.size() - start - 2) : std::string();
     if (!r.empty() && r[0] == ' ') r.erase(0, 1);
-    if (templ) r += " " + Diff(templ);
+    if (templ) {
+        r += ' ';
+        DiffTo(r, templ);
+    }
     return r;
 }
 
@@ -1135,9 +1178,16 @@ void TfrxView::AfterPrint()
 
 std::string TfrxView::Diff(TfrxComponent* templ)
 {
-    std::string r = TfrxComponent::Diff(templ);
-    auto* t = DynamicCast<TfrxView>(templ);
-    if (!t) return r;
+    std::string r;
+    DiffTo(r, templ);
+    return r;
+}
+
+void TfrxView::DiffTo(std::string& r, TfrxComponent* templ)
+{
+    CommonDiffTo(r, templ, false);   // a view is no band
+    auto* t = TemplateAs<TfrxView>(this, templ);
+    if (!t) return;
     if (BrushStyle != t->BrushStyle) AddInt(r, "BrushStyle", BrushStyle);
     if (Align != t->Align) AddInt(r, "Align", int(Align));
     if (Color != t->Color) AddInt(r, "Color", Color);
@@ -1146,19 +1196,17 @@ std::string TfrxView::Diff(TfrxComponent* templ)
     if (Printable != t->Printable) AddBool(r, "Printable", Printable);
     if (TagStr != t->TagStr) AddXMLText(r, "TagStr", TagStr);
     if (URL != t->URL) AddXMLText(r, "URL", URL);
-    return r;
 }
 
 TfrxStretcheable::TfrxStretcheable(TComponent* owner) : TfrxView(owner) {}
 
 TfrxShapeView::TfrxShapeView(TComponent* owner) : TfrxView(owner) { FSerializeWhole = false; }
 
-std::string TfrxShapeView::Diff(TfrxComponent* templ)
+void TfrxShapeView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r = TfrxView::Diff(templ);
-    auto* t = DynamicCast<TfrxShapeView>(templ);
+    TfrxView::DiffTo(r, templ);
+    auto* t = TemplateAs<TfrxShapeView>(this, templ);
     if (t && Shape != t->Shape) AddInt(r, "Shape", int(Shape));
-    return r;
 }
 
 std::string TfrxShapeView::GetDescription() const { return frxRes::Resources().Get("obShape"); }
@@ -1196,14 +1244,16 @@ void TfrxPictureView::SetAutoSize(bool v)
     }
 }
 
-std::string TfrxPictureView::Diff(TfrxComponent* templ)
+// A picture's text holds the common attributes only, after a space, and
+// before them the picture itself when a row gave it another.
+void TfrxPictureView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r;
     if (PictureChanged) {
         std::string bytes = frxFiler::WriteBinaryProps(FPicture.get(), this);
-        r = " Picture.PropData=\"" + frxUtils::BytesToHexText(bytes) + "\"";
+        AddAttr(r, "Picture.PropData", frxUtils::BytesToHexText(bytes));
     }
-    return r + " " + TfrxComponent::Diff(templ);
+    r += ' ';
+    TfrxComponent::DiffTo(r, templ);
 }
 
 std::string TfrxPictureView::GetDescription() const { return frxRes::Resources().Get("obPicture"); }
@@ -1288,11 +1338,11 @@ void TfrxCustomMemoView::AfterPrint()
     TfrxStretcheable::AfterPrint();
 }
 
-std::string TfrxCustomMemoView::Diff(TfrxComponent* templ)
+void TfrxCustomMemoView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r = TfrxView::Diff(templ);
-    auto* t = DynamicCast<TfrxCustomMemoView>(templ);
-    if (!t) return r;
+    TfrxView::DiffTo(r, templ);
+    auto* t = TemplateAs<TfrxCustomMemoView>(this, templ);
+    if (!t) return;
     if (AutoWidth != t->AutoWidth) AddBool(r, "AutoWidth", AutoWidth);
     if (CharSpacing != t->CharSpacing) AddCoordinate(r, "CharSpacing", CharSpacing);
     if (GapX != t->GapX) AddCoordinate(r, "GapX", GapX);
@@ -1315,7 +1365,6 @@ std::string TfrxCustomMemoView::Diff(TfrxComponent* templ)
     if (Underlines != t->Underlines) AddBool(r, "Underlines", Underlines);
     if (VAlign != t->VAlign) AddInt(r, "VAlign", int(VAlign));
     if (WordWrap != t->WordWrap) AddBool(r, "WordWrap", WordWrap);
-    return r;
 }
 
 std::string TfrxCustomMemoView::GetDescription() const { return frxRes::Resources().Get("obText"); }

@@ -144,8 +144,13 @@ public:
     // Draws the object on a canvas: device pixels per report pixel and the
     // device offset of the page's printable area.
     virtual void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) {}
-    // Attribute text of what differs from template (prepared pages).
+    // Attribute text of what differs from template (prepared pages). This
+    // one gives the attributes every component has, also when a view is
+    // asked by this qualified name; a view's gives the whole text.
     virtual std::string Diff(TfrxComponent* templ);
+    // Appends the same text to out: each class adds its own attributes
+    // after its parent's, so that the whole text grows in one buffer.
+    virtual void DiffTo(std::string& out, TfrxComponent* templ);
     std::string DiffText(TfrxComponent* templ);
     virtual std::string GetDescription() const;
 
@@ -158,6 +163,8 @@ public:
 protected:
     // Called by CreateDesigned after construction.
     virtual void DesignCreated(int flags) {}
+    // Appends the attributes every component has; a band's top always.
+    void CommonDiffTo(std::string& out, TfrxComponent* templ, bool band);
     // Renames without the uniqueness check (loading and saving blank the
     // name of the object they work on for a while).
     void RenameUnchecked(const std::string& value);
@@ -446,6 +453,7 @@ public:
     void GetData() override;
     void AfterPrint() override;
     std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
 
     // Drawing: geometry in device pixels, then background and frame.
     void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
@@ -483,7 +491,7 @@ class TfrxShapeView : public TfrxView {
 public:
     explicit TfrxShapeView(TComponent* owner = nullptr);
     TfrxShapeKind Shape = skRectangle;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
     std::string GetDescription() const override;
     void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
 protected:
@@ -522,7 +530,7 @@ public:
     bool PictureChanged = false;
     void GetData() override;
     void Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
     std::string GetDescription() const override;
 private:
     void PictureNotify();
@@ -604,7 +612,7 @@ public:
     void BeforePrint() override;
     void GetData() override;
     void AfterPrint() override;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
     std::string GetDescription() const override;
     std::string GetComponentText() override;
 

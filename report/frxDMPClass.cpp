@@ -20,10 +20,15 @@ TfrxDMPPage* DMPPageOf(const TfrxComponent* c)
     return nullptr;
 }
 
-std::string StyleDiff(TfrxDMPFontStyles mine, TfrxDMPFontStyles theirs)
+// The font style attribute of a dot-matrix object of class C, after the
+// others, when its template is of that class too and has another style.
+template <class C> void AddStyleDiff(std::string& r, const C* self, TfrxComponent* templ)
 {
-    if (mine == theirs) return std::string();
-    return " FontStyle=\"" + IntToStr(int(mine.ToInt())) + "\"";
+    auto* t = DynamicCast<C>(templ);
+    if (!t || self->FontStyle() == t->FontStyle()) return;
+    r += " FontStyle=\"";
+    r += IntToStr(int(self->FontStyle().ToInt()));
+    r += '"';
 }
 
 template <class C> TPropInfo FontStyleProp()
@@ -186,11 +191,10 @@ void TfrxDMPMemoView::PaintFrame()
 double TfrxDMPMemoView::CalcHeight() { return RoundTo(TfrxCustomMemoView::CalcHeight(), fr1CharY); }
 double TfrxDMPMemoView::CalcWidth() { return RoundTo(TfrxCustomMemoView::CalcWidth(), fr1CharX); }
 
-std::string TfrxDMPMemoView::Diff(TfrxComponent* templ)
+void TfrxDMPMemoView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r = TfrxCustomMemoView::Diff(templ);
-    if (auto* t = DynamicCast<TfrxDMPMemoView>(templ)) r += StyleDiff(FFontStyle, t->FFontStyle);
-    return r;
+    TfrxCustomMemoView::DiffTo(r, templ);
+    AddStyleDiff(r, this, templ);
 }
 
 // ---- line object ---------------------------------------------------------------------------------------
@@ -221,9 +225,8 @@ void TfrxDMPLineView::SetFontStyle(TfrxDMPFontStyles v)
     frxDMPClass::ApplyFont(Font(), v);
 }
 
-std::string TfrxDMPLineView::Diff(TfrxComponent* templ)
+void TfrxDMPLineView::DiffTo(std::string& r, TfrxComponent* templ)
 {
-    std::string r = TfrxCustomLineView::Diff(templ);
-    if (auto* t = DynamicCast<TfrxDMPLineView>(templ)) r += StyleDiff(FFontStyle, t->FFontStyle);
-    return r;
+    TfrxCustomLineView::DiffTo(r, templ);
+    AddStyleDiff(r, this, templ);
 }

@@ -39,7 +39,7 @@ public:
     void PaintFrame() override;
     double CalcHeight() override;
     double CalcWidth() override;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
     TfrxDMPFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TfrxDMPFontStyles v);
     bool IsFontStyleStored() const { return !ParentFont(); }
@@ -55,7 +55,7 @@ public:
     void SetLeft(double v) override;
     void SetTop(double v) override;
     void SetParentFont(bool v) override;
-    std::string Diff(TfrxComponent* templ) override;
+    void DiffTo(std::string& out, TfrxComponent* templ) override;
     TfrxDMPFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TfrxDMPFontStyles v);
     bool IsFontStyleStored() const { return !ParentFont(); }
