@@ -77,15 +77,13 @@ void TcxValueType::StoreText(void* data, std::string_view text, TcxTextArena*) c
     StoreVariant(data, Variant(std::string(text)));
 }
 
-void* TcxTextArena::Allocate(size_t n)
+void* TcxTextArena::AllocateChunk(size_t n)
 {
-    if (n > FLeft) {
-        // A text larger than a chunk gets a chunk of its own.
-        const size_t size = std::max(n, kChunk);
-        FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FNext = FChunks.back().get();
-        FLeft = size;
-    }
+    // A text larger than a chunk gets a chunk of its own.
+    const size_t size = std::max(n, kChunk);
+    FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    FNext = FChunks.back().get();
+    FLeft = size;
     char* p = FNext;
     FNext += n;
     FLeft -= n;
@@ -334,16 +332,10 @@ std::string_view WideText(const void* block)
     return {static_cast<const char*>(block) + sizeof n, n & ~kInArena};
 }
 
-// A block of text that UTF-16 holds as it is: valid UTF-8 as it is,
-// anything else as its UTF-16 form gives it back. From the arena when one
-// is given, else from the heap.
-void* NewWideText(std::string_view text, TcxTextArena* arena = nullptr)
+// A block of the text's bytes as they are, from the arena when one is
+// given, else from the heap.
+void* WideTextBlock(std::string_view text, TcxTextArena* arena)
 {
-    std::string fixed;
-    if (!IsUtf8(text)) {
-        fixed = Utf16ToUtf8(Utf8ToUtf16(text));
-        text = fixed;
-    }
     if (text.size() >= kInArena) throw std::length_error("text too long for a cell");
     const auto n = TWideTextCount(text.size());
     char* block;
@@ -358,6 +350,14 @@ void* NewWideText(std::string_view text, TcxTextArena* arena = nullptr)
     std::memcpy(block, &head, sizeof head);
     if (n) std::memcpy(block + sizeof n, text.data(), n);
     return block;
+}
+
+// A block of text that UTF-16 holds as it is: valid UTF-8 as it is,
+// anything else as its UTF-16 form gives it back.
+void* NewWideText(std::string_view text, TcxTextArena* arena = nullptr)
+{
+    if (IsUtf8(text)) return WideTextBlock(text, arena);
+    return WideTextBlock(Utf16ToUtf8(Utf8ToUtf16(text)), arena);
 }
 
 // Frees a block of the heap; an arena's goes with its arena.

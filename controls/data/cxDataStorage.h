@@ -27,9 +27,18 @@ class TcxDataStorage;
 // records they belong to are all gone.
 class TcxTextArena {
 public:
-    void* Allocate(size_t n);
+    // Cut from the chunk in hand while it has room: every loaded text comes here.
+    void* Allocate(size_t n)
+    {
+        if (n > FLeft) return AllocateChunk(n);
+        char* p = FNext;
+        FNext += n;
+        FLeft -= n;
+        return p;
+    }
     void Reset();
 private:
+    void* AllocateChunk(size_t n);
     static constexpr size_t kChunk = size_t(64) << 10;
     std::vector<std::unique_ptr<char[]>> FChunks;
     char* FNext = nullptr;

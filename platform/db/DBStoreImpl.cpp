@@ -43,6 +43,8 @@ uint8_t* PutCount(uint8_t* out, uint64_t n)
 
 uint64_t GetCount(const uint8_t*& p)
 {
+    // Most counts (a text's length, a row's values) take one byte.
+    if (*p < 0x80) return *p++;
     uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
         uint8_t b = *p++;
