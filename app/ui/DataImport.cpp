@@ -449,8 +449,13 @@ void TDataImportFrm::StageValue(TField* target, const Variant& value)
     // the digits it will be written in).
     if (target->Size() > 0 && (target->DataType() == ftString || target->DataType() == ftWideString) &&
         !value.IsNull()) {
-        const std::string text = VarToStr(ForTarget(target, value));
-        if (Length(text) > target->Size())
+        // A text is read where it lies; one no longer in bytes than the
+        // field's size in characters fits without counting them.
+        const Variant staged = ForTarget(target, value);
+        const bool isText = staged.VType() == varString || staged.VType() == varOleStr;
+        const std::string converted = isText ? std::string() : VarToStr(staged);
+        const std::string& text = isText ? staged.RawString() : converted;
+        if (text.size() > size_t(target->Size()) && Length(text) > target->Size())
             throw Exception(Format("内容\"%s\"超过了 %d 个字", {text, target->Size()}));
     }
     if (!OnSetValue) return;

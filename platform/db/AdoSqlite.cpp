@@ -299,7 +299,15 @@ private:
             BindText(i, DateTimeToIso(v.AsDate()));
             break;
         default:
-            BindText(i, v.AsString());
+            if ((v.VType() == varString || v.VType() == varOleStr) && IsValidUtf8(v.RawString())) {
+                // The value outlives the run, which leaves the statement
+                // reset and its bindings cleared: the engine reads the
+                // text where it lies rather than copying it.
+                const std::string& s = v.RawString();
+                Check(sqlite3_bind_text(FStmt, i, s.data(), int(s.size()), SQLITE_STATIC));
+            } else {
+                BindText(i, v.AsString());
+            }
             break;
         }
     }

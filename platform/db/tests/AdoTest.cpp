@@ -320,6 +320,29 @@ TEST(AdoSql, ParameterParsing)
     EXPECT_TRUE(p.ParamByName("other")->Value().IsEmpty());
 }
 
+// Names are found as SameText finds them, the first one alike winning:
+// ASCII letters in either case (after other letters too), other letters
+// only as they are, no prefix taken for the whole.
+TEST(AdoSql, ParametersFoundByNameInEitherCase)
+{
+    TParameters p;
+    for (const char* n : {"Idcode", "id", "ID", "名称", "Ω", "ab", "Жd", "名a"}) p.CreateParameter(n, ftString, pdInput, 0, Null());
+    const struct {
+        const char* Name;
+        int Index;   // -1: absent
+    } cases[] = {
+        {"ID", 1}, {"iD", 1}, {"IDCODE", 0}, {"idcodE", 0}, {"I", -1}, {"idc", -1}, {"idcodex", -1},
+        {"名称", 3}, {"名", -1}, {"Ω", 4}, {"ω", -1}, {"Ωx", -1}, {"AB", 5}, {"abc", -1}, {"", -1},
+        {"ЖD", 6}, {"жd", -1}, {"Ж", -1}, {"名A", 7}, {"名aa", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TParameter* found = p.FindParam(c.Name);
+        EXPECT_EQ(found, c.Index < 0 ? nullptr : p[c.Index]);
+        if (c.Index < 0) EXPECT_THROW(p.ParamByName(c.Name), EDatabaseError);
+    }
+}
+
 TEST(AdoSql, ConnectionStringKeysAndServerTranslation)
 {
     std::string jet = "Provider=Microsoft.Jet.OLEDB.4.0;Mode = ReadWrite;Jet OLEDB:Database Password=pw;Data Source=C:\\a.mdb;Persist Security Info=True";
