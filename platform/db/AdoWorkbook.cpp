@@ -97,7 +97,14 @@ public:
                 for (auto& r : rows) {
                     if (c >= r.size() || r[c].IsNull() || r[c].IsEmpty()) continue;
                     const TVarType t = r[c].VType();
-                    width = std::max(width, Length(t == varString || t == varOleStr ? r[c].RawString() : VarToStr(r[c])));
+                    if (t == varString || t == varOleStr) {
+                        // A text no longer in bytes than the widest so far
+                        // has no more characters than it: left uncounted.
+                        const std::string& text = r[c].RawString();
+                        if (text.size() > size_t(width)) width = std::max(width, Length(text));
+                    } else {
+                        width = std::max(width, Length(VarToStr(r[c])));
+                    }
                 }
                 if (width > 255) {
                     col.Type = ftMemo;

@@ -2,6 +2,8 @@
 // queries with named parameters, the file provider's statement forms, the
 // school's schema, transactions, batch-optimistic sets, and bad input.
 #include "ADODB.h"
+#include "AdoEngine.h"
+#include "DateUtils.h"
 #include "HostServices.h"
 #include "Registry.h"
 #include "StringLists.h"
@@ -343,6 +345,29 @@ TEST(AdoSql, ParametersFoundByNameInEitherCase)
     }
 }
 
+// A date reaches the file as ISO text: the date alone at midnight, the
+// seconds when there is a time, the milliseconds when there are any; every
+// part in at least its width of digits.
+TEST(AdoSql, DatesReachTheFileAsIsoText)
+{
+    const struct {
+        int Y, Mo, D, H, Mi, S, Ms;
+        const char* Text;
+    } cases[] = {
+        {2008, 3, 7, 0, 0, 0, 0, "2008-03-07"},
+        {1, 1, 1, 0, 0, 0, 0, "0001-01-01"},
+        {987, 10, 31, 0, 0, 0, 0, "0987-10-31"},
+        {9999, 12, 31, 23, 59, 59, 0, "9999-12-31 23:59:59"},
+        {1899, 12, 30, 0, 0, 1, 0, "1899-12-30 00:00:01"},
+        {2026, 1, 2, 3, 4, 5, 6, "2026-01-02 03:04:05.006"},
+        {2026, 11, 22, 13, 0, 0, 450, "2026-11-22 13:00:00.450"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(qzAdo::DateTimeToIso(EncodeDateTime(c.Y, c.Mo, c.D, c.H, c.Mi, c.S, c.Ms)), c.Text);
+    }
+}
+
 TEST(AdoSql, ConnectionStringKeysAndServerTranslation)
 {
     std::string jet = "Provider=Microsoft.Jet.OLEDB.4.0;Mode = ReadWrite;Jet OLEDB:Database Password=pw;Data Source=C:\\a.mdb;Persist Security Info=True";
@@ -597,6 +622,59 @@ TEST(AdoWorkbook, SheetsAreReadOnlyTables)
     missing.SetConnection(&conn);
     missing.SetTableName("Nope$");
     EXPECT_THROW(missing.Open(), EADOError);
+    qzAdo::SetWorkbookOpener(nullptr);
+}
+
+namespace {
+std::string Repeat(const std::string& piece, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+// Columns of texts around the 255 characters a text column holds, in
+// characters of one and of three bytes, the longest not always first.
+class TWideWorkbook : public IWorkbookReader {
+public:
+    std::vector<std::string> SheetNames() override { return {"宽"}; }
+    void ReadSheet(const std::string&, std::vector<std::string>& titles,
+                   std::vector<std::vector<Variant>>& rows) override
+    {
+        titles = {"Chinese255", "Mixed256", "Ascii256", "Number"};
+        rows = {{Variant(Repeat("宽", 255)), Variant(Repeat("宽", 200)), Variant("a"), Variant(1.0)},
+                {Variant("x"), Variant(Repeat("a", 256)), Variant(Repeat("b", 255)), Variant("t")},
+                {Variant(Repeat("a", 254)), Variant(Repeat("宽", 100)), Variant(Repeat("c", 256)),
+                 Variant(Repeat("宽", 300))}};
+    }
+};
+}
+
+TEST(AdoWorkbook, ATextColumnLongerThan255CharactersIsAMemo)
+{
+    TScratch s;
+    std::string file = s.Dir + "/wide.xls";
+    std::ofstream(file) << "x";
+    qzAdo::SetWorkbookOpener([](const std::string&) { return std::make_unique<TWideWorkbook>(); });
+    TADOConnection conn;
+    conn.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Excel 8.0;DATABASE=" + file);
+    conn.SetMode(cmShareDenyNone);
+    conn.Open();
+    TADOTable t;
+    t.SetConnection(&conn);
+    t.SetReadOnly(true);
+    t.SetCommandText("[宽$]");
+    t.Open();
+    const struct {
+        const char* Name;
+        TFieldType Type;
+    } cases[] = {{"Chinese255", ftWideString}, {"Mixed256", ftMemo}, {"Ascii256", ftMemo}, {"Number", ftMemo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(t.FieldByName(c.Name)->DataType(), c.Type);
+        if (c.Type == ftWideString) EXPECT_EQ(t.FieldByName(c.Name)->Size(), 255);
+    }
+    EXPECT_EQ(t.FieldByName("Chinese255")->AsString(), Repeat("宽", 255));
     qzAdo::SetWorkbookOpener(nullptr);
 }
 
