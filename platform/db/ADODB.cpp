@@ -419,8 +419,19 @@ bool SameParamName(std::string_view a, std::string_view b)
 
 TParameter* TParameters::FindParam(const std::string& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (SameParamName(Items(i)->Name(), name)) return Items(i);
+    // Folded to upper case when ASCII, else 0: two names whose first
+    // characters are ASCII letters or signs told apart are not alike.
+    auto first = [](const std::string& s) -> unsigned char {
+        const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+        return c >= 0x80 ? 0 : c >= 'a' && c <= 'z' ? c - 32 : c;
+    };
+    const unsigned char wanted = first(name);
+    for (int i = 0; i < Count(); ++i) {
+        TParameter* p = Items(i);
+        const unsigned char own = first(p->Name());
+        if (own && wanted && own != wanted) continue;
+        if (SameParamName(p->Name(), name)) return p;
+    }
     return nullptr;
 }
 
