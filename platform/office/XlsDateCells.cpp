@@ -415,20 +415,29 @@ bool Plan(std::string_view file, TPlan& plan)
     return false;
 }
 
-std::string Shown(TShow show, bool in1904, bool whole, int integer, double number)
+TParts ShownParts(TShow show, bool in1904, bool whole, int integer, double number)
 {
     // The library's integer cell is a whole day; its floating one a day and
     // the part of it gone.
     const int count = whole ? integer : Whole(number);
     const double percent = whole ? 0.0 : number - double(count);
+    TParts p;
+    if (show != TShow::Time) Day(in1904, count, p.Year, p.Month, p.Day);
+    if (show != TShow::Date) Time(percent, p.Hour, p.Minute, p.Second);
+    return p;
+}
+
+std::string Shown(TShow show, bool in1904, bool whole, int integer, double number)
+{
+    const TParts p = ShownParts(show, in1904, whole, integer, number);
     char b[64];
-    int yy = 0, mm = 0, dd = 0, h = 0, m = 0, s = 0;
-    if (show != TShow::Time) Day(in1904, count, yy, mm, dd);
-    if (show != TShow::Date) Time(percent, h, m, s);
     switch (show) {
-    case TShow::Date: std::snprintf(b, sizeof b, "%04d-%02d-%02d", yy, mm, dd); break;
-    case TShow::DateTime: std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", yy, mm, dd, h, m, s); break;
-    default: std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, m, s); break;
+    case TShow::Date: std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.Year, p.Month, p.Day); break;
+    case TShow::DateTime:
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                      p.Second);
+        break;
+    default: std::snprintf(b, sizeof b, "%02d:%02d:%02d", p.Hour, p.Minute, p.Second); break;
     }
     return b;
 }

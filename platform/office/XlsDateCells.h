@@ -52,4 +52,10 @@ bool Plan(std::string_view file, TPlan& plan);
 // floating one.
 std::string Shown(TShow show, bool in1904, bool whole, int integer, double number);
 
+// The parts that text shows, as numbers (those the kind does not show 0).
+struct TParts {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+TParts ShownParts(TShow show, bool in1904, bool whole, int integer, double number);
+
 }  // namespace XlsDateCells

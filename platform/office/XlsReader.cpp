@@ -136,12 +136,24 @@ bool SendPlannedDate(TAnswer& out, const XlsDateCells::TSheet* dates, unsigned r
     const XlsDateCells::TShow show = dates ? dates->Show(row, col, in1904) : XlsDateCells::TShow::Number;
     if (show == XlsDateCells::TShow::Number) return false;
     const bool whole = v.type == FREEXL_CELL_INT;
-    const std::string text =
-        XlsDateCells::Shown(show, in1904, whole, whole ? v.value.int_value : 0, whole ? 0.0 : v.value.double_value);
-    const int type = show == XlsDateCells::TShow::Date       ? FREEXL_CELL_DATE
-                     : show == XlsDateCells::TShow::DateTime ? FREEXL_CELL_DATETIME
-                                                             : FREEXL_CELL_TIME;
-    SendDate(out, type, text.c_str());
+    const int integer = whole ? v.value.int_value : 0;
+    const double number = whole ? 0.0 : v.value.double_value;
+    // The date that text reads as, made of its parts without the text (they
+    // are numbers of no sign, which the text gives back as they are); the
+    // text itself only for parts that make no date.
+    const XlsDateCells::TParts p = XlsDateCells::ShownParts(show, in1904, whole, integer, number);
+    TDateTime d = 0;
+    const bool made = show == XlsDateCells::TShow::Date ? TryEncodeDate(p.Year, p.Month, p.Day, d)
+                      : show == XlsDateCells::TShow::DateTime
+                          ? TryEncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0, d)
+                          : TryEncodeTime(p.Hour, p.Minute, p.Second, 0, d);
+    if (made) {
+        out.Byte(4);
+        out.F64(d);
+    } else {
+        out.Byte(3);
+        out.Text(XlsDateCells::Shown(show, in1904, whole, integer, number));
+    }
     return true;
 }
 
