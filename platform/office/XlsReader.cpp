@@ -138,9 +138,9 @@ bool SendPlannedDate(TAnswer& out, const XlsDateCells::TSheet* dates, unsigned r
     const bool whole = v.type == FREEXL_CELL_INT;
     const int integer = whole ? v.value.int_value : 0;
     const double number = whole ? 0.0 : v.value.double_value;
-    // The date that text reads as, made of its parts without the text (they
-    // are numbers of no sign, which the text gives back as they are); the
-    // text itself only for parts that make no date.
+    // The date that text reads as, made of its parts without the text (whole
+    // numbers, which reading the text gives back as they are, a sign too);
+    // the text itself only for parts that make no date.
     const XlsDateCells::TParts p = XlsDateCells::ShownParts(show, in1904, whole, integer, number);
     TDateTime d = 0;
     const bool made = show == XlsDateCells::TShow::Date ? TryEncodeDate(p.Year, p.Month, p.Day, d)
