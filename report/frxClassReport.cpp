@@ -540,23 +540,10 @@ bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
     return ReadFieldReference(split, alias, field, value);
 }
 
-namespace {
-unsigned char FoldAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-
-// False when two texts cannot be the same text whatever their case: their
-// first bytes are plain ASCII and differ (the other texts go to SameText).
-bool MaySameText(const std::string& a, const std::string& b)
-{
-    if (a.empty() || b.empty()) return true;
-    const auto x = static_cast<unsigned char>(a[0]), y = static_cast<unsigned char>(b[0]);
-    return x >= 0x80 || y >= 0x80 || FoldAscii(x) == FoldAscii(y);
-}
-}  // namespace
-
 bool TfrxReport::GetNamedValue(const std::string& name, Variant& value, TFieldReference* ref)
 {
     for (const std::string& sv : SysVariables) {
-        if (!MaySameText(sv, name) || !SameText(sv, name)) continue;
+        if (!SameText(sv, name)) continue;
         TfrxCustomEngine* e = FEngine.get();
         TfrxCustomPreviewPages* pp = FPreviewPages.get();
         std::string u = UpperCase(name);

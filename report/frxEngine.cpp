@@ -21,12 +21,6 @@ QZ_CLASS_IMPL(TfrxEngine, TfrxCustomEngine)
 
 namespace {
 
-bool IsStretching(TfrxComponent* c)
-{
-    auto* s = DynamicCast<TfrxStretcheable>(c);
-    return s && s->StretchMode != smDontStretch;
-}
-
 bool Overlaps(TfrxComponent* a, TfrxComponent* b)
 {
     return b->Left() < a->Left() + a->Width() - 1e-4 && b->Left() + b->Width() - 1e-4 > a->Left();
@@ -853,8 +847,7 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
                 }
             }
         }
-        if (band->Visible() && o->Visible() && kinds.Stretcheable &&
-            static_cast<TfrxStretcheable*>(o)->StretchMode != smDontStretch) {
+        if (band->Visible() && o->Visible() && Stretches(o)) {
             auto* s = static_cast<TfrxStretcheable*>(o);
             double h = s->CalcHeight();
             if (h > s->Height()) {
@@ -1105,7 +1098,7 @@ void TfrxEngine::SplitBand(TfrxBand* band)
     for (TfrxComponent* c : all) {
         if (c->Is<TfrxSubreport>()) continue;
         remaining.push_back(c);
-        if (IsStretching(c)) {
+        if (Stretches(c)) {
             static_cast<TfrxStretcheable*>(c)->StartPart();
             saved[c] = c->Height();
         }

@@ -158,6 +158,11 @@ private:
         return k == FLastKinds.Class ? FLastKinds : KindsOfClass(k);   // a band's objects are mostly of one class
     }
     TClassKinds KindsOfClass(TClass k);
+    // A stretchable object whose height may change with its contents.
+    bool Stretches(TfrxComponent* c)
+    {
+        return KindsOf(c).Stretcheable && static_cast<TfrxStretcheable*>(c)->StretchMode != smDontStretch;
+    }
     std::vector<TClassKinds> FKinds;
     TClassKinds FLastKinds;
     // Lists of a band's objects as a pass over them began (handlers may add

@@ -396,42 +396,10 @@ TParameter* TParameters::CreateParameter(const std::string& name, TFieldType dat
     return p;
 }
 
-namespace {
-
-// SameText for parameter names, which are ASCII nearly always: a pair told
-// apart (or found alike) within ASCII is settled here by folding ASCII
-// letters, as the full comparison would; anything else goes to it. A save
-// looks every one of a row's parameters up by name among all of them.
-bool SameParamName(std::string_view a, std::string_view b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80) return SameText(a, b);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return a.size() == b.size() || SameText(a, b);
-}
-
-}  // namespace
-
 TParameter* TParameters::FindParam(const std::string& name) const
 {
-    // Folded to upper case when ASCII, else 0: two names whose first
-    // characters are ASCII letters or signs told apart are not alike.
-    auto first = [](const std::string& s) -> unsigned char {
-        const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-        return c >= 0x80 ? 0 : c >= 'a' && c <= 'z' ? c - 32 : c;
-    };
-    const unsigned char wanted = first(name);
-    for (int i = 0; i < Count(); ++i) {
-        TParameter* p = Items(i);
-        const unsigned char own = first(p->Name());
-        if (own && wanted && own != wanted) continue;
-        if (SameParamName(p->Name(), name)) return p;
-    }
+    for (int i = 0; i < Count(); ++i)
+        if (SameText(Items(i)->Name(), name)) return Items(i);
     return nullptr;
 }
 
@@ -574,7 +542,7 @@ std::string PrepareStatement(TEngine& engine, const std::string& sql, TParameter
     for (size_t k = 0; k < last.Names.size(); ++k) {
         const std::string& n = last.Names[k];
         TParameter* p = nullptr;
-        if (inOrder && int(k) < count && SameParamName(params->Items(int(k))->Name(), n)) p = params->Items(int(k));
+        if (inOrder && int(k) < count && SameText(params->Items(int(k))->Name(), n)) p = params->Items(int(k));
         else {
             inOrder = false;
             if (params) p = params->FindParam(n);

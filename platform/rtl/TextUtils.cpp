@@ -247,6 +247,8 @@ int CompareKeys(std::string_view a, std::string_view b, bool fold)
         if (x != y) return int(x) - int(y);
         ++i;
     }
+    // Alike through the end of both (names, keys: nearly always ASCII).
+    if (i == a.size() && i == b.size()) return 0;
     KeyReader ra(a.substr(i), fold), rb(b.substr(i), fold);
     for (;;) {
         int x = ra.Next(), y = rb.Next();
