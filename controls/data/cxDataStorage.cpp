@@ -270,56 +270,6 @@ void TcxStringValueType::WriteValueTo(const void* data, TStream* stream) const
 // as UTF-16 it would be converted both ways, and a string object beside its
 // bytes would take a second allocation and more memory for every cell.
 namespace {
-// Whether the bytes are UTF-8 as the text utilities read it: no overlong
-// forms, no surrogates, nothing beyond U+10FFFF. Every text of a loaded list
-// passes here, so runs of ASCII go eight bytes at a time and the common
-// three-byte characters (most of the Chinese ones) take one test of both
-// continuation bytes; the rest is checked byte by byte.
-bool IsUtf8(std::string_view s)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const end = p + s.size();
-    while (p < end) {
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080u) break;
-            p += 8;
-        }
-        if (p == end) break;
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // E1 to EC and EE to EF: any two continuation bytes follow.
-        if (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p > 2 && ((p[1] & 0xC0) | ((p[2] & 0xC0) >> 2)) == 0xA0) {
-            p += 3;
-            continue;
-        }
-        size_t tail;
-        unsigned lo = 0x80, hi = 0xBF;   // the range of the first continuation byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            tail = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            tail = 2;
-            if (c == 0xE0) lo = 0xA0;
-            else if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            tail = 3;
-            if (c == 0xF0) lo = 0x90;
-            else if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (size_t(end - p) <= tail || p[1] < lo || p[1] > hi) return false;
-        for (size_t k = 2; k <= tail; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
-        p += tail + 1;
-    }
-    return true;
-}
-
 // The block: the byte count (31 bits, the highest bit set when the block
 // was cut from a storage's text arena and is freed with it), then the bytes.
 using TWideTextCount = uint32_t;
@@ -356,7 +306,7 @@ void* WideTextBlock(std::string_view text, TcxTextArena* arena)
 // anything else as its UTF-16 form gives it back.
 void* NewWideText(std::string_view text, TcxTextArena* arena = nullptr)
 {
-    if (IsUtf8(text)) return WideTextBlock(text, arena);
+    if (IsValidUtf8(text)) return WideTextBlock(text, arena);
     return WideTextBlock(Utf16ToUtf8(Utf8ToUtf16(text)), arena);
 }
 

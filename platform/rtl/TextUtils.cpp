@@ -437,11 +437,53 @@ TMbcsByteType ByteType(std::string_view gbk, int index)
     return IsGbkLeadByte(static_cast<unsigned char>(gbk[target])) ? mbLeadByte : mbSingleByte;
 }
 
+// UTF-8 as NextCodePoint reads it: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF. Every text of a loaded list and every text bound
+// to a statement passes here, so runs of ASCII go eight bytes at a time and
+// the common three-byte characters (most of the Chinese ones) take one test
+// of both continuation bytes; the rest is checked byte by byte.
 bool IsValidUtf8(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size())
-        if (NextCodePoint(s, i) == kBad) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            p += 8;
+        }
+        if (p == end) break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // E1 to EC and EE to EF: any two continuation bytes follow.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p > 2 && ((p[1] & 0xC0) | ((p[2] & 0xC0) >> 2)) == 0xA0) {
+            p += 3;
+            continue;
+        }
+        size_t tail;
+        unsigned lo = 0x80, hi = 0xBF;   // the range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            tail = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            tail = 2;
+            if (c == 0xE0) lo = 0xA0;
+            else if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            tail = 3;
+            if (c == 0xF0) lo = 0x90;
+            else if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (size_t(end - p) <= tail || p[1] < lo || p[1] > hi) return false;
+        for (size_t k = 2; k <= tail; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += tail + 1;
+    }
     return true;
 }
 

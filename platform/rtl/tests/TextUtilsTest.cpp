@@ -118,6 +118,25 @@ TEST(Gbk, WhatGbkCannotHoldBecomesQuestionMark)
     EXPECT_TRUE(IsValidUtf8("恒岳"));
 }
 
+// The check says of a text what reading it says: valid exactly when every
+// byte reads back as written. Leads at the edges of the valid ranges, with
+// every pair of bytes after them, behind a run of ASCII and at a text's end.
+TEST(Utf8, ValidityAgreesWithReading)
+{
+    auto readsBack = [](const std::string& s) { return Utf16ToUtf8(Utf8ToUtf16(s)) == s; };
+    for (unsigned lead : {0x7Fu, 0x80u, 0xC1u, 0xC2u, 0xDFu, 0xE0u, 0xE1u, 0xEDu, 0xEFu, 0xF0u, 0xF4u, 0xF5u})
+        for (unsigned pair = 0; pair < 0x10000; ++pair) {
+            std::string s = "abcdefgh";
+            s += char(lead);
+            s += char(pair >> 8);
+            s += char(pair & 0xFF);
+            if (lead >= 0xF0) s += '\x80';
+            ASSERT_EQ(IsValidUtf8(s), readsBack(s)) << std::hex << lead << " " << pair;
+            const std::string tail = s.substr(8, 2);
+            ASSERT_EQ(IsValidUtf8(tail), readsBack(tail)) << std::hex << lead << " " << pair;
+        }
+}
+
 TEST(Gbk, InvalidGbkBytesDoNotSwallowTheirNeighbours)
 {
     // A lone lead byte at the end, a lead followed by ASCII, and 0xFF.
