@@ -1353,7 +1353,7 @@ void TfrxCustomMemoView::DiffTo(std::string& r, TfrxComponent* templ)
     if (FMemo->Count() == 0) {
         r += " x=\"\"";
     } else if (FMemo->Count() == 1) {
-        AddXMLText(r, "x", FMemo->Strings(0));
+        AddXMLText(r, "x", FMemo->Line(0));
     } else {
         std::string text = FMemo->Text();
         if (text.size() >= 2) text.resize(text.size() - 2);

@@ -58,12 +58,15 @@ TfrxPreviewPages* TfrxEngine::Pages() const { return static_cast<TfrxPreviewPage
 
 TfrxEngine::TBandInfo& TfrxEngine::Info(TfrxBand* band)
 {
+    if (TBandInfo* hit = FInfoHits.Find(band)) return *hit;
     auto it = FInfo.find(band);
-    if (it != FInfo.end()) return it->second;
-    TBandInfo& i = FInfo[band];
-    i.ClassIndex = band->BandClassIndex();
-    i.LastValue = Null();
-    return i;
+    if (it == FInfo.end()) {
+        it = FInfo.emplace(band, TBandInfo()).first;
+        it->second.ClassIndex = band->BandClassIndex();
+        it->second.LastValue = Null();
+    }
+    FInfoHits.Put(band, &it->second);
+    return it->second;
 }
 
 class TfrxEngine::TObjectList {
@@ -192,6 +195,7 @@ bool TfrxEngine::InitializeRun()
     FContainer.reset();
     FAggregates->Clear();
     FInfo.clear();
+    FInfoHits.Clear();
     FTopH.clear();
     FTopV.clear();
     FHomeBand.clear();
@@ -483,11 +487,11 @@ void TfrxEngine::ShowPageObjects(TfrxReportPage* page)
         ShowBand(&band);
     } catch (...) {
         for (TfrxComponent* c : objs) c->SetParent(page);
-        FInfo.erase(&band);
+        ForgetInfo(&band);
         throw;
     }
     for (TfrxComponent* c : objs) c->SetParent(page);
-    FInfo.erase(&band);
+    ForgetInfo(&band);
 }
 
 void TfrxEngine::StartPage()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "frxClass.h"
+#include "frxUtils.h"
 
 #include <memory>
 #include <unordered_map>
@@ -141,6 +142,12 @@ private:
     TfrxBand* FCrossBand = nullptr;
     std::vector<int> FCrossBreaks;
     std::unordered_map<TfrxBand*, TBandInfo> FInfo;
+    frxUtils::TAddressHits<TfrxBand, TBandInfo, 5> FInfoHits;   // the bands asked for lately
+    void ForgetInfo(TfrxBand* band)
+    {
+        FInfoHits.Forget(band);
+        FInfo.erase(band);
+    }
     std::unordered_map<TfrxReportPage*, std::vector<TfrxBand*>> FTopH, FTopV;
     std::unordered_map<TfrxComponent*, TfrxBand*> FHomeBand;
     // What the engine asks of an object's class for every object of every

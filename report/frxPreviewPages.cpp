@@ -244,6 +244,7 @@ void TfrxPreviewPages::Clear()
     FDictionary.Clear();
     FSourcePages.clear();
     FLinks.clear();
+    FLinkHits.Clear();
     FTemplates.clear();
     FShortNames.clear();
     FCopyOrigin.clear();
@@ -334,11 +335,16 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* obj)
 
 const TfrxPreviewPages::TLink* TfrxPreviewPages::LinkOf(TfrxComponent* obj) const
 {
-    auto it = FLinks.find(obj);
-    if (it == FLinks.end()) return nullptr;
+    const TLink* link = FLinkHits.Find(obj);
+    if (!link) {
+        auto it = FLinks.find(obj);
+        if (it == FLinks.end()) return nullptr;
+        link = &it->second;
+        FLinkHits.Put(obj, link);
+    }
     // An entry of an object freed meanwhile must not name its successor at the same address.
-    if (it->second.Alive.Get() != obj) return nullptr;
-    return &it->second;
+    if (link->Alive.Get() != obj) return nullptr;
+    return link;
 }
 
 TfrxComponent* TfrxPreviewPages::SourceOf(TfrxComponent* obj) const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "frxClass.h"
+#include "frxUtils.h"
 
 #include <deque>
 #include <functional>
@@ -182,6 +183,7 @@ private:
     std::unique_ptr<TfrxXMLDocument> FDocument;
     int64_t FMemoryEstimate = 0;
     std::unordered_map<const TfrxComponent*, TLink> FLinks;             // report object -> source copy
+    mutable frxUtils::TAddressHits<TfrxComponent, const TLink> FLinkHits;   // the links asked for lately
     std::unordered_map<const TfrxComponent*, std::string> FTemplates;   // source copy -> template text
     std::unordered_map<const TfrxComponent*, std::string> FShortNames;  // source copy -> short name
     std::unordered_map<const TfrxComponent*, TfrxComponent*> FCopyOrigin; // source copy -> report object

@@ -6,6 +6,8 @@
 
 #include "System.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,49 @@ struct TfrxPoint {
 };
 
 namespace frxUtils {
+
+// Values found lately in a map keyed by an object's address, for a run that
+// asks for the same few objects again and again: the map's own look-up
+// divides by its bucket count each time. A slot points into the map, so its
+// owner forgets a key it erases and clears the slots when it clears the map.
+// Objects lie 16 bytes or more apart; the multiplication spreads their
+// addresses over the 2^Bits slots.
+template <class K, class V, unsigned Bits = 6> class TAddressHits {
+public:
+    TAddressHits() = default;
+    // A copy starts empty: the slots point into the map they were found in.
+    TAddressHits(const TAddressHits&) {}
+    TAddressHits& operator=(const TAddressHits&)
+    {
+        Clear();
+        return *this;
+    }
+    V* Find(const K* key) const
+    {
+        const TSlot& s = Slot(key);
+        return s.Key == key ? s.Value : nullptr;
+    }
+    void Put(const K* key, V* value) { Slot(key) = TSlot{key, value}; }
+    void Forget(const K* key)
+    {
+        TSlot& s = Slot(key);
+        if (s.Key == key) s = TSlot{};
+    }
+    void Clear() { FSlots.fill(TSlot{}); }
+
+private:
+    struct TSlot {
+        const K* Key = nullptr;
+        V* Value = nullptr;
+    };
+    TSlot& Slot(const K* key) { return FSlots[Index(key)]; }
+    const TSlot& Slot(const K* key) const { return FSlots[Index(key)]; }
+    static size_t Index(const K* key)
+    {
+        return size_t((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - Bits));
+    }
+    std::array<TSlot, size_t(1) << Bits> FSlots{};
+};
 
 TfrxRect MakeRect(double left, double top, double right, double bottom);
 TfrxPoint MakePoint(double x, double y);

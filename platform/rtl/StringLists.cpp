@@ -467,6 +467,12 @@ std::string TStringList::Get(int index) const
     return FList[size_t(index)].FString;
 }
 
+const std::string& TStringList::Line(int index) const
+{
+    CheckIndex(index);
+    return FList[size_t(index)].FString;
+}
+
 int TStringList::GetCount() const
 {
     return int(FList.size());

@@ -135,6 +135,9 @@ public:
     TObject* GetObject(int index) const override;
     void Put(int index, const std::string& s) override;
     void PutObject(int index, TObject* obj) override;
+    // The line itself rather than a copy, for a reader that only looks at it;
+    // it stays valid until the list changes. The index is checked as Get checks it.
+    const std::string& Line(int index) const;
     // Sorted lists place the string by its order; Insert raises
     // EStringListError "Operation not allowed on sorted list" on them.
     int Add(const std::string& s) override;

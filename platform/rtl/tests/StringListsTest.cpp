@@ -537,6 +537,7 @@ TEST(StringListObjects, IndexErrors)
         [&] { l.Delete(5); },         [&] { l.Insert(5, "x"); },
         [&] { l.Exchange(0, 5); },    [&] { l.Move(5, 0); },
         [&] { l.Names(5); },          [&] { l.ValueFromIndex(5); },
+        [&] { l.Line(5); },           [&] { l.Line(-1); },
     };
     for (const auto& op : ops) {
         try {
@@ -548,6 +549,7 @@ TEST(StringListObjects, IndexErrors)
         }
     }
     EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(l.Line(1), "b");
     l.Insert(2, "c");   // inserting at the end is allowed
     EXPECT_EQ(l[2], "c");
 }
