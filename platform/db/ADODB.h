@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStrings;
@@ -87,7 +89,7 @@ public:
     explicit TParameter(TCollection* collection = nullptr);
 
     const std::string& Name() const { return FName; }
-    void SetName(const std::string& v) { FName = v; }
+    void SetName(const std::string& v);
     TFieldType DataType() const { return FDataType; }
     void SetDataType(TFieldType v) { FDataType = v; }
     TParameterDirection Direction() const { return FDirection; }
@@ -111,6 +113,8 @@ protected:
     std::string GetDisplayName() const override { return FName; }
 
 private:
+    // The name changes: its collection's index of names no longer holds.
+    void NameChanging();
     std::string FName;
     TFieldType FDataType = ftUnknown;
     TParameterDirection FDirection = pdInput;
@@ -141,6 +145,29 @@ public:
     // those names, keeping the values of names that stay. Returns the
     // statement with each marker replaced by "?".
     std::string ParseSQL(const std::string& sql, bool doCreate);
+
+protected:
+    void Notify(TCollectionItem* item, TCollectionNotification action) override;
+
+private:
+    friend class TParameter;
+    // A statement run row after row has each of its parameters found by name
+    // for every row: the names are indexed once, in ASCII capitals, until a
+    // parameter comes, goes or is renamed (a table of slots, open addressing).
+    // A name several parameters share finds none there, and names beyond
+    // ASCII leave the index unused: those are searched for as before, the
+    // first one alike winning.
+    struct TNameSlot {
+        uint64_t Hash = 0;
+        std::string Name;
+        TParameter* Param = nullptr;   // null: free, or a name shared
+        bool Used = false;
+    };
+    // False, and no index, when a name lies beyond ASCII.
+    bool BuildNameIndex() const;
+    mutable std::vector<TNameSlot> FByName;
+    mutable bool FByNameBuilt = false;
+    mutable bool FByNameUsable = false;
 };
 
 // ---- the connection -----------------------------------------------------------------------

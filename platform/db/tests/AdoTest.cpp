@@ -345,6 +345,42 @@ TEST(AdoSql, ParametersFoundByNameInEitherCase)
     }
 }
 
+// Names within ASCII are found through an index of the list, which must
+// answer as the search does after every change: a parameter added, deleted,
+// renamed, assigned over or moved, and a name two parameters share.
+TEST(AdoSql, ParametersFoundByNameAfterTheListChanges)
+{
+    TParameters p;
+    for (const char* n : {"Id", "Name", "Signdate", "name"}) p.CreateParameter(n, ftString, pdInput, 0, Null());
+    EXPECT_EQ(p.FindParam("ID"), p[0]);
+    EXPECT_EQ(p.FindParam("NAME"), p[1]) << "the first of two alike";
+    EXPECT_EQ(p.FindParam("signDATE"), p[2]);
+    EXPECT_EQ(p.FindParam("Sign"), nullptr);
+
+    p[3]->SetIndex(0);   // the later "name" now comes first
+    EXPECT_EQ(p.FindParam("Name"), p[0]);
+    EXPECT_EQ(p[0]->Name(), "name");
+    p.Delete(0);
+    EXPECT_EQ(p.FindParam("name"), p[1]);
+    EXPECT_EQ(p[1]->Name(), "Name");
+
+    p[2]->SetName("Drivetype");
+    EXPECT_EQ(p.FindParam("signdate"), nullptr);
+    EXPECT_EQ(p.FindParam("DRIVETYPE"), p[2]);
+    p[0]->Assign(p[2]);   // the name comes with the rest
+    EXPECT_EQ(p.FindParam("drivetype"), p[0]);
+    EXPECT_EQ(p.FindParam("Id"), nullptr);
+
+    TParameter* added = p.CreateParameter("Id", ftInteger, pdInput, 0, Null());
+    EXPECT_EQ(p.FindParam("id"), added);
+    p.CreateParameter("名称", ftString, pdInput, 0, Null());   // beyond ASCII: every name is searched for
+    EXPECT_EQ(p.FindParam("ID"), added);
+    EXPECT_EQ(p.FindParam("名称"), p[p.Count() - 1]);
+    EXPECT_EQ(p.FindParam("Drivetype"), p[0]);
+    p.Clear();
+    EXPECT_EQ(p.FindParam("Id"), nullptr);
+}
+
 // A date reaches the file as ISO text: the date alone at midnight, the
 // seconds when there is a time, the milliseconds when there are any; every
 // part in at least its width of digits.

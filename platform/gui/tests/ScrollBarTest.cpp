@@ -63,8 +63,16 @@ TEST_F(ScrollBarTest, TheUsersMovesComeBackAsScrollNotices)
     std::vector<std::pair<TScrollCode, int>> seen;
     sb->OnScroll = [&](TObject*, TScrollCode code, int& pos) { seen.push_back({code, pos}); };
     // Who hooks the bar's window procedure sees the reflected notices first.
+    // The hook outlives this body (the form goes in TearDown, sending the
+    // bar its last messages), so it holds the bar itself and gives the
+    // procedure back when the body ends.
     std::vector<UINT> hooked;
-    sb->WindowProc = [&](TMessage& m) {
+    struct TRestore {
+        TScrollBar* Bar;
+        std::function<void(TMessage&)> Proc;
+        ~TRestore() { Bar->WindowProc = Proc; }
+    } restore{sb, sb->WindowProc};
+    sb->WindowProc = [sb, &hooked](TMessage& m) {
         if (m.Msg == CN_HSCROLL || m.Msg == CN_VSCROLL) hooked.push_back(m.Msg);
         sb->WndProc(m);
     };
