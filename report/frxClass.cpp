@@ -1545,13 +1545,8 @@ TfrxDataSetItem* TfrxReportDataSets::Find(TfrxDataSet* ds) const
 
 TfrxDataSetItem* TfrxReportDataSets::Find(const std::string& name) const
 {
-    // Expressions name their data sets as they are named, row after row:
-    // the same bytes answer before the comparison of letters in any case.
-    for (int i = 0; i < Count(); ++i) {
-        TfrxDataSetItem* item = Items(i);
-        if (TfrxDataSet* ds = item->DataSet(); ds && (ds->UserName() == name || SameText(ds->UserName(), name)))
-            return item;
-    }
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->DataSet() && SameText(Items(i)->DataSet()->UserName(), name)) return Items(i);
     return nullptr;
 }
 

@@ -542,14 +542,7 @@ bool TfrxReport::GetFieldValue(const std::string& name, Variant& value)
 
 bool TfrxReport::GetNamedValue(const std::string& name, Variant& value, TFieldReference* ref)
 {
-    // Most names asked are fields and expressions: one whose first character
-    // is ASCII and, in either case, none of theirs passes the list without a
-    // comparison (SameText tells ASCII apart at the first character).
-    const auto first = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : int(c); };
     for (const std::string& sv : SysVariables) {
-        const auto svFirst = static_cast<unsigned char>(sv.empty() ? 0 : sv[0]);
-        if (first && svFirst && first < 0x80 && svFirst < 0x80 && upper(first) != upper(svFirst)) continue;
         if (!SameText(sv, name)) continue;
         TfrxCustomEngine* e = FEngine.get();
         TfrxCustomPreviewPages* pp = FPreviewPages.get();

@@ -497,17 +497,11 @@ std::unique_ptr<TfrxXMLItem> TfrxXMLItem::Take(TfrxXMLItem* child)
     return owned;
 }
 
-TfrxXMLItem* TfrxXMLItem::Add()
-{
-    // A new item has no parent to leave.
-    FItems.push_back(std::unique_ptr<TfrxXMLItem>(new TfrxXMLItem));
-    TfrxXMLItem* item = FItems.back().get();
-    item->Parent = this;
-    return item;
-}
+TfrxXMLItem* TfrxXMLItem::Add() { return Add(std::string_view(), std::string()); }
 
 TfrxXMLItem* TfrxXMLItem::Add(std::string_view name, std::string&& text)
 {
+    // A new item has no parent to leave.
     FItems.push_back(std::unique_ptr<TfrxXMLItem>(new TfrxXMLItem(name, std::move(text))));
     TfrxXMLItem* item = FItems.back().get();
     item->Parent = this;
@@ -549,11 +543,8 @@ TfrxXMLItem* TfrxXMLItem::Items(int index) const
 
 int TfrxXMLItem::Find(const std::string& name) const
 {
-    // A name spelt alike needs no comparison by letters.
-    for (int i = 0; i < Count(); ++i) {
-        const std::string& n = FItems[size_t(i)]->Name;
-        if (n == name || AnsiSameText(n, name)) return i;
-    }
+    for (int i = 0; i < Count(); ++i)
+        if (AnsiSameText(FItems[size_t(i)]->Name, name)) return i;
     return -1;
 }
 

@@ -81,7 +81,6 @@ void TfrxXMLSerializer::AddError(const std::string& msg) { FErrors->Add(msg); }
 
 // ---- writing ------------------------------------------------------------------------
 
-
 std::string TfrxXMLSerializer::WriteProperties(TObject* obj, const std::string& prefix)
 {
     if (!obj) return std::string();

@@ -21,45 +21,26 @@
 
 namespace qzAdo {
 
-namespace {
-
-// The digits of v, at least width of them (zeros before), as "%0*u" writes
-// them; a save writes a date a row, which formatting by pattern made costly.
-char* PutDigits(char* p, unsigned v, int width)
-{
-    char tmp[16];
-    int n = 0;
-    do {
-        tmp[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n < width) tmp[n++] = '0';
-    while (n) *p++ = tmp[--n];
-    return p;
-}
-
-}  // namespace
-
 std::string DateTimeToIso(TDateTime d)
 {
     uint16_t y, mo, da, h, mi, s, ms;
     DecodeDateTime(d, y, mo, da, h, mi, s, ms);
     char buf[64];
-    char* p = PutDigits(buf, y, 4);
+    char* p = PutPaddedDigits(buf, y, 4);
     *p++ = '-';
-    p = PutDigits(p, mo, 2);
+    p = PutPaddedDigits(p, mo, 2);
     *p++ = '-';
-    p = PutDigits(p, da, 2);
+    p = PutPaddedDigits(p, da, 2);
     if (h != 0 || mi != 0 || s != 0 || ms != 0) {
         *p++ = ' ';
-        p = PutDigits(p, h, 2);
+        p = PutPaddedDigits(p, h, 2);
         *p++ = ':';
-        p = PutDigits(p, mi, 2);
+        p = PutPaddedDigits(p, mi, 2);
         *p++ = ':';
-        p = PutDigits(p, s, 2);
+        p = PutPaddedDigits(p, s, 2);
         if (ms != 0) {
             *p++ = '.';
-            p = PutDigits(p, ms, 3);
+            p = PutPaddedDigits(p, ms, 3);
         }
     }
     return std::string(buf, p);

@@ -277,6 +277,20 @@ int DaysBetween(TDateTime now, TDateTime then)
 
 // ---- FormatDateTime ----------------------------------------------------------------
 
+char* PutPaddedDigits(char* out, unsigned v, int width)
+{
+    char tmp[10];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (width > 10) width = 10;
+    while (n < width) tmp[n++] = '0';
+    while (n) *out++ = tmp[--n];
+    return out;
+}
+
 namespace {
 
 // The number in at least that many digits, zeros put before it (also
@@ -290,13 +304,7 @@ void AppendPadded(std::string& out, int v, int digits)
         return;
     }
     char buf[12];
-    int n = 0;
-    do {
-        buf[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (n < digits) out.append(size_t(digits - n), '0');
-    while (n) out += buf[--n];
+    out.append(buf, PutPaddedDigits(buf, unsigned(v), digits));
 }
 
 // Format letters are ASCII; no byte of another text becomes one.

@@ -57,6 +57,9 @@ int DaysBetween(TDateTime now, TDateTime then);
 
 // ---- text -------------------------------------------------------------------------
 
+// Writes v at out in at least width digits (zeros before it; width at most
+// 10) and returns the end: the parts of a date written digit by digit.
+char* PutPaddedDigits(char* out, unsigned v, int width);
 std::string FormatDateTime(const std::string& format, TDateTime dt);
 std::string FormatDateTime(const std::string& format, TDateTime dt,
                            const TFormatSettings& settings);

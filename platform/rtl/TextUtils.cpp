@@ -587,11 +587,9 @@ std::string Utf16ToUtf8(std::u16string_view s)
 int CompareStr(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, false); }
 int CompareText(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, true); }
 bool SameStr(std::string_view s1, std::string_view s2) { return s1 == s2; }
-bool SameText(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, true) == 0; }
 int AnsiCompareStr(std::string_view s1, std::string_view s2) { return Sign(CompareKeys(s1, s2, false)); }
 int AnsiCompareText(std::string_view s1, std::string_view s2) { return Sign(CompareKeys(s1, s2, true)); }
 bool AnsiSameStr(std::string_view s1, std::string_view s2) { return s1 == s2; }
-bool AnsiSameText(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, true) == 0; }
 
 // ---- case -----------------------------------------------------------------------
 

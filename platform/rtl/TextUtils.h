@@ -61,12 +61,22 @@ std::string Utf16ToUtf8(std::u16string_view utf16);   // lone surrogates become 
 int CompareStr(std::string_view s1, std::string_view s2);
 int CompareText(std::string_view s1, std::string_view s2);   // ASCII letters folded
 bool SameStr(std::string_view s1, std::string_view s2);
-bool SameText(std::string_view s1, std::string_view s2);
+// Texts spelt alike, and texts whose first characters are ASCII and differ
+// in either case (most names compared), are told without a call.
+inline bool SameText(std::string_view s1, std::string_view s2)
+{
+    if (s1 == s2) return true;
+    if (!s1.empty() && !s2.empty()) {
+        const unsigned x = static_cast<unsigned char>(s1[0]), y = static_cast<unsigned char>(s2[0]);
+        if ((x | y) < 0x80 && ((x ^ y) & ~0x20u)) return false;   // not even alike but for bit 5
+    }
+    return CompareText(s1, s2) == 0;
+}
 // As above, returning -1, 0 or 1.
 int AnsiCompareStr(std::string_view s1, std::string_view s2);
 int AnsiCompareText(std::string_view s1, std::string_view s2);
 bool AnsiSameStr(std::string_view s1, std::string_view s2);
-bool AnsiSameText(std::string_view s1, std::string_view s2);
+inline bool AnsiSameText(std::string_view s1, std::string_view s2) { return SameText(s1, s2); }
 
 // ---- case -----------------------------------------------------------------------
 

@@ -271,6 +271,9 @@ TEST(Compare, CaseFoldingTouchesAsciiOnly)
         {"丄", "乤", -1},          // trail bytes 'A'/'a' are not letters
         {"ｚ", "Ｚ", 1},          // full-width letters are not folded
         {"张A", "张a", 0},
+        {"@b", "`b", -1},        // alike but for bit 5, and no letters
+        {"[x", "{X", -1},
+        {"Xy", "wy", 1},         // first letters apart in any case
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiCompareText(c.a, c.b), c.sign) << c.a << " " << c.b;
