@@ -126,6 +126,7 @@ bool RunPeer()
 
 void BM_ProgramToMainWindow(benchmark::State& state)
 {
+    School();
     for (auto _ : state)
         if (!RunProgram()) state.SkipWithError("the program failed");
 }
@@ -133,6 +134,7 @@ BENCHMARK(BM_ProgramToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 void BM_QtTableViewOfTheStudents(benchmark::State& state)
 {
+    School();
     for (auto _ : state)
         if (!RunPeer()) state.SkipWithError("the peer failed");
 }
@@ -144,6 +146,9 @@ void BM_MainWindowRatio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     Clock::duration program{}, peer{};
+    // The school is made before the clock runs: its making is no part of
+    // either program's start.
+    School();
     for (auto _ : state) {
         auto t0 = Clock::now();
         if (!RunProgram()) state.SkipWithError("the program failed");
@@ -239,12 +244,14 @@ bool RunShell()
 
 void BM_SelectNodeOf50000(benchmark::State& state)
 {
+    Window();
     for (auto _ : state) SelectNode(state);
 }
 BENCHMARK(BM_SelectNodeOf50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Sqlite3ShellSameStatement(benchmark::State& state)
 {
+    Window();
     for (auto _ : state)
         if (!RunShell()) state.SkipWithError("sqlite3 failed");
 }
