@@ -410,19 +410,6 @@ TParameter* TParameters::CreateParameter(const std::string& name, TFieldType dat
 
 namespace {
 
-bool IsAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-inline unsigned char AsciiUpper(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b;
-}
-
 // Alike for names alike in ASCII capitals (bit 5 set on every byte folds a
 // letter's two cases together); or of the bytes in high tells a byte beyond ASCII.
 uint64_t AsciiNoCaseHash(std::string_view s, unsigned char& high)
@@ -438,15 +425,6 @@ uint64_t AsciiNoCaseHash(std::string_view s, unsigned char& high)
     return h;
 }
 
-bool AsciiNoCaseEqual(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    if (a == b) return true;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 void TParameters::Notify(TCollectionItem* item, TCollectionNotification action)
@@ -455,11 +433,9 @@ void TParameters::Notify(TCollectionItem* item, TCollectionNotification action)
     TOwnedCollection::Notify(item, action);
 }
 
-bool TParameters::BuildNameIndex() const
+void TParameters::BuildNameIndex() const
 {
     FByName.clear();
-    for (int i = 0; i < Count(); ++i)
-        if (!IsAscii(Items(i)->Name())) return false;
     size_t size = 8;
     while (size < size_t(Count()) * 2) size *= 2;
     FByName.resize(size);
@@ -467,19 +443,22 @@ bool TParameters::BuildNameIndex() const
         TParameter* p = Items(i);
         unsigned char high = 0;
         const uint64_t h = AsciiNoCaseHash(p->Name(), high);
+        if (high) {
+            FByName.clear();
+            return;
+        }
         for (size_t k = size_t(h) & (size - 1);; k = (k + 1) & (size - 1)) {
             TNameSlot& slot = FByName[k];
-            if (!slot.Used) {
-                slot = TNameSlot{h, p->Name(), p, true};
+            if (!slot.Param) {
+                slot = TNameSlot{h, p, false};
                 break;
             }
-            if (slot.Hash == h && AsciiNoCaseEqual(slot.Name, p->Name())) {
-                slot.Param = nullptr;   // shared: searched for in order
+            if (slot.Hash == h && SameText(slot.Param->Name(), p->Name())) {
+                slot.Shared = true;
                 break;
             }
         }
     }
-    return true;
 }
 
 TParameter* TParameters::FindParam(const std::string& name) const
@@ -488,17 +467,15 @@ TParameter* TParameters::FindParam(const std::string& name) const
         BuildNameIndex();
         FByNameBuilt = true;
     }
-    // Within ASCII, names alike in SameText's sense are those alike in ASCII
-    // capitals, so the index answers as the search would.
     unsigned char high = 0;
     const uint64_t h = FByName.empty() ? 0 : AsciiNoCaseHash(name, high);
     if (!FByName.empty() && !high) {
         const size_t mask = FByName.size() - 1;
         for (size_t k = size_t(h) & mask;; k = (k + 1) & mask) {
             const TNameSlot& slot = FByName[k];
-            if (!slot.Used) return nullptr;
-            if (slot.Hash == h && AsciiNoCaseEqual(slot.Name, name)) {
-                if (slot.Param) return slot.Param;
+            if (!slot.Param) return nullptr;
+            if (slot.Hash == h && SameText(slot.Param->Name(), name)) {
+                if (!slot.Shared) return slot.Param;
                 break;
             }
         }

@@ -20,7 +20,6 @@
 #include <memory>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class TStrings;
@@ -152,22 +151,20 @@ protected:
 private:
     friend class TParameter;
     // A statement run row after row has each of its parameters found by name
-    // for every row: the names are indexed once, in ASCII capitals, until a
-    // parameter comes, goes or is renamed (a table of slots, open addressing).
-    // A name several parameters share finds none there, and names beyond
-    // ASCII leave the index unused: those are searched for as before, the
-    // first one alike winning.
+    // for every row: the names are indexed once, folded to ASCII capitals,
+    // until a parameter comes, goes or is renamed (a table of slots, open
+    // addressing). A name several parameters share is searched for in order,
+    // the first one alike winning (their order may change with no notice),
+    // and names beyond ASCII leave the index empty: with them every name is
+    // searched for.
     struct TNameSlot {
         uint64_t Hash = 0;
-        std::string Name;
-        TParameter* Param = nullptr;   // null: free, or a name shared
-        bool Used = false;
+        TParameter* Param = nullptr;   // null: a free slot
+        bool Shared = false;           // the name is another parameter's too
     };
-    // False, and no index, when a name lies beyond ASCII.
-    bool BuildNameIndex() const;
+    void BuildNameIndex() const;
     mutable std::vector<TNameSlot> FByName;
     mutable bool FByNameBuilt = false;
-    mutable bool FByNameUsable = false;
 };
 
 // ---- the connection -----------------------------------------------------------------------

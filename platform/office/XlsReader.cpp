@@ -101,18 +101,30 @@ private:
     std::string FBuffer;
 };
 
+// The date of the parts a cell of the kind shows; false for parts the
+// calendar cannot hold.
+bool DateOfParts(int type, const XlsDateCells::TParts& p, TDateTime& value)
+{
+    if (type == FREEXL_CELL_DATE) return TryEncodeDate(p.Year, p.Month, p.Day, value);
+    if (type == FREEXL_CELL_DATETIME)
+        return TryEncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0, value);
+    return TryEncodeTime(p.Hour, p.Minute, p.Second, 0, value);
+}
+
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS", as the library gives
 // the cells whose number format shows a date or a time; false for a serial
 // the calendar cannot hold.
 bool DateValue(int type, const char* text, TDateTime& value)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    XlsDateCells::TParts p;
+    bool read;
     if (type == FREEXL_CELL_DATE)
-        return std::sscanf(text, "%d-%d-%d", &y, &mo, &d) == 3 && TryEncodeDate(y, mo, d, value);
-    if (type == FREEXL_CELL_DATETIME)
-        return std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6 &&
-               TryEncodeDateTime(y, mo, d, h, mi, s, 0, value);
-    return std::sscanf(text, "%d:%d:%d", &h, &mi, &s) == 3 && TryEncodeTime(h, mi, s, 0, value);
+        read = std::sscanf(text, "%d-%d-%d", &p.Year, &p.Month, &p.Day) == 3;
+    else if (type == FREEXL_CELL_DATETIME)
+        read = std::sscanf(text, "%d-%d-%d %d:%d:%d", &p.Year, &p.Month, &p.Day, &p.Hour, &p.Minute, &p.Second) == 6;
+    else
+        read = std::sscanf(text, "%d:%d:%d", &p.Hour, &p.Minute, &p.Second) == 3;
+    return read && DateOfParts(type, p, value);
 }
 
 void SendDate(TAnswer& out, int type, const char* text)
@@ -141,13 +153,11 @@ bool SendPlannedDate(TAnswer& out, const XlsDateCells::TSheet* dates, unsigned r
     // The date that text reads as, made of its parts without the text (whole
     // numbers, which reading the text gives back as they are, a sign too);
     // the text itself only for parts that make no date.
-    const XlsDateCells::TParts p = XlsDateCells::ShownParts(show, in1904, whole, integer, number);
+    const int type = show == XlsDateCells::TShow::Date       ? FREEXL_CELL_DATE
+                     : show == XlsDateCells::TShow::DateTime ? FREEXL_CELL_DATETIME
+                                                             : FREEXL_CELL_TIME;
     TDateTime d = 0;
-    const bool made = show == XlsDateCells::TShow::Date ? TryEncodeDate(p.Year, p.Month, p.Day, d)
-                      : show == XlsDateCells::TShow::DateTime
-                          ? TryEncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0, d)
-                          : TryEncodeTime(p.Hour, p.Minute, p.Second, 0, d);
-    if (made) {
+    if (DateOfParts(type, XlsDateCells::ShownParts(show, in1904, whole, integer, number), d)) {
         out.Byte(4);
         out.F64(d);
     } else {
