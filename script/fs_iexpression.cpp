@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "fs_common.h"
+#include "fs_iansi.h"
 #include "fs_iilparser.h"
 #include "fs_istatements.h"
 #include "fs_itools.h"
@@ -1163,14 +1164,14 @@ int32_t TfsProcCallNode::GetInt() { return ProcCall->GetInt(); }
 Variant TfsStringDesignator::GetValue()
 {
     auto* v = static_cast<TfsStringVariable*>(LinkedItem);
-    return Variant(StringCharAt(v->Str, Index->GetValue().AsInteger()));
+    return Variant(fs_iansi::CharAt(v->Str, Index->GetValue().AsInteger()));
 }
 
 void TfsStringDesignator::SetValue(const Variant& value)
 {
     auto* v = static_cast<TfsStringVariable*>(LinkedItem);
     int idx = Index->GetValue().AsInteger();
-    StringPutCharAt(v->Str, idx, VarToStr(value));
+    fs_iansi::PutCharAt(v->Str, idx, VarToStr(value));
 }
 
 Variant TfsArrayDesignator::GetValue()

@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "TypInfo.h"
 #include "fs_common.h"
+#include "fs_iansi.h"
 #include "fs_iilparser.h"
 #include "fs_istatements.h"
 #include "fs_itools.h"
@@ -459,42 +460,16 @@ TfsStringHelper::TfsStringHelper() : TfsCustomHelper("__StringHelper", stChar, "
     AddParam(new TfsParamItem("Index", stInteger, "Integer", false, false));
 }
 
-namespace {
-// The character at a 1-based index, counting characters.
-std::string CharAt(const std::string& s, int index)
-{
-    if (index < 1) throw Exception(FormatMsg(SIndexOutOfBounds, std::to_string(index)));
-    size_t off = Utf8Offset(s, index);
-    if (off >= s.size()) throw Exception(FormatMsg(SIndexOutOfBounds, std::to_string(index)));
-    size_t end = Utf8Offset(s, index + 1);
-    return s.substr(off, end - off);
-}
-void PutCharAt(std::string& s, int index, const std::string& value)
-{
-    if (index < 1) throw Exception(FormatMsg(SIndexOutOfBounds, std::to_string(index)));
-    size_t off = Utf8Offset(s, index);
-    if (off >= s.size()) throw Exception(FormatMsg(SIndexOutOfBounds, std::to_string(index)));
-    size_t end = Utf8Offset(s, index + 1);
-    std::string ch = value.empty() ? std::string() : value.substr(0, Utf8Offset(value, 2));
-    s.replace(off, end - off, ch);
-}
-}  // namespace
-
 Variant TfsStringHelper::GetValue()
 {
-    return Variant(CharAt(VarToStr(ParentValue), Params(0)->Value.AsInteger()));
+    return Variant(fs_iansi::CharAt(VarToStr(ParentValue), Params(0)->Value.AsInteger()));
 }
 
 void TfsStringHelper::SetValue(const Variant& value)
 {
     std::string s = VarToStr(ParentValue);
-    PutCharAt(s, Params(0)->Value.AsInteger(), VarToStr(value));
+    fs_iansi::PutCharAt(s, Params(0)->Value.AsInteger(), VarToStr(value));
     if (ParentItem) ParentItem->SetValue(Variant(s));
-}
-
-namespace fs_iinterpreter {
-std::string StringCharAt(const std::string& s, int index) { return CharAt(s, index); }
-void StringPutCharAt(std::string& s, int index, const std::string& value) { PutCharAt(s, index, value); }
 }
 
 Variant TfsPropertyHelper::GetValue()

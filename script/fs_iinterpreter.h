@@ -586,9 +586,4 @@ Variant ValueOfKind(TfsScriptType kind, const Variant& value);
 // The kind's text used in messages and the contents tree.
 std::string KindText(TfsScriptType kind, const std::string& typeName);
 
-// Characters of script strings, 1-based, counted in characters; an index
-// outside the text raises "Index out of bounds".
-std::string StringCharAt(const std::string& s, int index);
-void StringPutCharAt(std::string& s, int index, const std::string& value);
-
 }  // namespace fs_iinterpreter

@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "TextUtils.h"
 #include "fs_common.h"
+#include "fs_iansi.h"
 #include "fs_iinterpreter.h"
 #include "fs_iole.h"
 #include "fs_itools.h"
@@ -27,17 +28,6 @@ std::mt19937_64& Rng()
 int ArgInt(const TfsParams& p, size_t i) { return p[i].AsInteger(); }
 double ArgFloat(const TfsParams& p, size_t i) { return p[i].AsDouble(); }
 std::string ArgStr(const TfsParams& p, size_t i) { return VarToStr(p[i]); }
-
-// Substring by characters; "from" below 1 counts as 1 without shortening the count.
-std::string CopyChars(const std::string& s, int from, int count)
-{
-    if (count <= 0) return std::string();
-    if (from < 1) from = 1;
-    size_t a = Utf8Offset(s, from);
-    if (a >= s.size()) return std::string();
-    size_t b = Utf8Offset(s, from + count);
-    return s.substr(a, b - a);
-}
 
 // The edit-mask language: mask[;keepLiterals[;blank]]. Mask characters:
 // 0 9 # digits, L l letters, A a letters or digits, C c any character
@@ -147,7 +137,7 @@ Variant FormatFn(const std::string& name, TfsParams& p)
 {
     if (name == "FORMAT") {
         try {
-            return Variant(Format(ArgStr(p, 0), fs_itools::VariantToVarRecs(p[1])));
+            return Variant(fs_iansi::Format(ArgStr(p, 0), fs_itools::VariantToVarRecs(p[1])));
         } catch (const EFormatArgumentError& e) {
             // The script's author is told which argument does not fit, and
             // what it holds.
@@ -197,32 +187,24 @@ Variant DateFn(const std::string& name, TfsParams& p)
     return Null();
 }
 
+// Text is 8-bit: positions, counts and lengths are bytes of its GBK form.
 Variant StringFn(const std::string& name, TfsParams& p)
 {
     if (name == "LENGTH") {
         if (p[0].IsArray()) return Variant(VarArrayHighBound(p[0], 1) - VarArrayLowBound(p[0], 1) + 1);
-        return Variant(Length(VarToStr(p[0])));
+        return Variant(fs_iansi::Length(VarToStr(p[0])));
     }
-    if (name == "COPY") return Variant(CopyChars(ArgStr(p, 0), ArgInt(p, 1), ArgInt(p, 2)));
-    if (name == "POS") return Variant(Pos(ArgStr(p, 0), ArgStr(p, 1)));
+    if (name == "COPY") return Variant(fs_iansi::Copy(ArgStr(p, 0), ArgInt(p, 1), ArgInt(p, 2)));
+    if (name == "POS") return Variant(fs_iansi::Pos(ArgStr(p, 0), ArgStr(p, 1)));
     if (name == "DELETE") {
         std::string s = ArgStr(p, 0);
-        int from = ArgInt(p, 1), count = ArgInt(p, 2);
-        int len = Length(s);
-        if (from >= 1 && from <= len && count > 0) {
-            size_t a = Utf8Offset(s, from), b = Utf8Offset(s, from + count);
-            s.erase(a, b - a);
-        }
+        fs_iansi::Delete(s, ArgInt(p, 1), ArgInt(p, 2));
         p[0] = Variant(s);
         return Null();
     }
     if (name == "INSERT") {
-        std::string src = ArgStr(p, 0), s = ArgStr(p, 1);
-        int pos = ArgInt(p, 2);
-        if (pos < 1) pos = 1;
-        size_t a = Utf8Offset(s, pos);
-        if (a > s.size()) a = s.size();
-        s.insert(a, src);
+        std::string s = ArgStr(p, 1);
+        fs_iansi::Insert(ArgStr(p, 0), s, ArgInt(p, 2));
         p[1] = Variant(s);
         return Null();
     }
@@ -231,25 +213,14 @@ Variant StringFn(const std::string& name, TfsParams& p)
     if (name == "TRIM") return Variant(Trim(ArgStr(p, 0)));
     if (name == "NAMECASE") return Variant(NameCaseOf(ArgStr(p, 0)));
     if (name == "COMPARETEXT") return Variant(AnsiCompareText(ArgStr(p, 0), ArgStr(p, 1)));
-    if (name == "CHR") {
-        std::string s;
-        fs_common::AppendCodePoint(s, uint32_t(ArgInt(p, 0)) & 0xFF);
-        return Variant(s);
-    }
-    if (name == "ORD") {
-        std::u16string u = Utf8ToUtf16(ArgStr(p, 0));
-        if (u.empty()) throw EConvertError("Ord of an empty string");
-        return Variant(int(u[0]));
-    }
+    if (name == "CHR") return Variant(fs_iansi::Chr(ArgInt(p, 0)));
+    if (name == "ORD") return Variant::FromByte(fs_iansi::Ord(ArgStr(p, 0)));
     if (name == "SETLENGTH") {
         Variant& v = p[0];
         int len = ArgInt(p, 1);
         if (v.VType() == varString || v.VType() == varOleStr) {
             std::string s = v.RawString();
-            int cur = Length(s);
-            if (len <= 0) s.clear();
-            else if (len < cur) s.erase(Utf8Offset(s, len + 1));
-            else s.append(size_t(len - cur), ' ');
+            fs_iansi::SetLength(s, len);
             v = Variant(s);
         } else if (v.IsArray()) {
             VarArrayRedim(v, len - 1);

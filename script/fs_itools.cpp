@@ -4,6 +4,7 @@
 #include "StringLists.h"
 #include "SysUtils.h"
 #include "fs_common.h"
+#include "fs_iansi.h"
 #include "fs_iparser.h"
 #include "fs_xml.h"
 
@@ -267,13 +268,17 @@ namespace {
 TVarRec OneVarRec(const Variant& v)
 {
     switch (v.VType()) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
+    // Integers of 32 bits and less are Integer arguments: "*" takes them as
+    // a width, and %u and %x show a negative one as its 32-bit pattern.
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+        return TVarRec(static_cast<int>(v.AsInteger()));
+    // Wider ones keep their value.
+    case varLongWord: case varInt64:
         return TVarRec(static_cast<long long>(v.AsInt64()));
     case varSingle: case varDouble: case varDate: case varCurrency:
         return TVarRec(v.AsDouble());
     case varString: case varOleStr:
-        return TVarRec(v.RawString());
+        return TVarRec(fs_iansi::ShortString(v.RawString()));
     case varBoolean:
         return TVarRec(v.RawBool());
     case varNull: case varEmpty:

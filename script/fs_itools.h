@@ -71,8 +71,9 @@ bool ParseDeclaration(const std::string& text, const TfsScript* script, TfsCusto
 // Empty text gives Null.
 Variant ConstTextToVariant(const std::string& text);
 // Between the platform's argument records and variants (event arguments,
-// Format). Every integer type gives an integer record (64-bit when needed)
-// and strings pass whole; an array or other type raises EConvertError.
+// Format). Integers of 32 bits and less give Integer records, wider ones
+// 64-bit records; strings are cut to 255 bytes of their 8-bit form; an array
+// raises EConvertError.
 Variant VarRecToVariant(const TVarRec& rec);
 std::vector<TVarRec> VariantToVarRecs(const Variant& array);
 

@@ -513,14 +513,24 @@ TEST(Tools, ArgumentRecords)
     EXPECT_DOUBLE_EQ(VarRecToVariant(TVarRec(2.5)).AsDouble(), 2.5);
     EXPECT_EQ(VarToStr(VarRecToVariant(TVarRec(std::string("txt")))), "txt");
     auto recs = VariantToVarRecs(VarArrayOf({Variant::FromWord(7), Variant::FromInt64(1LL << 40),
-                                            Variant(std::string(400, 'x')), Variant(1.5), Variant(true), Null()}));
-    ASSERT_EQ(recs.size(), 6u);
+                                            Variant(std::string(400, 'x')), Variant(1.5), Variant(true), Null(),
+                                            Variant::FromByte(200), Variant::FromSmallint(-2),
+                                            Variant::FromLongWord(4000000000u)}));
+    ASSERT_EQ(recs.size(), 9u);
+    EXPECT_EQ(recs[0].VType, TVarRec::vtInteger);
     EXPECT_EQ(recs[0].VInt, 7);
+    EXPECT_EQ(recs[1].VType, TVarRec::vtInt64);
     EXPECT_EQ(recs[1].VInt, 1LL << 40);
-    EXPECT_EQ(recs[2].VString.size(), 400u) << "strings pass whole";
+    EXPECT_EQ(recs[2].VString.size(), 255u) << "short strings";
     EXPECT_EQ(recs[3].VType, TVarRec::vtExtended);
     EXPECT_EQ(recs[4].VType, TVarRec::vtBoolean);
     EXPECT_EQ(recs[5].VInt, 0);
+    EXPECT_EQ(recs[6].VType, TVarRec::vtInteger);
+    EXPECT_EQ(recs[6].VInt, 200);
+    EXPECT_EQ(recs[7].VType, TVarRec::vtInteger);
+    EXPECT_EQ(recs[7].VInt, -2);
+    EXPECT_EQ(recs[8].VType, TVarRec::vtInt64);
+    EXPECT_EQ(recs[8].VInt, 4000000000LL);
     EXPECT_THROW(VariantToVarRecs(Variant(5)), EConvertError);
 }
 }  // namespace
