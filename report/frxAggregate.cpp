@@ -327,7 +327,8 @@ void TfrxAggregateList::AddItem(const std::string& callText, TfrxCustomMemoView*
         bandName = parts.size() > 0 ? parts[0] : std::string();
         flags = parts.size() > 1 ? parts[1] : std::string();
     } else {
-        item->Expression = parts.size() > 0 ? parts[0] : std::string();
+        // As the script hands it to the aggregate: fields in angle brackets.
+        item->Expression = parts.size() > 0 ? frxClass::ScriptFormOf(parts[0]) : std::string();
         bandName = parts.size() > 1 ? parts[1] : std::string();
         flags = parts.size() > 2 ? parts[2] : std::string();
     }

@@ -387,6 +387,11 @@ TfrxDataSet* FindDataSet(TfrxDataSet* current, const std::string& name, TCompone
 void ListEnabledDataSets(TStrings* list);
 // Every data set of the process, in order of creation.
 const std::vector<TfrxDataSet*>& DataSetList();
+// The text the script compiles for an expression: each alias."field" in it
+// (outside string literals, not yet in angle brackets) put in angle
+// brackets, the only form in which the script reads a field. The same text
+// when there is none.
+std::string ScriptFormOf(const std::string& expression);
 }
 
 // ---- views --------------------------------------------------------------------------------
@@ -1386,6 +1391,10 @@ private:
         bool Bracketed = false;   // "<alias."field">", the inner text in the parts below
         bool InnerSplit = false;
         std::string InnerAlias, InnerField;
+        // The text the script compiles: the expression with each field
+        // reference inside it in angle brackets; empty when that is the
+        // expression itself.
+        std::string ScriptText;
         // The script held no item of this name at this version of the
         // scripts' items (0: not looked at).
         const TfsScript* NotLocalIn = nullptr;

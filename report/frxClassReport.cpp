@@ -25,6 +25,8 @@
 #include "SysUtils.h"
 #include "TextUtils.h"
 
+#include <cctype>
+
 namespace frxClass {
 std::function<TfrxCustomEngine*(TfrxReport*)> EngineFactory;
 std::function<TfrxCustomPreviewPages*(TfrxReport*)> PreviewPagesFactory;
@@ -485,16 +487,19 @@ void TfrxReport::ListReportDataSets(TStrings* list, bool noUserDataSets) const
 }
 
 namespace {
-// "alias."field"": the alias before the first ." and the field after it, up
-// to the closing quote or the end. False when the text has no ." at all.
+// "alias."field"" and nothing else: the alias before the first ." and the
+// field between the quotes, the closing quote ending the text. Anything
+// after the field (an operator, a second field) makes the text an
+// expression for the script, never the bare field.
 bool SplitReferenceText(std::string_view text, std::string& alias, std::string& field)
 {
-    size_t p = text.find(".\"");
+    const size_t p = text.find(".\"");
     if (p == std::string_view::npos) return false;
-    alias.assign(text.substr(0, p));
     const size_t start = p + 2;
     const size_t q = text.find('"', start);
-    field.assign(text.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start));
+    if (q == std::string_view::npos || q + 1 != text.size()) return false;
+    alias.assign(text.substr(0, p));
+    field.assign(text.substr(start, q - start));
     return true;
 }
 }  // namespace
@@ -512,6 +517,53 @@ std::unique_ptr<TCustomIniFile> TfrxReport::OpenSettingsStore() const
     if (IniFile.compare(0, 10, "\\Software\\") == 0)
         return std::make_unique<TRegistryIniFile>(IniFile);
     return std::make_unique<TIniFile>(IniFile);
+}
+
+namespace {
+bool IsNameByte(unsigned char c) { return c >= 0x80 || c == '_' || std::isalnum(c); }
+}  // namespace
+
+// An expression that does more than name a field (d0."Fee" - 50,
+// d0."Name" + '同学') computes with its fields, never drops what follows
+// the first one.
+std::string frxClass::ScriptFormOf(const std::string& e)
+{
+    std::string out;
+    bool changed = false;
+    size_t i = 0;
+    while (i < e.size()) {
+        const char c = e[i];
+        if (c == '\'') {
+            const size_t end = e.find('\'', i + 1);
+            const size_t stop = end == std::string::npos ? e.size() : end + 1;
+            out.append(e, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '.' && i + 1 < e.size() && e[i + 1] == '"') {
+            const size_t q = e.find('"', i + 2);
+            if (q == std::string::npos) break;
+            size_t j = i;
+            while (j > 0 && IsNameByte(static_cast<unsigned char>(e[j - 1]))) --j;
+            const bool named = j < i && !std::isdigit(static_cast<unsigned char>(e[j]));
+            const bool inBrackets = j > 0 && e[j - 1] == '<' && q + 1 < e.size() && e[q + 1] == '>';
+            if (named && !inBrackets) {
+                out.insert(out.size() - (i - j), 1, '<');
+                out.append(e, i, q + 1 - i);
+                out += '>';
+                changed = true;
+            } else {
+                out.append(e, i, q + 1 - i);
+            }
+            i = q + 1;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (!changed) return e;
+    if (i < e.size()) out.append(e, i, std::string::npos);
+    return out;
 }
 
 // ---- evaluation -----------------------------------------------------------------------------------
@@ -641,6 +693,10 @@ TfrxReport::TFieldReference& TfrxReport::FieldReferenceOf(const std::string& exp
     if (r.Bracketed)
         r.InnerSplit = SplitReferenceText(std::string_view(expression).substr(1, expression.size() - 2),
                                           r.InnerAlias, r.InnerField);
+    if (!r.Split) {
+        std::string text = frxClass::ScriptFormOf(expression);
+        if (text != expression) r.ScriptText = std::move(text);
+    }
     if (FFieldReferences.size() >= kMaxFieldReferences) return r;
     return FFieldReferences.emplace(expression, std::move(r)).first->second;
 }
@@ -660,8 +716,14 @@ Variant TfrxReport::Calc(const std::string& expression, TfsScript* script)
         GetIsReports() && ReadFieldReference(ref.InnerSplit, ref.InnerAlias, ref.InnerField, v))
         return v;
     std::string err;
-    v = FExpressionCache->Calc(expression, err, script ? script : FScript.get());
+    const std::string& text = ref.ScriptText.empty() ? expression : ref.ScriptText;
+    v = FExpressionCache->Calc(text, err, script ? script : FScript.get());
     if (!err.empty()) {
+        // The operator reads the expression as it was written.
+        if (&text != &expression) {
+            const size_t at = err.find("'" + text + "'");
+            if (at != std::string::npos) err.replace(at + 1, text.size(), expression);
+        }
         if (!CurObject.empty()) err = CurObject + ": " + err;
         FErrors->Add(err);
         throw Exception(err);

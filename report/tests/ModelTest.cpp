@@ -566,14 +566,19 @@ TEST(DataSet, ReportForgetsAFreedDataSet)
     e.Report.SplitFieldReference("Fee", found, field);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(field, "");
-    // The field ends at the first quote after the opening one, or with the text.
-    const std::pair<const char*, const char*> fields[] = {
-        {"D0.\"Fee\">", "Fee"}, {"D0.\"Fee", "Fee"}, {"D0.\"\"", ""}, {"D0.\"", ""}, {"D0.\"A\"B\"", "A"}};
-    for (const auto& [text, expected] : fields) {
+    // Only alias."field" and nothing else is a reference: a text that goes
+    // on after the closing quote, or has none, is an expression.
+    const std::pair<const char*, bool> texts[] = {
+        {"D0.\"\"", true},          {"D0.\"学员姓名\"", true},     {"D0.\"Fee\">", false},
+        {"D0.\"Fee", false},        {"D0.\"", false},             {"D0.\"A\"B\"", false},
+        {"D0.\"Fee\" - 50", false}, {"D0.\"Fee\" * D0.\"Qty\"", false}, {"D0.\"Name\" + '同学'", false}};
+    for (const auto& [text, isReference] : texts) {
         e.Report.SplitFieldReference(text, found, field);
-        EXPECT_EQ(found, ds) << text;
-        EXPECT_EQ(field, expected) << text;
+        EXPECT_EQ(found, isReference ? ds : nullptr) << text;
+        if (!isReference) EXPECT_EQ(field, "") << text;
     }
+    e.Report.SplitFieldReference("D0.\"学员姓名\"", found, field);
+    EXPECT_EQ(field, "学员姓名");
     FreeObject(glue);
     EXPECT_EQ(e.Report.DataSets()->Count(), 0);
     EXPECT_EQ(e.Band->DataSet(), nullptr);
