@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Pos('', S)", "0"}, TextCase{"Pos('A', '粤A')", "3"},
         TextCase{"Ord('中')", "214"}, TextCase{"Ord('A')", "65"}, TextCase{"VarType(Ord('A'))", "17"},
         TextCase{"VarType(Ord('中'))", "17"}, TextCase{"Ord(Copy(S, 2, 1))", "63"},
+        // a Byte in arithmetic does not wrap
+        TextCase{"Ord('中') + 100", "314"}, TextCase{"Chr(Ord('A') + 1)", "B"},
         TextCase{"Chr(65)", "A"}, TextCase{"Chr(321)", "A"}, TextCase{"Chr(214)", "?"},
         TextCase{"'中' > '国'", "True"},
         TextCase{"Format('[%-8s]', ['王五'])", "[王五    ]"}, TextCase{"Format('[%8s]', ['王五'])", "[    王五]"},
