@@ -946,6 +946,9 @@ void TcxDBDataProvider::LinkEditingChanged()
 void TcxDBDataProvider::LinkUpdateData()
 {
     if (IsItemEditPending()) Controller()->UpdateData();
+    // With smart refresh nothing reloads the record after the post: it takes
+    // the values just written now.
+    if (IsSmartRefresh()) RecordChanged(nullptr);
     ClearItemEditPending();
 }
 

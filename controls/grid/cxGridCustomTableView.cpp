@@ -291,10 +291,16 @@ void TcxGridDataController::UpdateData()
 
 int TcxGridDataController::GetItemEditValueSource(int AItemIndex)
 {
-    TcxCustomGridTableView* view = GridView();
-    if (!view || AItemIndex < 0 || AItemIndex >= view->ItemCount()) return 1;
-    return EditValueSourceOf(view->GetItem(AItemIndex)->GetProperties());
+    return cxGridCustomTableView::GetItemEditValueSource(GridView(), AItemIndex);
 }
+
+namespace cxGridCustomTableView {
+int GetItemEditValueSource(TcxCustomGridTableView* AView, int AItemIndex)
+{
+    if (!AView || AItemIndex < 0 || AItemIndex >= AView->ItemCount()) return 1;
+    return EditValueSourceOf(AView->GetItem(AItemIndex)->GetProperties());
+}
+}  // namespace cxGridCustomTableView
 
 // ---- changes ---------------------------------------------------------------------------------------------
 

@@ -1816,4 +1816,7 @@ TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject* ALinkObjec
 // The name a summary object of a view is stored under ("FooterSummaryItem0",
 // "SummaryGroup1_Item2"…), empty for an object the summary does not hold.
 std::string GetSummaryStoredName(TcxCustomGridTableView* AView, TObject* AObject);
+// What the item's editor edits while focused: the value (0), its display
+// text (1) or a lookup key (2); the display text without a view or item.
+int GetItemEditValueSource(TcxCustomGridTableView* AView, int AItemIndex);
 }  // namespace cxGridCustomTableView

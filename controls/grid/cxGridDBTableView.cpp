@@ -152,6 +152,24 @@ bool TcxGridDBDataController::CanSelectRow(int ARow)
     return !view || view->DoCanSelectRecord(ARow);
 }
 
+bool TcxGridDBDataController::FocusItem(int AItemIndex)
+{
+    bool done = TcxDBDataController::FocusItem(AItemIndex);
+    TcxCustomGridTableView* view = GridView();
+    return (view && view->StartItemEditing(AItemIndex)) || done;
+}
+
+void TcxGridDBDataController::UpdateData()
+{
+    TcxDBDataController::UpdateData();
+    if (TcxCustomGridTableView* view = GridView()) view->UpdateData();
+}
+
+int TcxGridDBDataController::GetItemEditValueSource(int AItemIndex)
+{
+    return cxGridCustomTableView::GetItemEditValueSource(GridView(), AItemIndex);
+}
+
 int TcxGridDBDataController::GetDefaultActiveRelationIndex()
 {
     TcxCustomGridTableView* view = GridView();

@@ -61,6 +61,14 @@ public:
     TObject* GetItem(int AIndex) override;
     int GetItemID(TObject* AItem) override;
     bool CanSelectRow(int ARow) override;
+    // A field that wants the focus starts editing its column.
+    bool FocusItem(int AItemIndex) override;
+    // Before the data set posts, the open in-place editor writes its value
+    // into the field.
+    void UpdateData() override;
+    // What the column's editor edits while focused: the value, its display
+    // text (1) or the key fields of a lookup field (2).
+    int GetItemEditValueSource(int AItemIndex) override;
     int GetDefaultActiveRelationIndex() override;
     std::string GetFilterItemDisplayText(TObject* AItem) override;
     TObject* CreateDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override
