@@ -1470,7 +1470,9 @@ void TcxDBDataController::BindField(TcxDBDataField* field)
     TDataSet* ds = DataSet();
     if (!ds) return;
     TField* tf = nullptr;
-    if (!UnbindingFields && !field->FieldName().empty() && field->SubFieldCount() == 0) {
+    // A lookup field keeps its field when bound again (its key sub-fields
+    // stay); a field of several names finds none by that name.
+    if (!UnbindingFields && !field->FieldName().empty()) {
         tf = ds->Fields()->FindField(field->FieldName());
         if (!tf && ds->AggFields()) tf = ds->AggFields()->FindField(field->FieldName());
     }

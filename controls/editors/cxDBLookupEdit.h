@@ -34,7 +34,11 @@ public:
 
     // ---- the lookup protocol ----
     TcxCustomDataController* GetListDataController() override;
-    bool IsLookupField() override { return FLookupField.Get() != nullptr; }
+    // The edited field is a lookup field. Asked of the field itself, not of
+    // the list bound to it: properties shared by the columns of a grid get
+    // their column's field without being changed, and still show the text
+    // the field looks up.
+    bool IsLookupField() override { return GetLookupField() != nullptr; }
     bool KeyIsListText() override;
     int FindByText(int AListIndex, const std::string& AText, bool APartial) override;
     std::string GetDisplayTextByKey(const Variant& AKey) override;

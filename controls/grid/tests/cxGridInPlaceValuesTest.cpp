@@ -309,8 +309,175 @@ TEST_P(GridInPlaceValuesTest, EveryEditorKindKeepsWhatWasPutIn)
     }
 }
 
+TEST_P(GridInPlaceValuesTest, ARecordInsertedThroughTheGridIsPosted)
+{
+    View->OptionsView()->SetNewItemRow(true);
+    GuiTest::ProcessEvents();
+    View->ViewInfo()->Recalculate();
+    struct TInsertion {
+        const char* Name;
+        std::function<void()> Start;
+    };
+    const std::vector<TInsertion> insertions = {
+        {"Insert key",
+         [this] {
+             OpenEditor(2, 0);
+             GuiTest::KeyPress(VK_ESCAPE);
+             GuiTest::KeyPress(VK_INSERT);
+         }},
+        {"new-item row",
+         [this] {
+             View->Site()->SetFocus();
+             TcxGridNewItemRowViewInfo* row = View->ViewInfo()->RowsViewInfo()->NewItemRowViewInfo();
+             ASSERT_NE(row, nullptr);
+             TRect r = row->GetCellViewInfoByItem(View->Columns(0))->Bounds;
+             GuiTest::Click(View->Site(), TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+         }},
+    };
+    int count = RecordCount();
+    for (const TInsertion& insertion : insertions) {
+        SCOPED_TRACE(insertion.Name);
+        insertion.Start();
+        GuiTest::ProcessEvents();
+        std::string name = std::string("新学员 ") + insertion.Name;
+        GuiTest::TypeText(name);
+        ASSERT_TRUE(Controller()->IsEditing()) << "typing opens the editor";
+        GuiTest::KeyPress(VK_RETURN);
+        GuiTest::ProcessEvents();
+        Controller()->FocusRecord(0, true);
+        GuiTest::ProcessEvents();
+        EXPECT_TRUE(Settled());
+        EXPECT_EQ(RecordCount(), ++count);
+        bool found = false;
+        if (IsDataAware())
+            found = Data->Locate("Name", Variant(name), {});
+        else
+            for (int r = 0; r < RecordCount(); ++r) found |= VarToStr(View->DataController()->GetValue(r, 0)) == name;
+        EXPECT_TRUE(found) << name << " was not stored";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, GridInPlaceValuesTest, ::testing::Values(TViewKind::Plain, TViewKind::DataAware),
                          [](const ::testing::TestParamInfo<TViewKind>& I) {
                              return I.param == TViewKind::Plain ? std::string("Plain") : std::string("DataAware");
                          });
+
+namespace {
+
+// Lessons that name their coach by id, with a lookup field giving the
+// coach's name, in a data-aware view with a column on each.
+class GridLookupFieldTest : public GridTestBase {
+protected:
+    void SetUp() override
+    {
+        GridTestBase::SetUp();
+        cxEditorsStartup::StartUp();
+        cxGridTableView::Initialize();
+        cxGridTableController::Initialize();
+        cxGridTablePainters::Initialize();
+        cxGridDBTableView::Initialize();
+        for (const char* n : {"LessonId", "CoachId"}) {
+            auto* f = new TIntegerField(&Lessons);
+            f->SetFieldName(n);
+            f->SetDataSet(&Lessons);
+        }
+        auto* name = new TStringField(&Lessons);
+        name->SetFieldName("CoachName");
+        name->SetFieldKind(fkLookup);
+        name->SetKeyFields("CoachId");
+        name->SetLookupDataSet(&Coaches.Set);
+        name->SetLookupKeyFields("CoachId");
+        name->SetLookupResultField("Name");
+        name->SetDataSet(&Lessons);
+        Lessons.CreateDataSet();
+        Lessons.AppendRecord({1, 11});
+        Lessons.AppendRecord({2, 12});
+        Lessons.AppendRecord({3, 13});
+        Lessons.First();
+        Source.SetDataSet(&Lessons);
+        View = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
+        View->SetName("View");
+        Grid->RootLevel()->Add()->SetGridView(View);
+        for (const char* field : {"LessonId", "CoachName"}) {
+            TcxGridDBColumn* column = View->CreateColumn();
+            column->DataBinding()->SetFieldName(field);
+            column->SetWidth(120);
+        }
+        View->DataController()->SetDataSource(&Source);
+        Grid->SetBounds(0, 0, 300, 200);
+        ShowForm();
+    }
+    void TearDown() override
+    {
+        GridTestBase::TearDown();
+        Source.SetDataSet(nullptr);
+        cxEditorsStartup::ShutDown();
+        cxGridTableView::SetControllerClass({});
+        cxGridTableView::SetPainterClass({});
+    }
+    TcxGridDBTableView* View = nullptr;
+    TCoaches Coaches;
+    TDataSet Lessons;
+    TDataSource Source;
+};
+
+}  // namespace
+
+TEST_F(GridLookupFieldTest, TheColumnShowsTheLookedUpNameAndAChoiceStoresTheKey)
+{
+    TcxGridDBColumn* coach = View->Columns(1);
+    ASSERT_TRUE(coach->GetProperties()->InheritsFrom(TcxLookupComboBoxProperties::StaticClass()))
+        << "a lookup field edits in a lookup combo box";
+    // The names the column paints, row by row.
+    auto shown = [&] {
+        GuiTest::ProcessEvents();
+        View->ViewInfo()->Recalculate();
+        std::vector<std::string> texts;
+        for (int r = 0; r < 3; ++r) {
+            auto* cell = static_cast<TcxGridTableDataCellViewInfo*>(
+                View->ViewInfo()->RecordsViewInfo()->GetRealItem(r)->GetCellViewInfoByItem(coach));
+            auto* edit = cell ? dynamic_cast<TcxCustomTextEditViewInfo*>(cell->EditViewInfo()) : nullptr;
+            texts.push_back(edit ? edit->Text : "<none>");
+        }
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"张建国", "李秀英", "王志强"}));
+
+    // Choose the third coach for the first lesson: the key field takes his id.
+    View->Site()->SetFocus();
+    View->Controller()->FocusRecord(0, true);
+    coach->SetFocused(true);
+    GuiTest::KeyPress(VK_F2);
+    ASSERT_TRUE(View->Controller()->IsEditing());
+    EXPECT_EQ(VarToStr(View->Controller()->EditingController()->Edit()->EditValue()), "11") << "the editor edits the key";
+    Pick(2);
+    GuiTest::KeyPress(VK_RETURN);
+    GuiTest::ProcessEvents();
+    View->Controller()->FocusRecord(2, true);
+    EXPECT_EQ(Lessons.State(), dsBrowse);
+    EXPECT_EQ(VarToStr(Lessons.Lookup("LessonId", Variant(1), "CoachId")), "13");
+    EXPECT_EQ(VarToStr(Lessons.Lookup("LessonId", Variant(1), "CoachName")), "王志强");
+    // The post reloaded the rows: the column still shows every name.
+    EXPECT_EQ(shown(), (std::vector<std::string>{"王志强", "李秀英", "王志强"}));
+}
+
+TEST_F(GridLookupFieldTest, WithSmartRefreshTheRecordTakesTheEditorsValueWhenTheDataSetUpdatesIt)
+{
+    View->DataController()->SetKeyFieldNames("LessonId");
+    View->DataController()->DataModeController()->SetSmartRefresh(true);
+    TcxGridDBColumn* id = View->Columns(0);
+    View->Site()->SetFocus();
+    View->Controller()->FocusRecord(1, true);
+    id->SetFocused(true);
+    GuiTest::KeyPress(VK_F2);
+    ASSERT_TRUE(View->Controller()->IsEditing());
+    GuiTest::KeyPress('A', {ssCtrl});
+    GuiTest::TypeText("42");
+    // What a data-aware save button does before it posts.
+    Lessons.UpdateRecord();
+    EXPECT_EQ(Lessons.FieldByName("LessonId")->AsInteger(), 42);
+    int record = View->DataController()->GetEditingRecordIndex();
+    EXPECT_EQ(VarToStr(View->DataController()->GetValue(record, 0)), "42") << "the edited record shows the value";
+}
+
 
