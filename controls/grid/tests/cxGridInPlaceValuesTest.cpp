@@ -144,10 +144,8 @@ struct TCoaches {
 
 enum class TViewKind { Plain, DataAware };
 
-// A grid with one column per editor kind over eight records, in a plain
-// table view or in a data-aware one over a data set (with an Id key and a
-// lookup field naming the coach).
-class GridInPlaceValuesTest : public GridTestBase, public ::testing::WithParamInterface<TViewKind> {
+// Every editor and the table views started for the length of a test.
+class GridWithEditorsTest : public GridTestBase {
 protected:
     void SetUp() override
     {
@@ -157,6 +155,24 @@ protected:
         cxGridTableController::Initialize();
         cxGridTablePainters::Initialize();
         cxGridDBTableView::Initialize();
+    }
+    // After the form and the data the editors' lists read have gone.
+    void StopEditors()
+    {
+        cxEditorsStartup::ShutDown();
+        // The other suites keep the table view's classes as they find them.
+        cxGridTableView::SetControllerClass({});
+        cxGridTableView::SetPainterClass({});
+    }
+};
+
+// A grid with one column per editor kind over eight records, in a plain
+// table view or in a data-aware one over a data set with an Id key.
+class GridInPlaceValuesTest : public GridWithEditorsTest, public ::testing::WithParamInterface<TViewKind> {
+protected:
+    void SetUp() override
+    {
+        GridWithEditorsTest::SetUp();
         Form->SetBounds(0, 0, 1200, 400);
         if (IsDataAware()) MakeDataSet();
         View = static_cast<TcxGridTableView*>(Grid->CreateView(
@@ -189,9 +205,7 @@ protected:
         GridTestBase::TearDown();
         Source.SetDataSet(nullptr);
         Data.reset();
-        cxEditorsStartup::ShutDown();
-        cxGridTableView::SetControllerClass({});
-        cxGridTableView::SetPainterClass({});
+        StopEditors();
     }
     bool IsDataAware() const { return GetParam() == TViewKind::DataAware; }
     void MakeDataSet()
@@ -366,16 +380,11 @@ namespace {
 
 // Lessons that name their coach by id, with a lookup field giving the
 // coach's name, in a data-aware view with a column on each.
-class GridLookupFieldTest : public GridTestBase {
+class GridLookupFieldTest : public GridWithEditorsTest {
 protected:
     void SetUp() override
     {
-        GridTestBase::SetUp();
-        cxEditorsStartup::StartUp();
-        cxGridTableView::Initialize();
-        cxGridTableController::Initialize();
-        cxGridTablePainters::Initialize();
-        cxGridDBTableView::Initialize();
+        GridWithEditorsTest::SetUp();
         for (const char* n : {"LessonId", "CoachId"}) {
             auto* f = new TIntegerField(&Lessons);
             f->SetFieldName(n);
@@ -411,9 +420,7 @@ protected:
     {
         GridTestBase::TearDown();
         Source.SetDataSet(nullptr);
-        cxEditorsStartup::ShutDown();
-        cxGridTableView::SetControllerClass({});
-        cxGridTableView::SetPainterClass({});
+        StopEditors();
     }
     TcxGridDBTableView* View = nullptr;
     TCoaches Coaches;
