@@ -910,6 +910,9 @@ TfrxReportPage::TfrxReportPage(TComponent* owner)
 
 TfrxReportPage::~TfrxReportPage()
 {
+    // The objects on the page go while the page is whole: a subreport among
+    // them may point back at it (a damaged layout) and unlinks itself.
+    TfrxComponent::Clear();
     if (TfrxSubreport* s = FSubReport.Get()) s->SetSubPage(nullptr);
     FreeOwned(FBackground);
 }
@@ -1086,7 +1089,8 @@ TfrxSubreport::TfrxSubreport(TComponent* owner) : TfrxView(owner)
 
 TfrxSubreport::~TfrxSubreport()
 {
-    if (TfrxReportPage* p = SubPage()) p->SetSubReportLink(nullptr);
+    // Several subreports may name one page; it keeps the last, which stays.
+    if (TfrxReportPage* p = SubPage(); p && p->SubReport() == this) p->SetSubReportLink(nullptr);
 }
 
 TfrxReportPage* TfrxSubreport::SubPage() const { return static_cast<TfrxReportPage*>(FPage.Get()); }

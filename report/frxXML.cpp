@@ -684,8 +684,13 @@ void TfrxXMLReader::ReadTag(std::string& name, std::string& text)
     if (!done && state == 2) RaiseInvalidFileFormat();
     if (!tag.empty() && tag.back() == ' ') tag.pop_back();
     // Bytes that are not UTF-8 in a file marked as UTF-8 are kept as the
-    // GBK reading keeps stray bytes, so the text stays valid UTF-8.
+    // GBK reading keeps stray bytes, so the text stays valid UTF-8. Its
+    // text is what the system's 8-bit text holds: a character GBK lacks
+    // reads as the file saved again would have it, so two names apart only
+    // in such characters are one name from the start, not after a save.
     if (!FUtf8 || !IsValidUtf8(tag)) tag = GbkToText(tag);
+    else if (std::any_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        tag = GbkToText(TextToGbk(tag));
     size_t sp = tag.find(' ');
     if (sp == std::string::npos) {
         name = tag;

@@ -764,6 +764,29 @@ TEST(Band, ChildAndSubreportLinksClearWhenTheTargetGoes)
     EXPECT_FALSE(page2->IsSubReport());
 }
 
+// A damaged layout: subreports on a page name that very page. The page
+// keeps the last; freeing another leaves that link, and freeing the report
+// touches nothing already freed (the sanitizers see to that).
+TEST(Band, SubreportsPointingAtTheirOwnPageFreeCleanly)
+{
+    for (bool freeOneFirst : {false, true}) {
+        SCOPED_TRACE(freeOneFirst);
+        auto report = std::make_unique<TfrxReport>(nullptr);
+        auto* page = new TfrxReportPage(report.get());
+        auto* band = new TfrxReportSummary(page);
+        auto* first = new TfrxSubreport(band);
+        auto* last = new TfrxSubreport(band);
+        first->SetSubPage(page);
+        last->SetSubPage(page);
+        ASSERT_EQ(page->SubReport(), last);
+        if (freeOneFirst) {
+            FreeObject(first);
+            EXPECT_EQ(page->SubReport(), last);
+        }
+        report.reset();
+    }
+}
+
 // ---- styles --------------------------------------------------------------------------------------
 
 TEST(Styles, NamesAndFiles)
@@ -812,6 +835,39 @@ TEST(Styles, NamesAndFiles)
     EXPECT_EQ(sheet2.Find("a"), sheet2.Items(0));
     TStringStream broken("<?xml?><style Name=\"x\"><item");
     EXPECT_THROW(back.LoadFromStream(&broken), EfrxInvalidFileFormat);
+}
+
+// A style file written as UTF-8 whose names hold characters GBK lacks (so
+// two names may differ in them alone): it reads as the system's 8-bit text
+// holds it, and then saves the same bytes however often it is loaded and
+// saved again.
+TEST(Styles, AUtf8FileSavesTheSameEveryTime)
+{
+    auto host = std::make_shared<TRecordingHost>();
+    THostScope scope(host);
+    const std::string file = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<style Name=\"\">\r\n"
+                             "  <item Name=\"正\xEB\x96\x98\" Color=\"255\"/>\r\n"
+                             "  <item Name=\"正\xEB\x96\x87\" Color=\"65280\"/>\r\n"
+                             "  <item Name=\"抬头\" Color=\"0\"/>\r\n</style>\r\n";
+    auto save = [](TfrxStyles& styles) {
+        TStringStream out;
+        styles.SaveToStream(&out);
+        return out.DataString();
+    };
+    TfrxStyles first(nullptr);
+    TStringStream in(file);
+    first.LoadFromStream(&in);
+    ASSERT_EQ(first.Count(), 3);
+    EXPECT_EQ(first.Items(0)->Name(), "正?");
+    EXPECT_EQ(first.Items(1)->Name(), "");   // the same name again
+    EXPECT_EQ(first.Items(2)->Name(), "抬头");
+    std::string saved = save(first);
+    for (int round = 0; round < 2; ++round) {
+        TfrxStyles again(nullptr);
+        TStringStream back(saved);
+        again.LoadFromStream(&back);
+        EXPECT_EQ(save(again), saved) << "round " << round;
+    }
 }
 
 TEST(Styles, ReportStylesReachTextObjects)
