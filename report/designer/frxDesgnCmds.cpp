@@ -400,10 +400,13 @@ void TfrxDesignerForm::ObjectInserted(TObject*)
     SelectedObjects()->Clear();
     SelectedObjects()->Add(c);
     if (auto* sub = DynamicCast<TfrxSubreport>(c)) {
-        NewPageCmdExecute(this);
+        // The object, its page and the link between them are one step:
+        // the snapshot is taken once the subreport names its page.
+        AddReportPage();
         auto* last = DynamicCast<TfrxReportPage>(Report()->PageAt(Report()->PagesCount() - 1));
         sub->SetSubPage(last);
         ReloadPages(Report()->PagesCount() - 1);
+        SetModified(true);
     } else {
         SetModified(true);
         if (EditAfterInsert && !DynamicCast<TfrxDialogComponent>(c) && !DynamicCast<TfrxDialogControl>(c))
@@ -469,9 +472,9 @@ void TfrxDesignerForm::InsertBandClick(TObject* sender)
 
 // ---- pages and reports ----------------------------------------------------------------------------
 
-void TfrxDesignerForm::NewPageCmdExecute(TObject*)
+TfrxReportPage* TfrxDesignerForm::AddReportPage()
 {
-    if (!IsAllowed(drDontCreatePage)) return;
+    if (!IsAllowed(drDontCreatePage)) return nullptr;
     Lock();
     TClass cls = Report()->DotMatrixReport ? TfrxDMPPage::StaticClass() : TfrxReportPage::StaticClass();
     auto* page = static_cast<TfrxReportPage*>(cls->Create(Report()));
@@ -479,7 +482,12 @@ void TfrxDesignerForm::NewPageCmdExecute(TObject*)
     page->MakeUniqueName();
     page->SetDefaults();
     ReloadPages(Report()->PagesCount() - 1);
-    SetModified(true);
+    return page;
+}
+
+void TfrxDesignerForm::NewPageCmdExecute(TObject*)
+{
+    if (AddReportPage()) SetModified(true);
 }
 
 void TfrxDesignerForm::NewDialogCmdExecute(TObject*)

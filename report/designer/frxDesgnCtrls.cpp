@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 void DefineRuler(std::vector<TPropInfo>& p)
@@ -468,6 +469,18 @@ void TfrxUndoBuffer::Restore(TfrxReport* report, TMemoryStream* stream)
 }
 
 void TfrxUndoBuffer::AddUndo(TfrxReport* report) { FUndo.push_back(Snapshot(report)); }
+bool TfrxUndoBuffer::AddChange(TfrxReport* report)
+{
+    std::unique_ptr<TMemoryStream> m = Snapshot(report);
+    if (!FUndo.empty()) {
+        TMemoryStream* last = FUndo.back().get();
+        if (last->Size() == m->Size() && std::memcmp(last->Memory(), m->Memory(), size_t(m->Size())) == 0)
+            return false;
+    }
+    FUndo.push_back(std::move(m));
+    return true;
+}
+
 void TfrxUndoBuffer::AddRedo(TfrxReport* report) { FRedo.push_back(Snapshot(report)); }
 
 void TfrxUndoBuffer::GetUndo(TfrxReport* report)

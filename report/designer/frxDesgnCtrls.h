@@ -200,6 +200,11 @@ public:
     TfrxUndoBuffer& operator=(const TfrxUndoBuffer&) = delete;
 
     void AddUndo(TfrxReport* report);
+    // The snapshot after a change, unless the report is just as the last
+    // snapshot holds it (a change applied twice, a command that changed
+    // nothing): an undo step always brings back another layout. True when
+    // it was stored.
+    bool AddChange(TfrxReport* report);
     void AddRedo(TfrxReport* report);
     // Loads the state before the last change (the next-to-last snapshot)
     // and drops the last snapshot; nothing with fewer than two snapshots.

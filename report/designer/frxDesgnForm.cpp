@@ -1306,7 +1306,7 @@ void TfrxDesignerForm::SetModified(bool value)
     // has no pending change of its code (closing after a save asked again).
     if (!value) FCodeWindow->Model()->Modified = false;
     if (UndoBuffer) {
-        UndoBuffer->AddUndo(Report());
+        UndoBuffer->AddChange(Report());
         UndoBuffer->ClearRedo();
     }
     SaveCmd->SetEnabled(value && IsAllowed(drDontSaveReport));

@@ -211,6 +211,9 @@ public:
     void NewItemCmdExecute(TObject* sender);
     void NewReportCmdExecute(TObject* sender);
     void NewPageCmdExecute(TObject* sender);
+    // A new report page (a dot-matrix one in a dot-matrix report), shown;
+    // null when the restrictions forbid it. No undo step of its own.
+    TfrxReportPage* AddReportPage();
     void NewDialogCmdExecute(TObject* sender);
     void DeletePageCmdExecute(TObject* sender);
     void OpenCmdExecute(TObject* sender);

@@ -104,6 +104,80 @@ TEST_F(Commands, TagsSetTheirPropertiesOnTheObjectsThatHaveThem)
     EXPECT_EQ(memo->Font()->Size(), 14);
 }
 
+// Each command that changes the report is one undo step: it stores one
+// snapshot, of the layout it leaves, and one undo brings back the layout
+// before it. The boxes that take typing are driven by the keys, Enter
+// included.
+TEST_F(Commands, EachChangeIsOneUndoStep)
+{
+    TfrxDesignerForm* f = Open();
+    f->EditAfterInsert = false;
+    f->Show();
+    auto typeInto = [&](TComboBox* box, const char* text) {
+        box->SetFocus();
+        box->SelectAll();
+        GuiTest::TypeText(text);
+        GuiTest::KeyPress(VK_RETURN);
+        GuiTest::ProcessEvents();
+    };
+    auto insert = [&](TClass cls) {
+        f->Workspace->SetInsertion(cls, 0, 80, 16);
+        TfrxInsertion i = f->Workspace->Insertion();
+        i.Left = 20;
+        i.Top = 100;
+        i.Width = 80;
+        i.Height = 16;
+        const_cast<TfrxInsertion&>(f->Workspace->Insertion()) = i;
+        f->ObjectInserted(f->Workspace);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"font size typed", [&] { typeInto(f->FontSizeCB, "14"); }},
+        {"font size not in the list", [&] { typeInto(f->FontSizeCB, "13"); }},
+        {"font name typed", [&] { typeInto(f->FontNameCB, "Tahoma"); }},
+        {"frame width typed", [&] { typeInto(f->FrameWidthCB, "2"); }},
+        {"bold", [&] { f->BoldB->SetDown(true); f->ToolButtonClick(f->BoldB); }},
+        {"fill colour", [&] { f->ColorSelected(26, clRed); }},
+        {"line style", [&] { f->FrameStyleSelected(1); }},
+        {"rotation", [&] { f->ToolButtonClick(f->RotationPopup->Items()->Items(2)); }},
+        {"align rights", [&] { Select({Find("Memo1"), Find("Memo2")}); f->AlignClick(f->AlignRightsB); }},
+        {"bring to front", [&] { Select({Find("ReportTitle1")}); f->BringToFrontCmd->Execute(); }},
+        {"cut", [&] { Select({Find("Memo2")}); f->CutCmd->Execute(); }},
+        {"paste", [&] { f->PasteCmd->Execute(); }},
+        {"band", [&] { static_cast<TMenuItem*>(f->FindComponent("MasterDataMI"))->Click(); }},
+        {"text object", [&] { insert(TfrxMemoView::StaticClass()); }},
+        {"subreport with its page", [&] { insert(TfrxSubreport::StaticClass()); }},
+        {"new page", [&] { f->NewPageCmd->Execute(); }},
+        {"new dialog", [&] { f->NewDialogCmd->Execute(); }},
+        {"delete page", [&] { f->SetPage(Report->PageAt(Report->PagesCount() - 1)); f->DeletePageCmd->Execute(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (f->Page() != Report->PageAt(0)) f->SetPage(Report->PageAt(0));
+        if (TfrxComponent* m = Find("Memo1")) Select({m});
+        const std::string before = Layout(*Report);
+        const int undo = f->UndoBuffer->UndoCount();
+        c.run();
+        const std::string after = Layout(*Report);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(f->UndoBuffer->UndoCount(), undo + 1);
+        // Its snapshot is the layout as it left it: a change after it is
+        // undone back to that layout, and one more undo goes to the layout
+        // before the command.
+        Report->ReportOptions()->Author += "+";
+        f->ObjectModified(nullptr);
+        f->UndoCmd->Execute();
+        EXPECT_EQ(Layout(*Report), after);
+        f->UndoCmd->Execute();
+        EXPECT_EQ(Layout(*Report), before);
+        f->RedoCmd->Execute();
+        EXPECT_EQ(Layout(*Report), after);
+    }
+}
+
 TEST_F(Commands, SnapToGridKeepsSizesAboveNothing)
 {
     TfrxDesignerForm* f = Open();
