@@ -21,7 +21,7 @@ namespace {
 // PEMTAL_STARTUP_PROBE=1 makes the program report and end once the login
 // dialog shows, PEMTAL_STARTUP_PROBE=main once the main window is up with
 // its students listed and painted: the start-up benchmarks measure the time
-// to those points.
+// to those points, and the test of the installed program sees it log in.
 void InstallStartupProbe()
 {
     const char* v = std::getenv("PEMTAL_STARTUP_PROBE");
@@ -40,7 +40,10 @@ void InstallStartupProbe()
             f->PaintTo(shot.Canvas(), 0, 0);
             std::fputs("login dialog shown\n", stdout);
         } else {
-            auto* f = dynamic_cast<TmainFrm*>(Application->MainForm());
+            // The main window may be up before it becomes the main form:
+            // the first start asks for the school's name over it.
+            TmainFrm* f = nullptr;
+            for (int i = 0; !f && i < Screen->FormCount(); ++i) f = dynamic_cast<TmainFrm*>(Screen->Forms(i));
             if (!f || !f->Visible()) return;
             f->Repaint();
             std::fprintf(stdout, "main window shown with %d students\n", f->StudentList()->DataSet()->RecordCount());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -58,11 +59,47 @@ TTables TablesOf(sqlite3* db)
     return tables;
 }
 
-// The school's tables and columns, as the program's own schema script
-// creates them; read once.
-const TTables& SchoolTables()
+// A column of the school's schema as its script creates it.
+struct TColumnDef {
+    std::string Name, Type, Default;
+    bool NotNull = false, Key = false;
+};
+
+// A table of the school's schema: its statement, its indexes and columns.
+struct TTableDef {
+    std::string Name, Sql;
+    std::vector<std::string> Indexes;
+    std::vector<TColumnDef> Columns;
+};
+
+std::string Text(sqlite3_stmt* st, int col)
 {
-    static const TTables tables = [] {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// The rows of a query, every column as text.
+std::vector<std::vector<std::string>> Rows(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw Exception(sqlite3_errmsg(db));
+    std::vector<std::vector<std::string>> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(st); ++i) row.push_back(Text(st, i));
+    }
+    const std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (!err.empty()) throw Exception(err);
+    return rows;
+}
+
+// The school's tables, as the program's own schema script creates them,
+// keyed by their folded names; read once.
+const std::map<std::string, TTableDef>& SchoolSchema()
+{
+    static const std::map<std::string, TTableDef> tables = [] {
         TSqliteHandle mem;
         OpenDb(mem, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         char* err = nullptr;
@@ -71,23 +108,101 @@ const TTables& SchoolTables()
             sqlite3_free(err);
             throw Exception(msg);
         }
-        return TablesOf(mem.Db);
+        std::map<std::string, TTableDef> out;
+        for (const auto& t : Rows(mem.Db, "select name, sql from sqlite_master where type='table' and "
+                                          "name not like 'sqlite\\_%' escape '\\'")) {
+            TTableDef& def = out[Folded(t[0].c_str())];
+            def.Name = t[0];
+            def.Sql = t[1];
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(mem.Db, "select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)", -1,
+                                   &st, nullptr) != SQLITE_OK)
+                throw Exception(sqlite3_errmsg(mem.Db));
+            sqlite3_bind_text(st, 1, t[0].c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                def.Columns.push_back({Text(st, 0), Text(st, 1), Text(st, 3), sqlite3_column_int(st, 2) != 0,
+                                       sqlite3_column_int(st, 4) != 0});
+            sqlite3_finalize(st);
+        }
+        for (const auto& i : Rows(mem.Db, "select tbl_name, sql from sqlite_master where type='index' and sql is not null"))
+            out[Folded(i[0].c_str())].Indexes.push_back(i[1]);
+        return out;
     }();
     return tables;
 }
 
-// What the database lacks of the school's schema ("" when nothing): the
-// first missing table, or a table and the first column it lacks.
-std::string MissingOfSchool(sqlite3* db)
+// The tables every database of this system has held since its first
+// version. A file without one of them is another program's database or a
+// damaged one, and nothing is added to it; tables the schema gained later
+// are made in an older school's database.
+const char* const FirstTables[] = {"company",  "operator", "options",  "keyvalue", "employees", "cars",
+                                   "recitems", "examitems", "students", "receipts", "exams",     "classes",
+                                   "graduates", "dropouts", "report",   "syscols",  "backup"};
+
+// What an older school's database lacks of the schema: the tables and
+// columns to add.
+struct TMissing {
+    std::vector<const TTableDef*> Tables;
+    std::vector<std::pair<const TTableDef*, const TColumnDef*>> Columns;
+    bool Empty() const { return Tables.empty() && Columns.empty(); }
+};
+
+// Compares a database with the school's schema. What cannot be added (a
+// table of the first version, a table's key) makes it another program's
+// database: the first such lack is told, as "" is when there is none.
+TMissing MissingOfSchool(sqlite3* db, std::string& refusal)
 {
     const TTables have = TablesOf(db);
-    for (const auto& [table, columns] : SchoolTables()) {
+    TMissing missing;
+    refusal.clear();
+    for (const char* first : FirstTables)
+        if (!have.count(first)) {
+            refusal = std::string("缺少数据表 ") + first;
+            return missing;
+        }
+    for (const auto& [table, def] : SchoolSchema()) {
         const auto t = have.find(table);
-        if (t == have.end()) return "缺少数据表 " + table;
-        for (const std::string& c : columns)
-            if (!t->second.count(c)) return "数据表 " + table + " 缺少字段 " + c;
+        if (t == have.end()) {
+            missing.Tables.push_back(&def);
+            continue;
+        }
+        for (const TColumnDef& c : def.Columns) {
+            if (t->second.count(Folded(c.Name.c_str()))) continue;
+            if (c.Key) {
+                refusal = "数据表 " + table + " 缺少字段 " + Folded(c.Name.c_str());
+                return missing;
+            }
+            missing.Columns.emplace_back(&def, &c);
+        }
     }
-    return "";
+    return missing;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + StringReplace(name, "\"", "\"\"", {rfReplaceAll}) + "\""; }
+
+// Adds what the database lacks, in one transaction: all of it or nothing.
+// A column the schema keeps from Null without a default takes Null in the
+// rows already there, so it is added without that rule.
+void AddMissing(sqlite3* db, const TMissing& missing)
+{
+    std::string sql = "begin immediate;\n";
+    for (const TTableDef* t : missing.Tables) {
+        sql += t->Sql + ";\n";
+        for (const std::string& i : t->Indexes) sql += i + ";\n";
+    }
+    for (const auto& [t, c] : missing.Columns) {
+        sql += "alter table " + Quoted(t->Name) + " add column " + Quoted(c->Name) + " " + c->Type;
+        if (!c->Default.empty()) sql += (c->NotNull ? " not null default " : " default ") + c->Default;
+        sql += ";\n";
+    }
+    sql += "commit;";
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        throw Exception(msg);
+    }
 }
 
 // Refuses a file that is no intact database.
@@ -103,7 +218,10 @@ void CheckIntact(sqlite3* db)
     if (answer != "ok") throw Exception(answer);
 }
 
-void CheckTables(const std::string& file, bool intact)
+// Opens a database file for reading and looks at it: one that is empty,
+// no database, damaged (when `intact` is asked) or another program's is
+// refused, naming the file; otherwise what it lacks of the schema.
+TMissing CheckTables(const std::string& file, bool intact)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -118,13 +236,30 @@ void CheckTables(const std::string& file, bool intact)
     } catch (const Exception& e) {
         throw Exception("数据库文件 " + file + " 已损坏或不是数据库文件:" + e.Message());
     }
-    std::string missing;
+    std::string refusal;
+    TMissing missing;
     try {
-        missing = MissingOfSchool(db.Db);
+        missing = MissingOfSchool(db.Db, refusal);
     } catch (const Exception& e) {
         throw Exception("数据库文件 " + file + " 已损坏或不是数据库文件:" + e.Message());
     }
-    if (!missing.empty()) throw Exception("数据库文件 " + file + " 不是本系统的数据库(" + missing + ").");
+    if (!refusal.empty()) throw Exception("数据库文件 " + file + " 不是本系统的数据库(" + refusal + ").");
+    return missing;
+}
+
+// Adds what an opened database lacks of the schema; `file` names it in the
+// failure.
+void BringUpToDate(sqlite3* db, const std::string& file)
+{
+    std::string refusal;
+    const TMissing missing = MissingOfSchool(db, refusal);
+    if (!refusal.empty()) throw Exception("数据库文件 " + file + " 不是本系统的数据库(" + refusal + ").");
+    if (missing.Empty()) return;
+    try {
+        AddMissing(db, missing);
+    } catch (const Exception& e) {
+        throw Exception("数据库文件 " + file + " 缺少本版本的数据表或字段,补充时失败:" + e.Message());
+    }
 }
 
 // Copies one open database into another through the online backup.
@@ -199,10 +334,34 @@ void CheckSchoolTables(const std::string& file) { CheckTables(file, false); }
 
 void CheckSchoolDatabase(const std::string& file) { CheckTables(file, true); }
 
+void UpdateSchoolDatabase(const std::string& file)
+{
+    if (CheckTables(file, false).Empty()) return;
+    TSqliteHandle db;
+    try {
+        OpenDb(db, file, SQLITE_OPEN_READWRITE);
+    } catch (const Exception& e) {
+        throw Exception("数据库文件 " + file + " 缺少本版本的数据表或字段,补充时失败:" + e.Message());
+    }
+    sqlite3_busy_timeout(db.Db, WaitSeconds * 1000);
+    BringUpToDate(db.Db, file);
+}
+
 void CopyInto(const std::string& from, const std::string& to)
 {
     TSqliteHandle src, dst;
     OpenDb(src, from, SQLITE_OPEN_READONLY);
+    std::string refusal;
+    if (!MissingOfSchool(src.Db, refusal).Empty() || !refusal.empty()) {
+        // A backup made before the schema gained a table or a column is
+        // brought up to date on its way in, in memory: the backup file stays
+        // as it was, and the school's file is replaced by the whole result.
+        TSqliteHandle mem;
+        OpenDb(mem, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        CopyDatabase(src.Db, mem.Db);
+        BringUpToDate(mem.Db, from);
+        std::swap(src.Db, mem.Db);
+    }
     OpenDb(dst, to, SQLITE_OPEN_READWRITE);
     CopyDatabase(src.Db, dst.Db);
 }

@@ -17,13 +17,23 @@ extern const char* const SchoolSchemaScript;
 // renamed at the end). A failure names its cause: the disk full, no
 // permission, the folder missing.
 void SqliteCopy(const std::string& from, const std::string& to);
-// Refuses a file that is empty or lacks a table or a column of the school's
-// schema. Cheap enough for every start-up.
+// Refuses a file that is empty, no database or another program's: one
+// lacking a table the school's database has held since its first version,
+// or a table's key. A school's database made by an older version of the
+// program, lacking tables or columns the schema gained since, passes.
+// Cheap enough for every start-up.
 void CheckSchoolTables(const std::string& file);
-// Refuses a file that is no intact database holding the school's schema.
+// The same, and refuses a damaged file.
 void CheckSchoolDatabase(const std::string& file);
+// Refuses a file as CheckSchoolTables does, then adds to an older school's
+// database the tables and columns the schema gained since, in one
+// transaction; nothing is replaced or dropped. A file that needs nothing
+// is only read.
+void UpdateSchoolDatabase(const std::string& file);
 // Replaces the database in the file `to` with the one in `from`, in one
-// transaction of the target: a failure half-way leaves it as it was.
+// transaction of the target: a failure half-way leaves it as it was. A
+// backup made before the schema gained a table or a column arrives with
+// them added; the file `from` is only read.
 void CopyInto(const std::string& from, const std::string& to);
 
 }  // namespace BackupFiles

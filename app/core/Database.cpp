@@ -75,15 +75,17 @@ bool TDatabase::Connect(const std::string& connStr)
     try {
         FConnection->Close();
         FConnection->SetConnectionString(connStr);
-        FConnection->Open();
-        // A file the engine opens may still be empty or another program's:
-        // the first read would fail and end the program. It is refused here,
-        // and the connection dialog follows.
+        // A file the engine would open may be empty, damaged or another
+        // program's: the first read would fail and end the program. It is
+        // refused here, untouched, and the connection dialog follows. A
+        // school's database made by an older version gains the tables and
+        // columns this version reads, its rows kept.
         if (qzAdo::IsJetProvider(connStr)) {
             const std::string file = StringReplace(qzAdo::ConnStrValue(connStr, "Data Source"), "\\", "/",
                                                    {rfReplaceAll});
-            BackupFiles::CheckSchoolTables(file);
+            if (FileExists(file)) BackupFiles::UpdateSchoolDatabase(file);
         }
+        FConnection->Open();
     } catch (const EAbort&) {
         FConnection->Close();
         throw;

@@ -1,5 +1,6 @@
 #include "qzProj.h"
 
+#include "BackupFiles.h"
 #include "HostServices.h"
 #include "Http.h"
 #include "Registry.h"
@@ -8,6 +9,11 @@
 #include "Objs.h"
 #include "Variants.h"
 #include "qzLib.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 TCompany* GCompany = nullptr;
 TKeyValue2* GKeyValue2 = nullptr;
@@ -35,6 +41,102 @@ std::string ProgramFolder()
 void SetProgramFolder(const std::string& folder)
 {
     GProgramFolderOverride = ExcludeTrailingPathDelimiter(folder);
+}
+
+namespace {
+
+// The data folder of an installed program, seen from the folder of the
+// program file (the build sets it from the install folders it was
+// configured with).
+#ifndef QZ_DATA_FROM_BIN
+#define QZ_DATA_FROM_BIN "../share/pemtal"
+#endif
+
+std::string InstalledDataFolder()
+{
+    return std::filesystem::path(ProgramFolder() + PathDelim + QZ_DATA_FROM_BIN).lexically_normal().string();
+}
+
+// The base name of the built-in database: the project name, or without one
+// the program's own name.
+std::string DatabaseBaseName()
+{
+    return ProjectName.empty() ? ChangeFileExt(ExtractFileName(ApplicationExeName()), "") : ProjectName;
+}
+
+// Copies `from` to `to` unless `to` exists: written whole under a scratch
+// name, then linked into place, which fails rather than replace a file that
+// appeared meanwhile (another start of the program, say). Raises with the
+// engine's or the system's cause.
+void CopyNew(const std::string& from, const std::string& to, bool database)
+{
+    const std::string scratch = to + ".new";
+    if (database) {
+        BackupFiles::SqliteCopy(from, scratch);
+    } else if (!CopyFile(from, scratch, false)) {
+        throw Exception("不能写入 " + scratch);
+    }
+    if (link(scratch.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        // A folder that takes no hard links: the plain rename, as nothing
+        // is there.
+        if (err != EEXIST && !std::filesystem::exists(std::filesystem::symlink_status(to)))
+            std::rename(scratch.c_str(), to.c_str());
+    }
+    std::remove(scratch.c_str());
+}
+
+void MakeFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw Exception("不能创建文件夹 " + folder + ":" + ec.message());
+}
+
+}  // namespace
+
+bool Installed() { return DirectoryExists(InstalledDataFolder()); }
+
+std::string DataFolder() { return Installed() ? InstalledDataFolder() : ProgramFolder(); }
+
+std::string ConfigFolder() { return Installed() ? ExcludeTrailingPathDelimiter(UserConfigDir()) : ProgramFolder(); }
+
+std::string DefaultDatabaseFile()
+{
+    if (Installed()) return ExcludeTrailingPathDelimiter(UserDataDir()) + PathDelim + DatabaseBaseName() + ".mdb";
+    if (ProjectName.empty()) return ChangeFileExt(ApplicationExeName(), ".mdb");
+    return ProgramFolder() + PathDelim + ProjectName + ".mdb";
+}
+
+std::string TemplateDatabaseFile() { return DataFolder() + PathDelim + DatabaseBaseName() + ".template.mdb"; }
+
+void MakeConfiguration()
+{
+    if (!Installed()) return;
+    const std::string folder = ConfigFolder();
+    const std::string file = TConfiger::IniFileName();
+    const std::string shipped = DataFolder() + PathDelim + "cfg.ini";
+    try {
+        MakeFolder(folder);
+        if (!FileExists(file) && FileExists(shipped)) CopyNew(shipped, file, false);
+    } catch (const Exception& e) {
+        throw Exception("不能创建配置文件 " + file + ":" + e.Message());
+    }
+}
+
+void MakeDefaultDatabase()
+{
+    const std::string file = DefaultDatabaseFile();
+    if (std::filesystem::exists(std::filesystem::symlink_status(file))) return;
+    const std::string tpl = TemplateDatabaseFile();
+    if (!FileExists(tpl))
+        throw Exception("不能创建数据库文件 " + file + ":找不到空白数据库模板 " + tpl + ".");
+    try {
+        MakeFolder(ExtractFileDir(file));
+        CopyNew(tpl, file, true);
+    } catch (const Exception& e) {
+        throw Exception("不能创建数据库文件 " + file + ":" + e.Message());
+    }
 }
 
 void Initialize()
@@ -111,7 +213,7 @@ TConfiger::~TConfiger() = default;
 
 std::string TConfiger::IniFileName()
 {
-    return qzProj::ProgramFolder() + PathDelim + "cfg.ini";
+    return qzProj::ConfigFolder() + PathDelim + "cfg.ini";
 }
 
 void TConfiger::OpenIni()
@@ -148,14 +250,9 @@ std::string TConfiger::JetConnStr() const
 
 std::string TConfiger::DefaultConnStr()
 {
-    std::string file;
-    if (qzProj::ProjectName.empty())
-        file = ChangeFileExt(ApplicationExeName(), ".mdb");
-    else
-        file = qzProj::ProgramFolder() + PathDelim + qzProj::ProjectName + ".mdb";
     return Format("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;"
                   "Jet OLEDB:Database Password=tidewarp;Persist Security Info=True",
-                  {ConnValue(file)});
+                  {ConnValue(qzProj::DefaultDatabaseFile())});
 }
 
 void TConfiger::Save()

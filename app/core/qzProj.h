@@ -28,6 +28,32 @@ std::string ProgramFolder();
 // Points ProgramFolder elsewhere (tests); an empty text restores the real one.
 void SetProgramFolder(const std::string& folder);
 
+// Where the program's files lie. Run from its build folder, all of them lie
+// beside the program. An installed program (in <prefix>/bin, with its data
+// folder <prefix>/share/pemtal) reads the files it ships from its data
+// folder and keeps the user's own in the user's folders: cfg.ini in
+// $XDG_CONFIG_HOME/pemtal, the database in $XDG_DATA_HOME/pemtal. The
+// layout decides, never whether a folder happens to be writable.
+bool Installed();
+// The files the program ships: the template database, the example
+// workbooks, the help pages, the read-me files, the splash picture.
+std::string DataFolder();
+// The folder of cfg.ini.
+std::string ConfigFolder();
+// The built-in database file (the default connection) and the template
+// it is made from.
+std::string DefaultDatabaseFile();
+std::string TemplateDatabaseFile();
+// An installed program's first start: the user's folders are made and
+// cfg.ini is copied from the data folder, so that a new user connects to
+// the built-in database. Settings already there are kept. Raises
+// Exception naming the file when it cannot be written.
+void MakeConfiguration();
+// Makes the built-in database file from the template when there is none.
+// An existing file is never replaced, whatever it holds. Raises Exception
+// naming the file when the template is missing or the copy fails.
+void MakeDefaultDatabase();
+
 // Applies the start-up settings (date formats, lenient Null conversion) and
 // makes GCompany, GKeyValue2, GPickListSet and GOperator, in this order.
 // Runs after Database::Initialize.
@@ -95,7 +121,9 @@ public:
     // The connection strings of the two stored kinds, from the current values.
     std::string SqlServerConnStr() const;
     std::string JetConnStr() const;
-    // The built-in database beside the program.
+    // True when the settings choose the built-in database.
+    bool UsesDefaultDatabase() const { return providerIdx == kindJet && defaultCon; }
+    // The built-in database (qzProj::DefaultDatabaseFile).
     static std::string DefaultConnStr();
     static std::string IniFileName();
 

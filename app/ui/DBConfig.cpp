@@ -6,6 +6,7 @@
 #include "Jpeg.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
+#include "qzLib.h"
 #include "qzProj.h"
 
 QZ_CLASS_IMPL(TSplashFrm, TForm)
@@ -27,7 +28,7 @@ TSplashFrm::TSplashFrm(TComponent* owner) : TForm(owner)
     SetColor(TColor(0x6B3A1E));
     Image1 = UiKit::Make<TImage>(this, this, 0, 0, 386, 200);
     Image1->SetAlign(alTop);
-    const std::string pic = qzProj::ProgramFolder() + PathDelim + "splash.jpg";
+    const std::string pic = qzProj::DataFolder() + PathDelim + "splash.jpg";
     if (FileExists(pic)) {
         try {
             Image1->Picture()->LoadFromFile(pic);
@@ -208,12 +209,39 @@ void TDBConfigFrm::KeyDown(WORD& key, TShiftState shift)
 
 namespace DBConfig {
 
+namespace {
+
+// One attempt with the settings: the built-in database is made from the
+// template first when there is none yet (the first start, or a user who
+// removed it); a failure to make it is told as a failure to connect.
+bool Connect(TConfiger& settings)
+{
+    if (settings.UsesDefaultDatabase()) {
+        try {
+            qzProj::MakeDefaultDatabase();
+        } catch (const Exception& e) {
+            qzLib::ShowInfo(Format("连接时失败,提示如下:\r\n%s", {e.Message()}));
+            return false;
+        }
+    }
+    return GDatabase->Connect(settings.GetConnStr());
+}
+
+}  // namespace
+
 bool ConnectDatabase()
 {
+    // An installed program's first start gives the user the settings of a
+    // new installation; without them the dialog asks.
+    try {
+        qzProj::MakeConfiguration();
+    } catch (const Exception& e) {
+        qzLib::ShowInfo(e.Message());
+    }
     auto configer = std::make_unique<TConfiger>();
     std::unique_ptr<TDBConfigFrm> f;
     for (;;) {
-        if (GDatabase->Connect(f ? f->GetConnStr() : configer->GetConnStr())) break;
+        if (Connect(f ? *f->Configer() : *configer)) break;
         if (!f) f = std::make_unique<TDBConfigFrm>(nullptr, std::move(configer));
         if (f->ShowModal() != mrOk) break;
         if (Application) Application->ProcessMessages();

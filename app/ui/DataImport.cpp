@@ -48,7 +48,7 @@ void ShutDown()
     XlsReader::Uninstall();
 }
 
-std::string ExamplePath(const std::string& fileName) { return qzProj::ProgramFolder() + "/" + fileName; }
+std::string ExamplePath(const std::string& fileName) { return qzProj::DataFolder() + "/" + fileName; }
 
 }  // namespace DataImport
 

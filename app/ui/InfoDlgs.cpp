@@ -146,7 +146,7 @@ TTipsFrm::TTipsFrm(TComponent* owner) : TaFrm(owner), FTips(std::make_unique<TSt
     btnClose1->SetModalResult(mrOk);
     btnClose1->SetCancel(true);
     btnHelp1->OnClick = [this](TObject*) { ShowHelp(""); };
-    const std::string file = qzProj::ProgramFolder() + PathDelim + "tips.txt";
+    const std::string file = qzProj::DataFolder() + PathDelim + "tips.txt";
     if (FileExists(file)) {
         try {
             FTips->LoadFromFile(file);
@@ -222,7 +222,7 @@ namespace qzProjUi {
 namespace {
 void OpenFile(const std::string& name)
 {
-    ShellExecute("open", qzProj::ProgramFolder() + PathDelim + name, "", "", SW_SHOW);
+    ShellExecute("open", qzProj::DataFolder() + PathDelim + name, "", "", SW_SHOW);
 }
 std::string FromEnv(const char* name, const char* def)
 {

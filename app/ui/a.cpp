@@ -56,7 +56,7 @@ void TaFrm::ShowHelp(const std::string& topic)
     // The help pages are HTML files in the help folder beside the program,
     // one per topic; the desktop's browser shows them.
     const std::string t = topic.empty() ? HelpTopic(Name()) : topic;
-    ShellExecute("open", Format("%s/help/%s.htm", {qzProj::ProgramFolder(), t}), "", "", SW_SHOW);
+    ShellExecute("open", Format("%s/help/%s.htm", {qzProj::DataFolder(), t}), "", "", SW_SHOW);
 }
 
 void TaFrm::DoShow()

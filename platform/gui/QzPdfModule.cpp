@@ -3,6 +3,8 @@
 // so that the document library stays out of every program's start.
 #include "QzGuiPrivate.h"
 
+#include "TextUtils.h"
+
 #include <QFile>
 
 #include <dlfcn.h>
@@ -17,7 +19,8 @@ bool qzgui::MendPdfTextMaps(const QString& fileName, const std::string& title)
     // Loaded once and kept: a module that cannot be loaded leaves every
     // document as written.
     static const Mend mend = []() -> Mend {
-        void* module = dlopen(QZ_PDF_MODULE, RTLD_NOW | RTLD_LOCAL);
+        const std::string installed = ApplicationDir() + QZ_PDF_MODULE_INSTALLED;
+        void* module = dlopen(FileExists(installed) ? installed.c_str() : QZ_PDF_MODULE, RTLD_NOW | RTLD_LOCAL);
         return module ? reinterpret_cast<Mend>(dlsym(module, "QzMendPdfTextMaps")) : nullptr;
     }();
     if (!mend) return false;

@@ -1096,19 +1096,28 @@ std::string ParamStr(int index)
     return args[size_t(index)];
 }
 
-std::string UserConfigDir()
+namespace {
+// A folder of the freedesktop base directories: the variable when it holds
+// an absolute path (relative values are to be ignored), otherwise the
+// default under the home folder; then the program's own subfolder.
+std::string UserXdgDir(std::string_view variable, const char* homeDefault)
 {
-    std::string base = GetEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.empty() || base[0] != '/') {   // relative values are to be ignored
+    std::string base = GetEnvironmentVariable(variable);
+    if (base.empty() || base[0] != '/') {
         std::string home = GetEnvironmentVariable("HOME");
         if (home.empty()) {
             if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir ? pw->pw_dir : "";
         }
         if (home.empty()) home = GetTempDir();
-        base = IncludeTrailingPathDelimiter(home) + ".config";
+        base = IncludeTrailingPathDelimiter(home) + homeDefault;
     }
     return IncludeTrailingPathDelimiter(base) + "pemtal/";
 }
+}  // namespace
+
+std::string UserConfigDir() { return UserXdgDir("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserDataDir() { return UserXdgDir("XDG_DATA_HOME", ".local/share"); }
 
 std::string GetTempDir()
 {

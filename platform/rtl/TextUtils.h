@@ -201,4 +201,6 @@ std::string ParamStr(int index);
 // ~/.config, plus the program's own subfolder), with the trailing delimiter.
 // Not created here.
 std::string UserConfigDir();
+// The same for the user's data (XDG_DATA_HOME or ~/.local/share).
+std::string UserDataDir();
 std::string GetTempDir();           // with the trailing delimiter

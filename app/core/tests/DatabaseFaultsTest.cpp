@@ -34,12 +34,12 @@ TEST_F(DatabaseFaultsTest, AFileThatIsNotTheSchoolsDatabaseFailsToConnectAndSays
              RawExec(f, "drop table Company");
          },
          "不是本系统的数据库(缺少数据表 company)"},
-        {"cut.mdb",
+        {"nokey.mdb",
          [this](const std::string& f) {
              RawExec(f, ReadFileBytes(SchemaFile()));
-             RawExec(f, "drop table students; create table students (Id int, Name varchar(30))");
+             RawExec(f, "drop table students; create table students (Name varchar(30), Sex varchar(6))");
          },
-         "不是本系统的数据库(数据表 students 缺少字段"},
+         "不是本系统的数据库(数据表 students 缺少字段 id)"},
         {"other.mdb", [](const std::string& f) { RawExec(f, "create table notes (t text)"); },
          "不是本系统的数据库(缺少数据表"},
         {"random.mdb", [](const std::string& f) { WriteFileBytes(f, std::string(8192, 'r')); },
@@ -48,8 +48,11 @@ TEST_F(DatabaseFaultsTest, AFileThatIsNotTheSchoolsDatabaseFailsToConnectAndSays
     for (const Case& c : cases) {
         const std::string file = Dir.File(c.Name);
         c.Make(file);
+        const std::string before = ReadFileBytes(file);
         Rec.Host->Calls.clear();
         EXPECT_FALSE(GDatabase->Connect(JetString(file))) << c.Name;
+        // Refused untouched: nothing is added to another program's file.
+        EXPECT_EQ(ReadFileBytes(file), before) << c.Name;
         EXPECT_FALSE(GDatabase->GetConnected()) << c.Name;
         const auto msgs = Rec.Messages();
         ASSERT_EQ(msgs.size(), 1u) << c.Name;
@@ -61,6 +64,51 @@ TEST_F(DatabaseFaultsTest, AFileThatIsNotTheSchoolsDatabaseFailsToConnectAndSays
     Rec.Host->Calls.clear();
     EXPECT_TRUE(GDatabase->Connect(ConnStr()));
     EXPECT_TRUE(Rec.Messages().empty());
+}
+
+// The school's database as an older version of the program left it: a
+// column the schema has since gained is missing.
+TEST_F(DatabaseFaultsTest, AnOlderSchoolDatabaseGainsWhatTheSchemaAddedAndKeepsItsRows)
+{
+    GDatabase->SetConnected(false);
+    Exec("insert into students (Id, Name, Idcode) values (1, '张三', '110'), (2, '李四', '220');"
+         "insert into receipts (Id, StudentId, Recfund, dlNote) values (5, 1, 300, '学费');"
+         // SQLite 3.40 drops a column in place; the rows stay.
+         "alter table students drop column Appsinfo;"
+         "alter table receipts drop column dlNote;");
+    ASSERT_EQ(Column("select name from pragma_table_info('students') where name='Appsinfo'").size(), 0u);
+    Rec.Host->Calls.clear();
+    ASSERT_TRUE(GDatabase->Connect(ConnStr()));
+    EXPECT_TRUE(Rec.Messages().empty());
+    EXPECT_EQ(Column("select Name || '/' || Idcode || '/' || coalesce(Appsinfo, '-') from students order by Id"),
+              (std::vector<std::string>{"张三/110/-", "李四/220/-"}));
+    EXPECT_EQ(Value("select StudentId || '/' || coalesce(dlNote, '-') from receipts"), "1/-");
+    // The program reads and writes the new columns at once.
+    GDatabase->ExecSQL("update students set Appsinfo=:A where Id=2", {Database::MakeParam("A", "科目一")});
+    EXPECT_EQ(Value("select Appsinfo from students where Id=2"), "科目一");
+    // Brought up to date, the file is only read at the next start.
+    GDatabase->SetConnected(false);
+    const std::string before = ReadFileBytes(File);
+    ASSERT_TRUE(GDatabase->Connect(ConnStr()));
+    GDatabase->SetConnected(false);
+    EXPECT_EQ(ReadFileBytes(File), before);
+}
+
+TEST_F(DatabaseFaultsTest, AnOlderDatabaseOnAFullDiskIsRefusedAsItIs)
+{
+    GDatabase->SetConnected(false);
+    Exec("alter table students drop column Appsinfo");
+    const std::string before = ReadFileBytes(File);
+    // The disk is full: the columns cannot be added, and the failure says
+    // so, naming the file.
+    Rec.Host->Calls.clear();
+    bool connected = true;
+    WithFileSizeLimit(100, [&] { connected = GDatabase->Connect(ConnStr()); });
+    EXPECT_FALSE(connected);
+    const auto msgs = Rec.Messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_NE(msgs[0].find("数据库文件 " + File + " 缺少本版本的数据表或字段,补充时失败"), std::string::npos) << msgs[0];
+    EXPECT_EQ(ReadFileBytes(File), before);
 }
 
 TEST_F(DatabaseFaultsTest, AFileThatCanOnlyBeReadIsToldAtStartAndASaveSaysSoInChinese)

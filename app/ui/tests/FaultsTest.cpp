@@ -56,10 +56,10 @@ TEST_F(FaultsTest, ARestoreTakesOnlyAWholeBackupOfTheSchool)
              RawExec(f, "drop table exams");
          },
          false},
-        {"twocolumns.bak",
+        {"nokey.bak",
          [&](const std::string& f) {
              RawExec(f, schema);
-             RawExec(f, "drop table students; create table students (Id int, Name varchar(30))");
+             RawExec(f, "drop table students; create table students (Name varchar(30), Sex varchar(6))");
          },
          false},
         {"empty-sqlite.bak", [](const std::string& f) { RawExec(f, "pragma user_version=7"); }, false},
@@ -86,6 +86,27 @@ TEST_F(FaultsTest, ARestoreTakesOnlyAWholeBackupOfTheSchool)
         EXPECT_EQ(Value("select count(*) from students"), c.Taken ? "1" : "2") << c.Name;
         Exec("delete from students where Id=2");
     }
+}
+
+// A backup an older version made, before the schema gained a column: it is
+// taken and arrives up to date; the backup file itself stays as it was.
+TEST_F(FaultsTest, ARestoreOfAnOlderBackupAddsWhatTheSchemaGainedSince)
+{
+    Exec("insert into students (Id, Name, Appsinfo) values (1, '张三', '科目一')");
+    const std::string backup = Dir.File("old.bak");
+    TFrmBackup::BackupTo(backup);
+    RawExec(backup, "alter table students drop column Appsinfo; alter table exams drop column dlNote");
+    const std::string backupBytes = ReadFileBytes(backup);
+    Exec("insert into students (Id, Name) values (2, '李四')");   // after the backup was made
+    TFrmBackup::RestoreFrom(backup);
+    EXPECT_TRUE(GDatabase->GetConnected());
+    EXPECT_EQ(Column("select Name || '/' || coalesce(Appsinfo, '-') from students order by Id"),
+              (std::vector<std::string>{"张三/-"}));
+    EXPECT_EQ(Value("select count(*) from pragma_table_info('exams') where name='dlNote'"), "1");
+    EXPECT_EQ(ReadFileBytes(backup), backupBytes);
+    // The program works on at once.
+    GDatabase->ExecSQL("update students set Appsinfo='科目二' where Id=1");
+    EXPECT_EQ(Value("select Appsinfo from students"), "科目二");
 }
 
 TEST_F(FaultsTest, ABackupToAFullDiskSaysSo)

@@ -27,7 +27,7 @@ namespace {
 // The memos over and under the table.
 const char* const kTitleMemos[] = {"SchoolName", "Title", "Period", "Printed", "PageNo"};
 
-std::string BuiltInDatabase() { return std::string(QZ_BINARY_DIR) + "/app/pemtal.mdb"; }
+std::string BuiltInDatabase() { return std::string(QZ_BINARY_DIR) + "/app/pemtal.template.mdb"; }
 
 class FirstLayoutsTest : public UiDbTest {
 protected:

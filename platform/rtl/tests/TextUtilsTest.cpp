@@ -578,6 +578,13 @@ TEST(Environment, ProgramAndUserFolders)
     if (saved.empty()) unsetenv("XDG_CONFIG_HOME");
     else setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 
+    saved = GetEnvironmentVariable("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/tmp/database", 1);
+    EXPECT_EQ(UserDataDir(), "/tmp/database/pemtal/");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(UserDataDir(), IncludeTrailingPathDelimiter(GetEnvironmentVariable("HOME")) + ".local/share/pemtal/");
+    if (!saved.empty()) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+
     EXPECT_EQ(GetEnvironmentVariable("QZ_SURELY_UNSET_VARIABLE"), "");
     EXPECT_EQ(GetTempDir().back(), '/');
 }
