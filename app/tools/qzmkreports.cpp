@@ -16,6 +16,7 @@
 #include "frxGraphicData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ struct TLayout {
 };
 
 const double kRow = 20;
+// Room between a cell's lines and its text, so that neither touches.
+const double kGapX = 5;
+const double kGapY = 2;
+// Room between the line of the date printed and the table's top line.
+const double kClear = 8;
 const std::string kDate = "yyyy-mm-dd";
 const std::string kMoney = "#,##0.00";
 const std::string kTick = "√,";
@@ -65,6 +71,8 @@ TfrxMemoView* Memo(TfrxComponent* parent, const std::string& name, double left, 
     m->Font()->SetName("宋体");
     m->Font()->SetSize(9);
     m->VAlign = frxClass::vaCenter;
+    m->GapX = kGapX;
+    m->GapY = kGapY;
     return m;
 }
 
@@ -93,25 +101,39 @@ template <class B> B* Band(TfrxReportPage* page, const std::string& name, double
     return b;
 }
 
-// The memos above and below the table, which end where the table ends.
-const char* const kTitleMemos[] = {"SchoolName", "Title", "Period", "Printed", "PageNo"};
+// The memos of one column: its caption, its cell and (summed) its sum, with
+// the column's width as designed.
+struct TPlaced {
+    std::vector<std::string> Names;
+    double Left = 0, Width = 0;
+};
 
-// The script that adds a header, a cell and (summed) a footer memo for each
-// item field of d0, copied from the hidden templates, from X on; the memos
-// named in after (with their offsets) then follow the last item column, and
-// the title's and footer's memos end with the table (afterWidth past the
-// last item column), on the page.
-std::string ItemScript(double start, double width, bool summed,
-                       const std::vector<std::pair<std::string, double>>& after, double afterWidth,
-                       double pageWidth, bool period)
+// The script of a layout with item columns, one per item field of d0 (the
+// school's own exam or fee items), made when the report runs: each column
+// keeps its share of the designed widths, stretched or narrowed so that the
+// table fills the printable width however many items there are. The
+// header, cell and (summed) sum of an item column are copies of hidden
+// templates; the columns before the items keep their places, those after
+// follow the last item.
+std::string ItemScript(const std::vector<TPlaced>& before, double itemWidth, bool summed,
+                       const std::vector<TPlaced>& after, double pageWidth)
 {
+    double fixed = 0;
+    for (const auto* columns : {&before, &after})
+        for (const TPlaced& c : *columns) fixed += c.Width;
     std::string s =
         "var\r\n"
         "  Names: TStringList;\r\n"
         "  Data: TfrxDataSet;\r\n"
-        "  I: Integer;\r\n"
-        "  X: Extended;\r\n"
+        "  I, N: Integer;\r\n"
+        "  X, K: Extended;\r\n"
         "  Name: String;\r\n"
+        "\r\n"
+        "procedure Place(M: TfrxMemoView; L, W: Extended);\r\n"
+        "begin\r\n"
+        "  M.Left := L * K;\r\n"
+        "  M.Width := W * K;\r\n"
+        "end;\r\n"
         "\r\n"
         "procedure AddCell(Template: TfrxMemoView; Band: TfrxBand; Left: Extended; Text: String);\r\n"
         "var\r\n"
@@ -120,7 +142,7 @@ std::string ItemScript(double start, double width, bool summed,
         "  M := TfrxMemoView.Create(Band);\r\n"
         "  M.Assign(Template);\r\n"
         "  M.Name := '';\r\n"
-        "  M.Left := Left;\r\n"
+        "  Place(M, Left, " + FloatToStr(itemWidth) + ");\r\n"
         "  M.Visible := True;\r\n"
         "  M.Text := Text;\r\n"
         "end;\r\n"
@@ -129,27 +151,55 @@ std::string ItemScript(double start, double width, bool summed,
         "  Data := Report.GetDataset('d0');\r\n"
         "  Names := TStringList.Create;\r\n"
         "  Data.GetFieldList(Names);\r\n"
-        "  X := " + FloatToStr(start) + ";\r\n"
+        "  N := 0;\r\n"
         "  for I := 0 to Names.Count - 1 do\r\n"
-        "  begin\r\n"
-        "    Name := Names[I];\r\n"
-        "    if Copy(Name, 1, 4) = 'Item' then\r\n"
-        "    begin\r\n"
-        "      AddCell(ItemHeader, PageHeader1, X, Data.DisplayLabel[Name]);\r\n"
-        "      AddCell(ItemCell, MasterData1, X, '[d0.\"' + Name + '\"]');\r\n";
-    if (summed)
-        s += "      AddCell(ItemSum, Footer1, X, '[SUM(<d0.\"' + Name + '\">, MasterData1)]');\r\n";
-    s += "      X := X + " + FloatToStr(width) + ";\r\n"
+        "    if Copy(Names[I], 1, 4) = 'Item' then N := N + 1;\r\n"
+        "  K := " + FloatToStr(pageWidth) + " / (" + FloatToStr(fixed) + " + N * " + FloatToStr(itemWidth) + ");\r\n";
+    double x = 0;
+    for (const TPlaced& c : before) {
+        for (const std::string& name : c.Names)
+            s += "  Place(" + name + ", " + FloatToStr(c.Left) + ", " + FloatToStr(c.Width) + ");\r\n";
+        x = c.Left + c.Width;
+    }
+    s += "  X := " + FloatToStr(x) + ";\r\n"
+         "  for I := 0 to Names.Count - 1 do\r\n"
+         "  begin\r\n"
+         "    Name := Names[I];\r\n"
+         "    if Copy(Name, 1, 4) = 'Item' then\r\n"
+         "    begin\r\n"
+         "      AddCell(ItemHeader, PageHeader1, X, Data.DisplayLabel[Name]);\r\n"
+         "      AddCell(ItemCell, MasterData1, X, '[d0.\"' + Name + '\"]');\r\n";
+    if (summed) s += "      AddCell(ItemSum, Footer1, X, '[SUM(<d0.\"' + Name + '\">, MasterData1)]');\r\n";
+    s += "      X := X + " + FloatToStr(itemWidth) + ";\r\n"
          "    end;\r\n"
          "  end;\r\n"
          "  Names.Free;\r\n";
-    for (const auto& [name, offset] : after) s += "  " + name + ".Left := X + " + FloatToStr(offset) + ";\r\n";
-    s += "  X := X + " + FloatToStr(afterWidth) + ";\r\n"
-         "  if X > " + FloatToStr(pageWidth) + " then X := " + FloatToStr(pageWidth) + ";\r\n";
-    for (const char* name : kTitleMemos)
-        if (period || std::string(name) != "Period") s += "  " + std::string(name) + ".Width := X;\r\n";
+    double offset = 0;
+    for (const TPlaced& c : after) {
+        for (const std::string& name : c.Names)
+            s += "  Place(" + name + ", X + " + FloatToStr(offset) + ", " + FloatToStr(c.Width) + ");\r\n";
+        offset += c.Width;
+    }
     s += "end.\r\n";
     return s;
+}
+
+// The designed widths stretched to fill the printable width, in whole
+// pixels; what rounding leaves goes to the widest column.
+std::vector<double> Filled(const std::vector<const TColumn*>& columns, double room)
+{
+    double total = 0;
+    for (const TColumn* c : columns) total += c->Width;
+    std::vector<double> widths;
+    double used = 0;
+    size_t widest = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        widths.push_back(std::floor(columns[i]->Width * room / total));
+        used += widths.back();
+        if (columns[i]->Width > columns[widest]->Width) widest = i;
+    }
+    if (!widths.empty()) widths[widest] += room - used;
+    return widths;
 }
 
 std::string Build(const TLayout& l)
@@ -172,32 +222,34 @@ std::string Build(const TLayout& l)
     page->SetName("Page1");
     page->SetDefaults();
     if (l.Landscape) page->SetOrientation(frxEnums::poLandscape);
-    const double pageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
-    // The title and the page numbers stand over the table, so the date
-    // printed on the right ends where the table does (the item columns'
-    // script widens them with the table).
-    double tableWidth = 0;
-    for (const auto* columns : {&l.Columns, &l.After})
-        for (const TColumn& c : *columns) tableWidth += c.Width;
-    const double width = std::min(pageWidth, tableWidth);
+    // The table fills the printable width (whole pixels, so that the lines
+    // of neighbouring cells fall on one another), and the lines over and
+    // under it span it.
+    const double width = std::floor((page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm);
 
+    // The school, the title, the period (when the window searches by one)
+    // and who printed it when, each on a line of its own, the last clear of
+    // the table under it.
     double top = 0;
-    const double titleHeight = l.Period.empty() ? 68 : 88;
-    auto* title = Band<TfrxReportTitle>(page, "ReportTitle1", top, titleHeight);
+    auto* title = Band<TfrxReportTitle>(page, "ReportTitle1", top, 0);
     TfrxMemoView* school = Memo(title, "SchoolName", 0, 0, width, 32, "[u.\"u_Company\"]");
     school->Font()->SetSize(15);
     school->Font()->SetStyle(TfrxFont::Bold);
     school->HAlign = frxClass::haCenter;
-    TfrxMemoView* caption = Memo(title, "Title", 0, 34, width, 24, l.Title);
+    TfrxMemoView* caption = Memo(title, "Title", 0, 34, width, 26, l.Title);
     caption->Font()->SetSize(12);
     caption->HAlign = frxClass::haCenter;
+    double line = 62;
     if (!l.Period.empty()) {
-        TfrxMemoView* period = Memo(title, "Period", 0, 60, width, 18, l.Period);
+        TfrxMemoView* period = Memo(title, "Period", 0, line, width, 20, l.Period);
         period->HAlign = frxClass::haCenter;
         Formatted(period, kDate);
+        line += 22;
     }
-    Memo(title, "Printed", 0, titleHeight - 18, width, 18, "制表: [u.\"u_Operator\"]    打印日期: [Date]")
-        ->HAlign = frxClass::haRight;
+    Memo(title, "Printed", 0, line, width, 20, "制表: [u.\"u_Operator\"]    打印日期: [Date]")->HAlign =
+        frxClass::haRight;
+    const double titleHeight = line + 20 + kClear;
+    title->SetHeight(titleHeight);
     top += titleHeight + 4;
 
     auto* header = Band<TfrxPageHeader>(page, "PageHeader1", top, kRow);
@@ -218,51 +270,68 @@ std::string Build(const TLayout& l)
         footer = Band<TfrxFooter>(page, "Footer1", top, kRow);
         top += kRow + 4;
     }
-    auto* pageFooter = Band<TfrxPageFooter>(page, "PageFooter1", top, kRow);
-    Memo(pageFooter, "PageNo", 0, 2, width, 18, "第 [Page#] 页 / 共 [TotalPages#] 页")->HAlign = frxClass::haCenter;
+    auto* pageFooter = Band<TfrxPageFooter>(page, "PageFooter1", top, 24);
+    Memo(pageFooter, "PageNo", 0, 4, width, 20, "第 [Page#] 页 / 共 [TotalPages#] 页")->HAlign = frxClass::haCenter;
+
+    // A layout without item columns gets its widths here; one with them as
+    // designed, which its script stretches when it knows the items.
+    std::vector<const TColumn*> all;
+    for (const auto* columns : {&l.Columns, &l.After})
+        for (const TColumn& c : *columns) all.push_back(&c);
+    std::vector<double> widths;
+    if (l.Items.Width > 0)
+        for (const TColumn* c : all) widths.push_back(c->Width);
+    else
+        widths = Filled(all, width);
 
     int n = 0;
     double x = 0;
-    auto place = [&](const TColumn& c, double left) {
+    auto place = [&](const TColumn& c, double left, double w) {
         ++n;
-        TfrxMemoView* h = Memo(header, Format("Header%d", {n}), left, 0, c.Width, kRow, c.Caption);
+        TPlaced placed{{}, left, w};
+        TfrxMemoView* h = Memo(header, Format("Header%d", {n}), left, 0, w, kRow, c.Caption);
         Boxed(h);
         h->HAlign = frxClass::haCenter;
         h->Font()->SetStyle(TfrxFont::Bold);
         h->Color = TColor(0xE0E0E0);
-        TfrxMemoView* cell = Memo(data, Format("Cell%d", {n}), left, 0, c.Width, kRow, c.Text);
+        placed.Names.push_back(h->Name());
+        TfrxMemoView* cell = Memo(data, Format("Cell%d", {n}), left, 0, w, kRow, c.Text);
         Boxed(cell);
         cell->HAlign = c.Align;
         cell->WordWrap = false;
         Formatted(cell, c.Format);
+        placed.Names.push_back(cell->Name());
         if (footer && !c.Sum.empty()) {
-            TfrxMemoView* s = Memo(footer, Format("Sum%d", {n}), left, 0, c.Width, kRow, c.Sum);
+            TfrxMemoView* s = Memo(footer, Format("Sum%d", {n}), left, 0, w, kRow, c.Sum);
             Boxed(s);
             s->HAlign = c.Align;
             Formatted(s, c.Format);
+            placed.Names.push_back(s->Name());
         }
+        return placed;
     };
+    std::vector<TPlaced> before;
     for (const auto& c : l.Columns) {
-        place(c, x);
-        x += c.Width;
+        before.push_back(place(c, x, widths[size_t(n)]));
+        x += before.back().Width;
     }
     if (footer) {
         // "合计" under the first column.
-        TfrxMemoView* total = Memo(footer, "Total", 0, 0, l.Columns.front().Width, kRow, "合计");
+        TfrxMemoView* total = Memo(footer, "Total", 0, 0, before.front().Width, kRow, "合计");
         Boxed(total);
         total->HAlign = frxClass::haCenter;
         total->Font()->SetStyle(TfrxFont::Bold);
+        before.front().Names.push_back("Total");
     }
     if (l.Items.Width > 0) {
         // Hidden templates of the item columns; the script copies them.
-        TColumn item{"", "", l.Items.Width, frxClass::haCenter, l.Items.Summed ? "0" : "", l.Items.Format};
-        TfrxMemoView* h = Memo(header, "ItemHeader", x, 0, item.Width, kRow, "");
+        TfrxMemoView* h = Memo(header, "ItemHeader", x, 0, l.Items.Width, kRow, "");
         Boxed(h);
         h->HAlign = frxClass::haCenter;
         h->Font()->SetStyle(TfrxFont::Bold);
         h->Color = TColor(0xE0E0E0);
         h->SetVisible(false);
-        TfrxMemoView* cell = Memo(data, "ItemCell", x, 0, item.Width, kRow, "");
+        TfrxMemoView* cell = Memo(data, "ItemCell", x, 0, l.Items.Width, kRow, "");
         Boxed(cell);
         cell->HAlign = frxClass::haCenter;
         cell->WordWrap = false;
@@ -270,28 +339,20 @@ std::string Build(const TLayout& l)
         Formatted(cell, l.Items.Format);
         cell->SetVisible(false);
         if (footer) {
-            TfrxMemoView* s = Memo(footer, "ItemSum", x, 0, item.Width, kRow, "");
+            TfrxMemoView* s = Memo(footer, "ItemSum", x, 0, l.Items.Width, kRow, "");
             Boxed(s);
             s->HAlign = frxClass::haCenter;
             Formatted(s, l.Items.Format);
             s->SetVisible(false);
         }
     }
-    // The columns after the items move along with them when they are made.
-    std::vector<std::pair<std::string, double>> after;
-    const double itemsStart = x;
+    std::vector<TPlaced> after;
     for (const auto& c : l.After) {
-        place(c, x);
-        for (const char* kind : {"Header", "Cell", "Sum"})
-            if (report.FindObject(Format("%s%d", {kind, n}))) after.emplace_back(Format("%s%d", {kind, n}), x - itemsStart);
-        x += c.Width;
+        after.push_back(place(c, x, widths[size_t(n)]));
+        x += after.back().Width;
     }
-    if (l.Items.Width > 0) {
-        double afterWidth = 0;
-        for (const TColumn& c : l.After) afterWidth += c.Width;
-        report.ScriptText()->SetText(
-            ItemScript(itemsStart, l.Items.Width, l.Items.Summed, after, afterWidth, pageWidth, !l.Period.empty()));
-    }
+    if (l.Items.Width > 0)
+        report.ScriptText()->SetText(ItemScript(before, l.Items.Width, l.Items.Summed, after, width));
     TMemoryStream stream;
     report.SaveToStream(&stream, true, false);
     report.Clear();

@@ -11,6 +11,7 @@
 #include "Objs.h"
 #include "SysUtils.h"
 #include "frxClass.h"
+#include "frxDrawText.h"
 #include "frxExportPDF.h"
 #include "frxPreviewPages.h"
 #include "Graphics.h"
@@ -38,6 +39,20 @@ protected:
         GDatabase->SetConnected(false);
         ASSERT_TRUE(std::filesystem::exists(BuiltInDatabase())) << BuiltInDatabase();
         std::filesystem::copy_file(BuiltInDatabase(), File, std::filesystem::copy_options::overwrite_existing);
+        RawExec(File, School());
+        ASSERT_TRUE(GDatabase->Connect(ConnStr()));
+        GCompany->Load();
+        Exec("insert or replace into operator (LoginId, Rights) values ('sa', '')");
+        GOperator->Load("sa");
+    }
+    void TearDown() override
+    {
+        GOperator->Reset();
+        UiDbTest::TearDown();
+    }
+    // The school's records: 60 students, 20 of them graduated and 5 dropped out.
+    virtual std::string School()
+    {
         std::string sql =
             "insert into Company (Id, CompanyName) values (1, '恒岳驾驶员培训学校');"
             "insert into examitems (Id, Name) values (3, '科目一'), (7, '科目二');"
@@ -72,16 +87,7 @@ protected:
         // A refund, so that the receipt list and the fee statistics net it out.
         sql += "insert into receipts (Id, StudentId, Recdate, RecItemId, RecSign, Recfund) values "
                "(500, 1, '2008-03-20', 2, -1, 1000);";
-        RawExec(File, sql);
-        ASSERT_TRUE(GDatabase->Connect(ConnStr()));
-        GCompany->Load();
-        Exec("insert or replace into operator (LoginId, Rights) values ('sa', '')");
-        GOperator->Load("sa");
-    }
-    void TearDown() override
-    {
-        GOperator->Reset();
-        UiDbTest::TearDown();
+        return sql;
     }
 
     struct TPrinted {
@@ -160,6 +166,38 @@ void ExpectHas(const std::string& text, const std::vector<std::string>& parts, c
         EXPECT_NE(squeezed.find(Squeezed(p)), std::string::npos) << what << ": " << p << "\n" << text;
 }
 
+// What the six windows hand the report centre: each window's rows (the
+// receipts from the first of a date on, when one is given) and its criteria.
+struct TWindowsData {
+    explicit TWindowsData(TDateTime receiptsFrom = 0)
+    {
+        dropouts.Query();
+        graduates.Query();
+        if (receiptsFrom > 0) receipts.Where()->Recdate1Fld->SetAsDateTime(receiptsFrom);
+        receipts.Query();
+        exams.Query();
+        examTotal.Refresh();
+        fareTotal.Refresh();
+    }
+    std::vector<TDataSet*> Of(int group)
+    {
+        switch (group) {
+        case 1001: return {dropouts.DataSet(), dropouts.Where()->DataSet()};
+        case 1002: return {graduates.DataSet(), graduates.Where()->DataSet()};
+        case 1003: return {receipts.DataSet(), receipts.Where()->DataSet()};
+        case 1004: return {exams.DataSet(), exams.Where()->DataSet()};
+        case 1005: return {examTotal.DataSet(), examTotal.Where()->DataSet()};
+        default: return {fareTotal.DataSet(), fareTotal.Where()->DataSet()};
+        }
+    }
+    TDropoutSet dropouts;
+    TGraduateSet graduates;
+    TReceiptSet receipts;
+    TExamSet exams;
+    TExamTotal examTotal;
+    TFareTotal fareTotal;
+};
+
 TEST_F(FirstLayoutsTest, TheBuiltInDatabaseHoldsOneTitledLayoutPerGroup)
 {
     EXPECT_EQ(Column("select GrpId || ' ' || Title from report order by GrpId"),
@@ -170,19 +208,7 @@ TEST_F(FirstLayoutsTest, TheBuiltInDatabaseHoldsOneTitledLayoutPerGroup)
 
 TEST_F(FirstLayoutsTest, EveryGroupPrints)
 {
-    TDropoutSet dropouts;
-    dropouts.Query();
-    TGraduateSet graduates;
-    graduates.Query();
-    TReceiptSet receipts;
-    receipts.Where()->Recdate1Fld->SetAsDateTime(EncodeDate(2008, 3, 1));
-    receipts.Query();
-    TExamSet exams;
-    exams.Query();
-    TExamTotal examTotal;
-    examTotal.Refresh();
-    TFareTotal fareTotal;
-    fareTotal.Refresh();
+    TWindowsData w(EncodeDate(2008, 3, 1));
 
     struct Case {
         int Group;
@@ -191,17 +217,17 @@ TEST_F(FirstLayoutsTest, EveryGroupPrints)
         int Pages;
     };
     const std::vector<Case> cases{
-        {1001, {dropouts.DataSet(), dropouts.Where()->DataSet()},
+        {1001, w.Of(1001),
          {"退学学员记录表", "学员姓名", "退学原因", "吴六学员", "工作调动", "合计", "7,500.00"}, 1},
-        {1002, {graduates.DataSet(), graduates.Where()->DataSet()},
+        {1002, w.Of(1002),
          {"毕业学员名册", "档案编号", "赵一学员", "DA-20", "2008-06-01", "13900000001"}, 1},
-        {1003, {receipts.DataSet(), receipts.Where()->DataSet()},
+        {1003, w.Of(1003),
          {"收费明细表", "收费日期: 2008-03-01 至", "钱一学员", "培训费", "退款", "-1,000.00", "合计", "191,000.00"}, 3},
-        {1004, {exams.DataSet(), exams.Where()->DataSet()},
+        {1004, w.Of(1004),
          {"考试明细表", "科目一", "孙一学员", "2008-04-10", "通过"}, 2},
-        {1005, {examTotal.DataSet(), examTotal.Where()->DataSet()},
+        {1005, w.Of(1005),
          {"学员考试情况表", "科目一", "科目二", "李一学员", "√"}, 2},
-        {1006, {fareTotal.DataSet(), fareTotal.Where()->DataSet()},
+        {1006, w.Of(1006),
          {"学员收费一览表", "报名费", "培训费", "小计", "赵一学员", "2,000.00", "12,000.00", "179,000.00", "191,000.00"}, 2},
     };
     for (const Case& c : cases) {
@@ -222,5 +248,137 @@ TEST_F(FirstLayoutsTest, EveryGroupPrints)
         EXPECT_LE(p.PrintedDateRight, 10 * 72 / 25.4 + (p.TableRight + 1) * 0.75) << c.Group;
     }
 }
+
+// A school of n students, each with a receipt of each of four fee items, an
+// exam, a graduation and a drop-out, so that every window lists n rows or
+// more (the receipts twice as many).
+class FirstLayoutPagesTest : public FirstLayoutsTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::string School() override
+    {
+        std::string sql =
+            "insert into Company (Id, CompanyName) values (1, '恒岳驾驶员培训学校');"
+            "insert into examitems (Id, Name) values (1, '科目一'), (2, '科目二'), (3, '科目三'), (4, '科目四');"
+            "insert into recitems (Id, Name) values (1, '报名费'), (2, '培训费'), (3, '补考费'), (4, '资料费');"
+            "insert into employees (Id, Name) values (1, '王教练');";
+        const char* family = "赵钱孙李周吴郑王冯陈欧阳";
+        const char* given = "一二三四五六七八九十";
+        for (int i = 1; i <= GetParam(); ++i) {
+            const std::string name = std::string(family + 3 * ((i - 1) % 12), 3) +
+                                     std::string(given + 3 * ((i - 1) / 12 % 10), 3) + (i % 2 ? "学员" : "");
+            const std::string day = Format("2008-03-%.2d", {1 + i % 28});
+            sql += Format("insert into students (Id, Name, Sex, LinkTel, Signdate, Drivetype, Passinfo) values "
+                          "(%d, '%s', '%s', '%s', '%s', 'C1', '%s');",
+                          {i, name, i % 2 ? "男" : "女", std::to_string(13900000000LL + i), day, i % 3 ? ",1,2," : ",1,2,3,4,"});
+            sql += Format("insert into classes (StudentId, Classname, TeacherId) values (%d, '普通班', 1);", {i});
+            for (int item = 1; item <= 2; ++item)
+                sql += Format("insert into receipts (Id, StudentId, Recdate, RecItemId, RecSign, Recfund, Treasurer, dlNote) "
+                              "values (%d, %d, '%s', %d, 1, %d, '张会计', '第%d次');",
+                              {2 * i - 2 + item, i, day, (i + item) % 4 + 1, item * 12500, item});
+            sql += Format("insert into exams (Id, StudentId, Appdate, Examdate, ItemId, Point, IsPass, dlNote) values "
+                          "(%d, %d, '2008-04-01', '2008-04-10', %d, %d, %d, '补考一次');",
+                          {i, i, i % 4 + 1, 60 + i % 40, i % 4 ? 1 : 0});
+            sql += Format("insert into graduates (StudentId, Grantdate, Validate, DocumentNo, Drivetype, Takedate, "
+                          "Handman, Notes) values (%d, '2008-06-01', '2008-06-01', 'DA-2008-%.4d', 'C1', '2008-06-08', "
+                          "'李经办', '已领证');",
+                          {i, i});
+            sql += Format("insert into dropouts (StudentId, Dropdate, Reasons, Retfund, Handman) values "
+                          "(%d, '2008-05-02', '工作调动到外地', 1500.5, '李经办');",
+                          {i});
+        }
+        return sql;
+    }
+};
+
+// Where two texts of a prepared page overlap, and which text does not fit
+// its object with room to spare from its lines (measured by the renderer
+// that draws and exports it, with the object's font): one line each.
+std::vector<std::string> Faults(TfrxReportPage* page)
+{
+    constexpr double kMargin = 3;   // the least room between a text and its object's sides
+    struct TText {
+        TfrxCustomMemoView* Memo;
+        double Left, Top, Right, Bottom;
+    };
+    std::vector<TText> texts;
+    std::vector<std::string> out;
+    for (TfrxComponent* c : page->AllObjects()) {
+        auto* m = DynamicCast<TfrxCustomMemoView>(c);
+        if (!m || !m->Visible()) continue;
+        const TfrxShownText shown = m->ShownText();
+        if (Trim(shown.Text()).empty()) continue;
+        const double left = m->AbsLeft(), top = m->AbsTop(), right = left + m->Width(), bottom = top + m->Height();
+        texts.push_back({m, left, top, right, bottom});
+        const std::string what = "\"" + shown.Text() + "\"";
+        if (Squeezed(shown.Text()) != Squeezed(m->WrappedText(true)))
+            out.push_back(what + " is cut: " + m->WrappedText(true));
+        if (m->CalcWidth() > m->Width() + 0.01 || m->CalcHeight() > m->Height() + 0.01)
+            out.push_back(what + Format(" needs %.1f x %.1f, has %.1f x %.1f",
+                                        {m->CalcWidth(), m->CalcHeight(), m->Width(), m->Height()}));
+        for (const TfrxShownLine& l : shown.Lines) {
+            if (l.CharLeft.empty()) continue;
+            const double from = l.CharLeft.front(), to = l.CharLeft.back() + l.CharWidth.back();
+            // (Half a pixel for where the renderer rounds a glyph's advance.)
+            if (from < left + kMargin - 0.5 || to > right - kMargin + 0.5 || l.Top < top + 1 ||
+                l.Top + shown.LineHeight > bottom - 1)
+                out.push_back(what + Format(" touches its sides: text %.1f-%.1f, %.1f-%.1f in %.1f-%.1f, %.1f-%.1f",
+                                            {from, to, l.Top, l.Top + shown.LineHeight, left, right, top, bottom}));
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const TText &a = texts[i], &b = texts[j];
+            const double w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+            const double h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+            if (w > 0.01 && h > 0.01)
+                out.push_back("\"" + a.Memo->ShownText().Text() + "\" overlaps \"" + b.Memo->ShownText().Text() + "\"");
+        }
+    return out;
+}
+
+TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlapsOrIsCut)
+{
+    TWindowsData w;
+    for (int group = 1001; group <= 1006; ++group) {
+        SCOPED_TRACE(Format("group %d, %d students", {group, GetParam()}));
+        TProjRep rep;
+        rep.AddDataSets(w.Of(group));
+        rep.LoadReport(std::stoi(Value(Format("select Id from report where GrpId=%d", {group}))));
+        TfrxReport* r = rep.Report();
+        r->EngineOptions()->SilentMode = true;
+        ASSERT_TRUE(r->PrepareReport()) << r->Errors()->Text();
+        auto* pages = dynamic_cast<TfrxPreviewPages*>(r->PreviewPages());
+        ASSERT_GE(pages->Count(), GetParam() >= 100 ? 2 : 1);
+        for (int p = 0; p < pages->Count(); ++p) {
+            TfrxReportPage* page = pages->GetPage(p);
+            const double printable = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+            TBitmap picture(int(page->PaperWidth() * fr01cm), int(page->PaperHeight() * fr01cm));
+            picture.Canvas()->Brush()->SetColor(clWhite);
+            picture.Canvas()->FillRect(Rect(0, 0, picture.Width(), picture.Height()));
+            pages->DrawPage(p, picture.Canvas(), 1, 1, 0, 0);
+            GuiTest::SavePng(&picture, Format("layout-%d-%d-rows-page-%d.png", {group, GetParam(), p + 1}));
+            for (const std::string& fault : Faults(page)) ADD_FAILURE() << "page " << p + 1 << ": " << fault;
+            // The table spans the printable width; the line of who printed
+            // it when stands clear of its top line.
+            double tableLeft = 1e9, tableRight = 0, tableTop = 1e9, printedBottom = -1;
+            for (TfrxComponent* c : page->AllObjects()) {
+                auto* m = DynamicCast<TfrxCustomMemoView>(c);
+                if (!m || !m->Visible()) continue;
+                if (m->Name() == "Printed") printedBottom = m->AbsTop() + m->Height();
+                if (m->Frame()->Typ.Contains(ftTop)) {
+                    tableLeft = std::min(tableLeft, m->AbsLeft());
+                    tableRight = std::max(tableRight, m->AbsLeft() + m->Width());
+                    tableTop = std::min(tableTop, m->AbsTop());
+                }
+            }
+            EXPECT_NEAR(tableLeft, 0, 0.5) << "page " << p + 1;
+            EXPECT_NEAR(tableRight, printable, 1.5) << "page " << p + 1;
+            EXPECT_EQ(printedBottom >= 0, p == 0) << "page " << p + 1;
+            if (p == 0) EXPECT_GE(tableTop - printedBottom, 4) << "the printed-date line touches the table";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Students, FirstLayoutPagesTest, ::testing::Values(24, 100));
 
 }  // namespace
