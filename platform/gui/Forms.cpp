@@ -1239,6 +1239,7 @@ void InitGui()
     if (!Screen) Screen = new TScreen(nullptr);
     if (!Application) Application = new TApplication(nullptr);
     Menus::InitMenus();
+    InstallAccessibility();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
         if (Application) Application->SetActive(s == Qt::ApplicationActive);
     });

@@ -201,6 +201,12 @@ bool LoadToolkitTranslations();
 HWND HandleOf(TWinControl* c);
 TWinControl* ControlOfWidget(QWidget* w);
 void InstallHostServices();
+// What the desktop's readers see of tool bar buttons and labelled inputs.
+void InstallAccessibility();
+// A control's window made: its accessibility interface is the layer's own from now on.
+void NoteAccessibleWindow(TWinControl* c, QWidget* w);
+// The text of the label that names a control on its window (empty: none).
+std::string LabelOf(TWinControl* c);
 // The widget under a screen point; windows that take no input are looked through.
 QWidget* WidgetAtPoint(QPoint p);
 void CancelDrag();

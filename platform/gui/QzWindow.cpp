@@ -110,6 +110,7 @@ void AttachWindow(TWinControl* c, TWinControlWindow* win, QWidget* w, bool nativ
     win->W = w;
     win->Native = native;
     win->Id = RegisterWindow(c, w);
+    NoteAccessibleWindow(c, w);
     if (native) {
         static QzNativeFilter filter;
         w->installEventFilter(&filter);

@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QWidget>
+
+#include <algorithm>
+
 using namespace enginetest;
 
 namespace {
@@ -591,4 +597,38 @@ TEST(PreviewBuild, AWindowThatIsNotModalBuildsAndGoesWhenClosed)
     GuiTest::ProcessEvents();
     EXPECT_FALSE(form);
     EXPECT_EQ(r.F.Report->Preview(), nullptr);
+}
+
+// The desktop's readers see the window's tool bar buttons as push buttons
+// named by their captions; pressing one runs it, and the page number box is
+// named by its hint.
+TEST(PreviewBuild, TheToolBarsButtonsArePushButtonsAReaderPresses)
+{
+    TLongReport r(200);
+    TfrxPreviewForm form(nullptr);
+    form.Show();
+    form.SetReport(r.F.Report.get());
+    ASSERT_TRUE(r.F.Report->PrepareReport());
+    GuiTest::ProcessEvents();
+    ASSERT_GE(form.Preview()->PageCount(), 3);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.ToolBar->Widget());
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> names;
+    QAccessibleInterface* next = nullptr;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* c = bar->child(i);
+        if (c->role() != QAccessible::PushButton) continue;
+        names.push_back(c->text(QAccessible::Name).toStdString());
+        if (names.back() == "下一页") next = c;
+    }
+    for (const char* name : {"打印", "导出报表", "查找文本", "整页", "第一页", "上一页", "下一页", "最后一页"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(form.Preview()->PageNo(), 1);
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(form.Preview()->PageNo(), 2);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(form.PageE->Widget());
+    EXPECT_EQ(page->role(), QAccessible::EditableText);
+    EXPECT_EQ(page->text(QAccessible::Name).toStdString(), "页数");
 }
