@@ -210,7 +210,7 @@ QAccessibleInterface* ButtonInterface(TToolButton* b, QWidget* bar)
     // Buttons gone since give their interfaces back (a new button may
     // stand where a freed one stood).
     for (auto it = ids.begin(); it != ids.end();) {
-        auto* known = static_cast<QzAccessibleToolButton*>(QAccessible::accessibleInterface(it->second));
+        auto* known = dynamic_cast<QzAccessibleToolButton*>(QAccessible::accessibleInterface(it->second));
         if (!known || !known->Button()) {
             if (known) QAccessible::deleteAccessibleInterface(it->second);
             it = ids.erase(it);
