@@ -153,9 +153,11 @@ void TcxCustomDBLookupEditProperties::SetLookupField(TField* AField)
     FLookupField.Reset(AField);
     TcxDBDataController* c = GetDBDataController();
     if (!AField) {
-        // The list lets go of the source before it goes.
-        if (c && FLookupDataSource && c->DataSource() == FLookupDataSource.get()) c->SetDataSource(nullptr);
-        FLookupDataSource.reset();
+        // The list lets go of the source before it goes. The source leaves
+        // the properties first: the list's change comes back here, and must
+        // find no source left to let go of a second time.
+        std::unique_ptr<TDataSource> source = std::move(FLookupDataSource);
+        if (c && source && c->DataSource() == source.get()) c->SetDataSource(nullptr);
         return;
     }
     if (!FLookupDataSource) FLookupDataSource = std::make_unique<TDataSource>();

@@ -1108,10 +1108,17 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::GetEditingRecord()
     return dc->IsEditing() ? GetRecordByRecordIndex(dc->GetEditingRecordIndex()) : nullptr;
 }
 
+void TcxCustomGridTableViewData::FreeNewItemRecord()
+{
+    // The record being edited may be the one that goes.
+    if (FEditingRecord && FEditingRecord == FNewItemRecord.get()) FEditingRecord = nullptr;
+    FNewItemRecord.reset();
+}
+
 void TcxCustomGridTableViewData::CheckNewItemRecord()
 {
     if (!HasNewItemRecord()) {
-        FNewItemRecord.reset();
+        FreeNewItemRecord();
         return;
     }
     if (FNewItemRecord) return;
@@ -1124,7 +1131,7 @@ void TcxCustomGridTableViewData::CheckNewItemRecord()
 void TcxCustomGridTableViewData::RecreateNewItemRecord()
 {
     if (!HasNewItemRecord()) return;
-    FNewItemRecord.reset();
+    FreeNewItemRecord();
     CheckNewItemRecord();
 }
 

@@ -559,6 +559,7 @@ public:
     void RefreshRecords();
 
 private:
+    void FreeNewItemRecord();
     TcxCustomGridRecord* FEditingRecord = nullptr;
     std::unique_ptr<TcxCustomGridRecord> FNewItemRecord;
     std::vector<std::unique_ptr<TcxCustomGridRecord>> FRecords;

@@ -488,3 +488,19 @@ TEST_F(GridLookupFieldTest, WithSmartRefreshTheRecordTakesTheEditorsValueWhenThe
 }
 
 
+
+TEST_F(GridLookupFieldTest, AFieldThatAsksForTheFocusGetsItsColumnsEditor)
+{
+    View->Site()->SetFocus();
+    View->Controller()->FocusRecord(1, true);
+    View->Columns(1)->SetFocused(true);
+    GuiTest::ProcessEvents();
+    ASSERT_FALSE(View->Controller()->IsEditing());
+    // What the data set's check of a required field does before a post.
+    Lessons.FieldByName("LessonId")->FocusControl();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(View->Controller()->FocusedItem(), View->Columns(0));
+    ASSERT_TRUE(View->Controller()->IsEditing());
+    EXPECT_EQ(View->Controller()->EditingController()->EditingItem(), View->Columns(0));
+    EXPECT_EQ(VarToStr(View->Controller()->EditingController()->Edit()->EditValue()), "2");
+}
