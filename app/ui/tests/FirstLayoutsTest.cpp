@@ -249,21 +249,32 @@ TEST_F(FirstLayoutsTest, EveryGroupPrints)
     }
 }
 
-// A school of n students, each with a receipt of each of four fee items, an
-// exam, a graduation and a drop-out, so that every window lists n rows or
-// more (the receipts twice as many).
-class FirstLayoutPagesTest : public FirstLayoutsTest, public ::testing::WithParamInterface<int> {
+// A school of n students and m exam and m fee items, each student with two
+// receipts, an exam, a graduation and a drop-out, so that every window lists
+// n rows or more (the receipts twice as many).
+struct TSchoolSize {
+    int Students, Items;
+};
+
+class FirstLayoutPagesTest : public FirstLayoutsTest, public ::testing::WithParamInterface<TSchoolSize> {
 protected:
+    int Students() const { return GetParam().Students; }
     std::string School() override
     {
+        const char* const exams[] = {"科目一", "科目二", "科目三", "科目四"};
+        const char* const fees[] = {"报名费", "培训费", "补考费", "资料费"};
         std::string sql =
             "insert into Company (Id, CompanyName) values (1, '恒岳驾驶员培训学校');"
-            "insert into examitems (Id, Name) values (1, '科目一'), (2, '科目二'), (3, '科目三'), (4, '科目四');"
-            "insert into recitems (Id, Name) values (1, '报名费'), (2, '培训费'), (3, '补考费'), (4, '资料费');"
             "insert into employees (Id, Name) values (1, '王教练');";
+        const int items = GetParam().Items;
+        for (int item = 1; item <= items; ++item)
+            sql += Format("insert into examitems (Id, Name) values (%d, '%s');"
+                          "insert into recitems (Id, Name) values (%d, '%s');",
+                          {item, item <= 4 ? std::string(exams[item - 1]) : Format("加考%d", {item}), item,
+                           item <= 4 ? std::string(fees[item - 1]) : Format("杂费%d", {item})});
         const char* family = "赵钱孙李周吴郑王冯陈欧阳";
         const char* given = "一二三四五六七八九十";
-        for (int i = 1; i <= GetParam(); ++i) {
+        for (int i = 1; i <= Students(); ++i) {
             const std::string name = std::string(family + 3 * ((i - 1) % 12), 3) +
                                      std::string(given + 3 * ((i - 1) / 12 % 10), 3) + (i % 2 ? "学员" : "");
             const std::string day = Format("2008-03-%.2d", {1 + i % 28});
@@ -274,10 +285,10 @@ protected:
             for (int item = 1; item <= 2; ++item)
                 sql += Format("insert into receipts (Id, StudentId, Recdate, RecItemId, RecSign, Recfund, Treasurer, dlNote) "
                               "values (%d, %d, '%s', %d, 1, %d, '张会计', '第%d次');",
-                              {2 * i - 2 + item, i, day, (i + item) % 4 + 1, item * 12500, item});
+                              {2 * i - 2 + item, i, day, (i + item) % items + 1, item * 12500, item});
             sql += Format("insert into exams (Id, StudentId, Appdate, Examdate, ItemId, Point, IsPass, dlNote) values "
                           "(%d, %d, '2008-04-01', '2008-04-10', %d, %d, %d, '补考一次');",
-                          {i, i, i % 4 + 1, 60 + i % 40, i % 4 ? 1 : 0});
+                          {i, i, i % items + 1, 60 + i % 40, i % 4 ? 1 : 0});
             sql += Format("insert into graduates (StudentId, Grantdate, Validate, DocumentNo, Drivetype, Takedate, "
                           "Handman, Notes) values (%d, '2008-06-01', '2008-06-01', 'DA-2008-%.4d', 'C1', '2008-06-08', "
                           "'李经办', '已领证');",
@@ -340,7 +351,7 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
 {
     TWindowsData w;
     for (int group = 1001; group <= 1006; ++group) {
-        SCOPED_TRACE(Format("group %d, %d students", {group, GetParam()}));
+        SCOPED_TRACE(Format("group %d, %d students, %d items", {group, Students(), GetParam().Items}));
         TProjRep rep;
         rep.AddDataSets(w.Of(group));
         rep.LoadReport(std::stoi(Value(Format("select Id from report where GrpId=%d", {group}))));
@@ -348,7 +359,7 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
         r->EngineOptions()->SilentMode = true;
         ASSERT_TRUE(r->PrepareReport()) << r->Errors()->Text();
         auto* pages = dynamic_cast<TfrxPreviewPages*>(r->PreviewPages());
-        ASSERT_GE(pages->Count(), GetParam() >= 100 ? 2 : 1);
+        ASSERT_GE(pages->Count(), Students() >= 100 ? 2 : 1);
         for (int p = 0; p < pages->Count(); ++p) {
             TfrxReportPage* page = pages->GetPage(p);
             const double printable = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
@@ -356,7 +367,7 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
             picture.Canvas()->Brush()->SetColor(clWhite);
             picture.Canvas()->FillRect(Rect(0, 0, picture.Width(), picture.Height()));
             pages->DrawPage(p, picture.Canvas(), 1, 1, 0, 0);
-            GuiTest::SavePng(&picture, Format("layout-%d-%d-rows-page-%d.png", {group, GetParam(), p + 1}));
+            GuiTest::SavePng(&picture, Format("layout-%d-%d-rows-%d-items-page-%d.png", {group, Students(), GetParam().Items, p + 1}));
             for (const std::string& fault : Faults(page)) ADD_FAILURE() << "page " << p + 1 << ": " << fault;
             // The table spans the printable width; the line of who printed
             // it when stands clear of its top line.
@@ -379,6 +390,8 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Students, FirstLayoutPagesTest, ::testing::Values(24, 100));
+// Eight items of each kind fill a landscape page with the statistics tables.
+INSTANTIATE_TEST_SUITE_P(Students, FirstLayoutPagesTest,
+                         ::testing::Values(TSchoolSize{24, 4}, TSchoolSize{100, 4}, TSchoolSize{24, 8}));
 
 }  // namespace
