@@ -92,6 +92,7 @@ std::string LabelOf(TWinControl* c)
     const TCustomLabel* best = nullptr;
     for (TCustomLabel* l : labels) {
         if (l->Parent() != c->Parent() || !l->Visible() || l->Caption().empty()) continue;
+        if (l->FocusControl()) continue;   // it names another control
         const int middle = l->Top() + l->Height() / 2;
         if (middle < c->Top() || middle >= c->Top() + c->Height()) continue;
         if (l->Left() + l->Width() > c->Left() + 2) continue;   // not on its left

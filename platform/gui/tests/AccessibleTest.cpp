@@ -131,7 +131,8 @@ TEST_F(AccessibleTest, InputsAreNamedByTheirLabels)
 {
     // A label that names its control, a row of label and control, a control
     // beside another on its row, and one without a label.
-    auto* named = Make<TLabel>(10, 10, 60, 16);
+    // (The label naming its control stands on the row of another.)
+    auto* named = Make<TLabel>(10, 203, 60, 16);
     named->SetCaption("学员姓名(&N):");
     auto* name = Make<TEdit>(200, 100, 120, 22);
     named->SetFocusControl(name);
@@ -148,7 +149,7 @@ TEST_F(AccessibleTest, InputsAreNamedByTheirLabels)
     auto* point1 = Make<TEdit>(70, 70, 50, 22);
     auto* point2 = Make<TEdit>(130, 70, 50, 22);
     point2->SetText("90");
-    auto* alone = Make<TEdit>(10, 200, 50, 22);
+    auto* alone = Make<TEdit>(140, 200, 50, 22);
     auto* secret = Make<TEdit>(200, 70, 80, 22);
     secret->SetPasswordChar('*');
     secret->SetText("pw");
