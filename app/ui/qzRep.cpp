@@ -102,8 +102,43 @@ void TRep::AddVariable(const std::string& name, const std::string& value)
     FUserDataSet->Fields()->Add(name);
 }
 
+namespace {
+// An open, empty data set with the fields of one that is not open: names,
+// types, sizes, captions, visibility and display formats, as the report and
+// the designer read them. Null when the set has no fields to copy.
+std::unique_ptr<TDataSet> EmptyLike(TDataSet* dataSet)
+{
+    TFields* fields = dataSet->Fields();
+    if (fields->Count() == 0) return nullptr;
+    auto empty = std::make_unique<TDataSet>();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TField* f = fields->Fields(i);
+        if (!DefaultFieldClass(f->DataType())) continue;
+        empty->FieldDefs()->Add(f->FieldName(), f->DataType(), f->Size());
+    }
+    if (empty->FieldDefs()->Count() == 0) return nullptr;
+    empty->CreateDataSet();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TField* f = fields->Fields(i);
+        TField* copy = empty->FindField(f->FieldName());
+        if (!copy) continue;
+        copy->SetDisplayLabel(f->DisplayLabel());
+        copy->SetVisible(f->Visible());
+        copy->SetDisplayWidth(f->DisplayWidth());
+        copy->SetAlignment(f->Alignment());
+    }
+    return empty;
+}
+}  // namespace
+
 void TRep::AddDataSet(const std::string& name, TDataSet* dataSet)
 {
+    if (dataSet && !dataSet->Active()) {
+        if (std::unique_ptr<TDataSet> empty = EmptyLike(dataSet)) {
+            FStandIns.push_back(std::move(empty));
+            dataSet = FStandIns.back().get();
+        }
+    }
     auto* link = new TfrxDBDataset(nullptr);
     link->SetName(name);
     link->SetDataSet(dataSet);
@@ -123,6 +158,7 @@ void TRep::FreeDataSets()
         FDataSets.pop_back();
         delete link;
     }
+    FStandIns.clear();
 }
 
 void TRep::ReportGetValue(const std::string& name, Variant& value)

@@ -38,6 +38,10 @@ public:
     // Nothing for an empty name; an empty value is kept as one blank. A name
     // added twice keeps its first value.
     void AddVariable(const std::string& name, const std::string& value);
+    // A data set that is not open (a window that has not searched yet) is
+    // given to the report as an empty set of the same fields: a layout then
+    // previews its titles and variables with no rows, and the designer
+    // lists the fields as after a search.
     void AddDataSet(const std::string& name, TDataSet* dataSet);
     // d0, d1, ... in order.
     void AddDataSets(const std::vector<TDataSet*>& dataSets);
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<TfrxUserDataSet> FUserDataSet;
     std::vector<std::string> FValues;
     std::vector<TfrxDBDataset*> FDataSets;
+    // The empty sets standing in for data sets not open, freed after the links.
+    std::vector<std::unique_ptr<TDataSet>> FStandIns;
     std::unique_ptr<TfrxBarCodeObject> FBarCodeObject;
 };
 

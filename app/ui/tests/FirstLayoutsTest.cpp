@@ -3,6 +3,11 @@
 // window hands over, and its PDF, read back by poppler's tools, shows the
 // school's name, the students' Chinese names, the column captions and as
 // many pages as the preview has (the page numbers say so too).
+#include "DropoutQry.h"
+#include "ExamQry.h"
+#include "GraduateQry.h"
+#include "RecQry.h"
+#include "TotalQry.h"
 #include "Tots.h"
 #include "UiTestDb.h"
 #include "qzRep.h"
@@ -393,5 +398,46 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
 // Eight items of each kind fill a landscape page with the statistics tables.
 INSTANTIATE_TEST_SUITE_P(Students, FirstLayoutPagesTest,
                          ::testing::Values(TSchoolSize{24, 4}, TSchoolSize{100, 4}, TSchoolSize{24, 8}));
+
+// Printing from a window that has not searched yet: each group's layout
+// shows its titles, the school, the operator and the date with no rows, and
+// not one expression left unworked (the picture is kept for a look).
+TEST_F(FirstLayoutsTest, EveryGroupPrintsBeforeASearch)
+{
+    const std::vector<std::pair<std::function<TQryWinFrm*()>, std::string>> windows = {
+        {[] { return new TDropoutQryFrm(nullptr); }, "退学学员记录表"},
+        {[] { return new TGraduateQryFrm(nullptr); }, "毕业学员名册"},
+        {[] { return new TRecQryFrm(nullptr); }, "收费明细表"},
+        {[] { return new TExamQryFrm(nullptr); }, "考试明细表"},
+        {[] { return new TExamTotalFrm(nullptr); }, "学员考试情况表"},
+        {[] { return new TFareTotalFrm(nullptr); }, "学员收费一览表"},
+    };
+    for (const auto& [make, title] : windows) {
+        std::unique_ptr<TQryWinFrm> f(make());
+        const int group = f->ReportGroup();
+        TProjRep rep;
+        rep.AddDataSets({f->ResultDataSet(), f->CriteriaDataSet()});
+        rep.LoadReport(std::stoi(Value(Format("select Id from report where GrpId=%d", {group}))));
+        TfrxReport* r = rep.Report();
+        r->EngineOptions()->SilentMode = true;
+        ASSERT_TRUE(r->PrepareReport()) << group << ": " << r->Errors()->Text();
+        auto* pages = dynamic_cast<TfrxPreviewPages*>(r->PreviewPages());
+        ASSERT_EQ(pages->Count(), 1) << group;
+        std::string text;
+        for (TfrxComponent* c : pages->GetPage(0)->AllObjects())
+            if (auto* m = DynamicCast<TfrxCustomMemoView>(c); m && m->Visible()) {
+                m->TotalPagesValue = pages->Count();   // as drawing tells it
+                text += m->GetComponentText() + "\n";
+            }
+        ExpectHas(text, {title, "恒岳驾驶员培训学校", "制表: sa", "第 1 页 / 共 1 页", DateToStr(Date())},
+                  Format("group %d", {group}));
+        EXPECT_EQ(text.find('['), std::string::npos) << group << "\n" << text;
+        TBitmap preview(int(pages->GetPage(0)->PaperWidth() * fr01cm), int(pages->GetPage(0)->PaperHeight() * fr01cm));
+        preview.Canvas()->Brush()->SetColor(clWhite);
+        preview.Canvas()->FillRect(Rect(0, 0, preview.Width(), preview.Height()));
+        pages->DrawPage(0, preview.Canvas(), 1, 1, 0, 0);
+        GuiTest::SavePng(&preview, Format("first-layout-before-search-%d.png", {group}));
+    }
+}
 
 }  // namespace

@@ -4,7 +4,12 @@
 // list dialog's commands and placement, and the designer's file hooks (a
 // layout is never reported saved when nothing was written, and a deleted
 // row is not brought back).
+#include "DropoutQry.h"
+#include "ExamQry.h"
+#include "GraduateQry.h"
+#include "RecQry.h"
 #include "Reporter.h"
+#include "TotalQry.h"
 #include "UiTestDb.h"
 #include "qzRep.h"
 
@@ -151,6 +156,7 @@ TEST_F(ReportCentreTest, DataSetsBecomeNumberedLinks)
     TStudentSet students;
     students.Query();
     TReceiptSet receipts;
+    receipts.Query();
     auto rep = std::make_unique<TRep>();
     rep->AddDataSets({students.DataSet(), receipts.DataSet()});
     ASSERT_EQ(rep->DataSetLinks().size(), 2u);
@@ -469,6 +475,25 @@ TTreeNode* TreeNode(TTreeView* tree, const std::string& text)
     return nullptr;
 }
 
+// Drags the field from the designer's data tree onto the band and drops it
+// there; what the selection then describes (the new text object), or a
+// note of what was missing.
+std::string DropField(TfrxDesignerForm* f, TfrxBand* band, const std::string& name)
+{
+    f->UpdateDataTree();
+    TTreeNode* field = TreeNode(f->DataTreeForm->DataTree, name);
+    if (!field) return "no " + name + " in the data tree";
+    f->DataTreeForm->DataTree->SetSelected(field);
+    const double scale = f->Workspace->Scale();
+    const int x = int(f->Workspace->OffsetX + (band->AbsLeft() + 20) * scale);
+    const int y = int(f->Workspace->OffsetY + (band->AbsTop() + band->Height() / 2) * scale);
+    bool accept = false;
+    f->Workspace->DragOver(f->DataTreeForm->DataTree, x, y, dsDragEnter, accept);
+    if (!accept) return "the band refused " + name;
+    f->Workspace->DragDrop(f->DataTreeForm->DataTree, x, y);
+    return f->SelectionDescription();
+}
+
 TEST_F(ReportCentreTest, DesignerBindsABandAndAFieldAndSavesTheLayoutToItsRow)
 {
     Exec("insert into students (Id, Name) values (1, '张三'), (2, '李四'), (3, '王五')");
@@ -500,18 +525,7 @@ TEST_F(ReportCentreTest, DesignerBindsABandAndAFieldAndSavesTheLayoutToItsRow)
         f->ObjectModified(nullptr);
         ASSERT_EQ(band->DataSet(), rep.DataSetLinks()[0]);
         // The field Name dropped from the data tree onto the band.
-        f->UpdateDataTree();
-        TTreeNode* field = TreeNode(f->DataTreeForm->DataTree, "Name");
-        ASSERT_NE(field, nullptr);
-        f->DataTreeForm->DataTree->SetSelected(field);
-        const double scale = f->Workspace->Scale();
-        const int x = int(f->Workspace->OffsetX + (band->AbsLeft() + 20) * scale);
-        const int y = int(f->Workspace->OffsetY + (band->AbsTop() + band->Height() / 2) * scale);
-        bool accept = false;
-        f->Workspace->DragOver(f->DataTreeForm->DataTree, x, y, dsDragEnter, accept);
-        ASSERT_TRUE(accept);
-        f->Workspace->DragDrop(f->DataTreeForm->DataTree, x, y);
-        description = f->SelectionDescription();
+        description = DropField(f, band, "Name");
         // Saved through the report centre's hook into the row, and closed.
         f->SaveCmd->Execute();
         saved = !f->Modified();
@@ -529,4 +543,94 @@ TEST_F(ReportCentreTest, DesignerBindsABandAndAFieldAndSavesTheLayoutToItsRow)
     EXPECT_EQ(Shown[0], "学员名单\n张三\n李四\n王五\n");
 }
 
+// Printing from a query or statistics window that has not searched yet:
+// its layout previews with no rows, the titles and variables evaluated
+// (never a statement error over the raw expressions), and the designer
+// offers the result's fields and takes a field dropped from its tree.
+TEST_F(ReportCentreTest, WindowsPrintAndDesignBeforeTheirSearch)
+{
+    using TMake = std::function<TQryWinFrm*()>;
+    const std::vector<std::pair<TMake, int>> windows = {
+        {[] { return new TExamQryFrm(nullptr); }, 1004},     {[] { return new TRecQryFrm(nullptr); }, 1003},
+        {[] { return new TExamTotalFrm(nullptr); }, 1005},   {[] { return new TFareTotalFrm(nullptr); }, 1006},
+        {[] { return new TGraduateQryFrm(nullptr); }, 1002}, {[] { return new TDropoutQryFrm(nullptr); }, 1001},
+    };
+    int id = 100;
+    for (const auto& [make, group] : windows) {
+        std::unique_ptr<TQryWinFrm> f(make());
+        SCOPED_TRACE(f->Caption());
+        const std::string field = f->ResultDataSet()->Fields()->Fields(0)->FieldName();
+        const std::string criterion = f->CriteriaDataSet()->Fields()->Fields(0)->FieldName();
+        {
+            // A title of the school, the date and a criterion over one row per result.
+            TRep links;
+            links.AddDataSets({f->ResultDataSet(), f->CriteriaDataSet()});
+            TfrxReport r(nullptr);
+            r.DataSets()->Add(links.UserDataSet());
+            for (TfrxDBDataset* link : links.DataSetLinks()) r.DataSets()->Add(link);
+            auto* page = new TfrxReportPage(&r);
+            page->SetName("Page1");
+            page->SetDefaults();
+            auto* title = new TfrxReportTitle(page);
+            title->SetName("ReportTitle1");
+            title->SetHeight(80);
+            const char* texts[] = {"[u.\"u_Company\"]", "打印于 [Date]", "条件:"};
+            for (int i = 0; i < 3; ++i) {
+                auto* m = new TfrxMemoView(title);
+                m->SetName(Format("Memo%d", {i + 1}));
+                m->SetBounds(0, i * 22, 400, 20);
+                m->SetText(i == 2 ? std::string(texts[i]) + "[d1.\"" + criterion + "\"]" : texts[i]);
+            }
+            auto* rows = new TfrxMasterData(page);
+            rows->SetName("MasterData1");
+            rows->SetBounds(0, 120, 700, 20);
+            rows->SetDataSet(links.DataSetLinks()[0]);
+            auto* cell = new TfrxMemoView(rows);
+            cell->SetName("Memo4");
+            cell->SetBounds(0, 0, 200, 18);
+            cell->SetText("[d0.\"" + field + "\"]");
+            TStringStream blob(std::string{});
+            r.SaveToStream(&blob, true, false);
+            StoreLayout(++id, group, "名单", blob.DataString());
+        }
+        Shown.clear();
+        TDialogScript script({[] {
+            auto* r = ShownForm<TReporterFrm>();
+            ASSERT_NE(r, nullptr);
+            r->ListBox1->SetItemIndex(0);
+            r->Button4->Click();
+        }});
+        f->ToolButton1->Click();
+        ASSERT_EQ(Shown.size(), 1u);
+        // The criterion is Null, a number's shown as 0; no row follows.
+        const std::string shown = "恒岳驾校\n打印于 " + DateToStr(Date()) + "\n条件:";
+        EXPECT_TRUE(Shown[0] == shown + "\n" || Shown[0] == shown + "0\n") << Shown[0];
+    }
+
+    // The designer of a window not searched: the result's fields in the data
+    // tree, and one dropped on the rows' band becomes its text object.
+    TRecQryFrm f(nullptr);
+    TRep rep;
+    rep.AddDataSets({f.ResultDataSet(), f.CriteriaDataSet()});
+    StoreLayout(7, 1003, "收费", LayoutWith({"收费明细"}, "d0"));
+    frxClass::DesignerRunner = [](TfrxReport* r, bool mode) { return frxDesgnForm::OpenDesigner(r, mode); };
+    std::string description;
+    GuiTest::Later([&] {
+        TfrxDesignerForm* d = frxDesgnForm::OpenWindow();
+        ASSERT_NE(d, nullptr);
+        d->EditAfterInsert = false;
+        static_cast<TMenuItem*>(d->FindComponent("MasterDataMI"))->Click();
+        auto* band = DynamicCast<TfrxMasterData>(static_cast<TfrxComponent*>(d->SelectedObjects()->Items(0)));
+        ASSERT_NE(band, nullptr);
+        band->SetDataSet(rep.DataSetLinks()[0]);
+        d->ObjectModified(nullptr);
+        description = DropField(d, band, "Recfund");
+        d->SetModified(false);
+        d->Close();
+    });
+    rep.Design(7);
+    EXPECT_EQ(description, "Memo2: d0.\"Recfund\"");
+}
+
 }  // namespace
+
