@@ -625,11 +625,15 @@ TEST_F(ReportCentreTest, WindowsPrintAndDesignBeforeTheirSearch)
         band->SetDataSet(rep.DataSetLinks()[0]);
         d->ObjectModified(nullptr);
         description = DropField(d, band, "Recfund");
+        // The designer's preview builds the layout over the empty result.
+        Shown.clear();
+        d->PreviewCmd->Execute();
         d->SetModified(false);
         d->Close();
     });
     rep.Design(7);
     EXPECT_EQ(description, "Memo2: d0.\"Recfund\"");
+    EXPECT_EQ(Shown, std::vector<std::string>{"收费明细\n"});
 }
 
 }  // namespace
