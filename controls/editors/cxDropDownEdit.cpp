@@ -951,7 +951,17 @@ TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl()
     if (Properties()->UseLookupData() && Properties()->IsLookupDataVisual() &&
         Properties()->PopupWindowTakesFocus())
         if (TcxCustomTextEditLookupData* d = LookupData(); d && d->GetList()) return d->GetList();
-    return InnerEdit();
+    // An edit that shows a fixed list hides its text box: beside a popup
+    // that does not take the focus, the edit keeps it itself.
+    TWinControl* inner = InnerEdit();
+    if (inner && !inner->Visible() && !Properties()->PopupWindowTakesFocus()) return this;
+    return inner;
+}
+
+bool TcxCustomDropDownEdit::PopupTakesTheKeys()
+{
+    TWinControl* c = GetPopupFocusedControl();
+    return c && c != InnerEdit() && c != this;
 }
 
 void TcxCustomDropDownEdit::InitializeLookupData()
@@ -1211,7 +1221,7 @@ void TcxCustomDropDownEdit::DoEditKeyPress(char& Key)
     unsigned char c = static_cast<unsigned char>(Key);
     if (c >= 32 && Properties()->ImmediateDropDown() && !HasPopupWindow()) Perform(DXM_DROPDOWNEDIT, 0, 0);
     if (Properties()->PopupWindowTakesFocus() && Key != '\r' && CanDropDown() && HasPopupWindow() &&
-        GetPopupFocusedControl() && GetPopupFocusedControl() != InnerEdit()) {
+        PopupTakesTheKeys()) {
         PostMessage(FPopupWindow->Handle(), DXM_FORWARDCHAR, WPARAM(c), 0);
         Key = 0;
         return;
@@ -1392,8 +1402,7 @@ void TcxCustomDropDownEdit::ActivateByKey(char32_t AKey, std::unique_ptr<TcxCust
     TcxCustomMaskEdit::ActivateByKey(AKey, AEditData);
     const bool replayed = CanSendActivationKey(AKey);
     if (AKey >= 32 && Properties()->ImmediateDropDown() && !Properties()->ImmediatePopup() && !replayed) DropDown();
-    if (!replayed && CanDropDown() && FPopupWindow && FPopupWindow->HandleAllocated() && GetPopupFocusedControl() &&
-        GetPopupFocusedControl() != InnerEdit())
+    if (!replayed && CanDropDown() && FPopupWindow && FPopupWindow->HandleAllocated() && PopupTakesTheKeys())
         PostMessage(FPopupWindow->Handle(), DXM_FORWARDCHAR, WPARAM(AKey), 0);
 }
 

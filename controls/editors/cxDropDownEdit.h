@@ -295,6 +295,9 @@ protected:
     virtual void DoPopup();
     virtual void DoCloseUp();
     virtual TWinControl* GetPopupFocusedControl();
+    // The popup focuses a control of its own (a list), which takes the keys
+    // typed while it is open.
+    bool PopupTakesTheKeys();
     virtual void InitializeLookupData();
     virtual void SetupPopupWindow();
     virtual void PopupControlsLookAndFeelChanged() {}

@@ -133,12 +133,18 @@ TEST_F(ImageComboBoxTest, LookupsOperationsAndTheRegistry)
 
 TEST_F(ImageComboBoxTest, ChoosingInThePopupSetsTheItemsValue)
 {
+    // Opening the list raises nothing the operator would see.
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::exception& e) { errors.push_back(e.what()); };
     Combo->SetEditValue(Variant(10));
     Combo->SetFocus();
     GuiTest::ProcessEvents();
     GuiTest::KeyPress(VK_F4);
     GuiTest::ProcessEvents();
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, std::vector<std::string>{});
     ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_TRUE(Combo->Focused()) << "the edit keeps the focus while its list is open";
     GuiTest::KeyPress(VK_DOWN);
     GuiTest::KeyPress(VK_DOWN);
     GuiTest::ProcessEvents();
