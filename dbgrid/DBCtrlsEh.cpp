@@ -509,7 +509,10 @@ void TCustomDBEditEh::ResetFieldMaxLength()
     if (MaxLength() <= 0) return;
     TDataSet* ds = FDataLink->DataSource() ? FDataLink->DataSource()->DataSet() : nullptr;
     TField* f = ds && !DataField().empty() ? ds->FindField(DataField()) : nullptr;
-    if (IsStringField(f) && f->Size() == MaxLength()) SetMaxLength(0);
+    if (IsStringField(f) && f->Size() == MaxLength()) {
+        SetMaxLength(0);
+        SetMaxLengthInGbkBytes(false);
+    }
 }
 
 void TCustomDBEditEh::DataChanged()
@@ -519,7 +522,10 @@ void TCustomDBEditEh::DataChanged()
     if (!FEditMaskAssigned) TCustomMaskEdit::SetEditMask(f ? f->EditMask() : std::string());
     if (f) {
         if (TCustomEdit::Alignment() != Alignment()) TCustomEdit::SetAlignment(Alignment());
-        if (IsStringField(f) && MaxLength() == 0) SetMaxLength(f->Size());
+        if (IsStringField(f) && MaxLength() == 0) {
+            SetMaxLength(f->Size());
+            SetMaxLengthInGbkBytes(DBGridEh::SizeInGbkBytes(f));
+        }
         bool memo = f->DataType() == ftMemo;
         if (FFocusedState && FDataLink->CanModify()) StoreText(memo ? f->AsString() : f->Text());
         else StoreText(memo ? f->AsString() : f->DisplayText());
@@ -1488,7 +1494,10 @@ void TCustomDBComboBoxEh::DataChanged()
 {
     TField* f = Field();
     if (f) {
-        if (IsStringField(f) && MaxLength() == 0 && !FUseKeys) SetMaxLength(f->Size());
+        if (IsStringField(f) && MaxLength() == 0 && !FUseKeys) {
+            SetMaxLength(f->Size());
+            SetMaxLengthInGbkBytes(DBGridEh::SizeInGbkBytes(f));
+        }
         if ((FocusedState() && DataLink()->CanModify()) || FUseKeys) StoreValue(f->IsNull() ? Variant(Null()) : Variant(f->Text()));
         else TCustomDBEditEh::StoreText(f->DisplayText()), SyncItemIndex();
     } else if (IsDataIndependent()) {

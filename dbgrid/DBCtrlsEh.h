@@ -94,6 +94,12 @@ using TOnCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, boo
 // Decides the image of a combo box's item; the index starts as the item's.
 using TListGetImageIndexEventEh = std::function<void(TObject* sender, int itemIndex, int& imageIndex)>;
 
+namespace DBGridEh {
+// Whether a field's size counts the bytes of its 8-bit (GBK) text rather
+// than characters: an editor's limit then counts the same way.
+inline bool SizeInGbkBytes(const TField* f) { return f && (f->DataType() == ftString || f->DataType() == ftFixedChar); }
+}  // namespace DBGridEh
+
 class TCustomDBEditEh;
 class TCustomImageList;
 

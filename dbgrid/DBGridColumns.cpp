@@ -1447,6 +1447,9 @@ void TDBGridColumnsEh::Update(TCollectionItem* item)
         if (!g->AutoFitColWidths()) {
             int want = c->Visible() ? c->Width() : (g->Options().Contains(dgColLines) ? -1 : 0);
             if (raw < g->ColCount() && g->ColWidths(raw) == want) {
+                // The width stands, but the change may be a field given to
+                // the column or taken away: Tab follows it.
+                g->ApplyColumnTabStop(c->Index());
                 if (g->UseMultiTitle()) g->RequestLayout();
             } else {
                 g->RequestLayout();

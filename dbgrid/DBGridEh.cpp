@@ -343,6 +343,7 @@ bool TColumnEh::CanModify(bool tryEdit) const
     if (!target->CanModify()) return false;
     if (target->IsBlob() && !target->HasOnSetText() && !(g && g->DrawMemoText() && target->DataType() == ftMemo))
         return false;
+    if (g && !g->CanEditCurrentRecord()) return false;
     if (tryEdit && g) {
         bool editing = g->DataLink()->Edit();
         if (editing) g->DataLink()->MarkModified();
@@ -1258,16 +1259,24 @@ void TCustomDBGridEh::FitColumnWidths(const TColumnsEhList& columns)
     if (lock) UnlockLayout();
 }
 
+void TCustomDBGridEh::ApplyColumnTabStop(int dataCol)
+{
+    if (dataCol < 0 || dataCol >= FColumns->Count()) return;
+    const int raw = DataToRawColumn(dataCol);
+    if (raw >= ColCount()) return;
+    TColumnEh* c = FColumns->Items(dataCol);
+    TField* f = c->Field();
+    const bool fieldReadOnly = f && f->ReadOnly();
+    SetTabStops(raw, c->Visible() && !c->ReadOnly() && FDataLink->Active() && f && !f->Calculated() && !fieldReadOnly);
+}
+
 void TCustomDBGridEh::ApplyColumnWidthsAndTabStops()
 {
-    bool active = FDataLink->Active();
     for (int i = 0; i < FColumns->Count(); ++i) {
         TColumnEh* c = FColumns->Items(i);
         int raw = DataToRawColumn(i);
         if (raw >= ColCount()) break;
-        TField* f = c->Field();
-        bool fieldReadOnly = f && f->ReadOnly();
-        SetTabStops(raw, c->Visible() && !c->ReadOnly() && active && f && !f->Calculated() && !fieldReadOnly);
+        ApplyColumnTabStop(i);
         SetColWidths(raw, c->Visible() ? c->Width() : (FOptions.Contains(dgColLines) ? -1 : 0));
     }
     if (FOptions.Contains(dgIndicator) && ColCount() > 0) SetColWidths(0, DBGridEh::IndicatorWidth);
@@ -1619,10 +1628,16 @@ void TCustomDBGridEh::RebuildSortColumnList()
 
 bool TCustomDBGridEh::CanEditShow()
 {
-    if (FLayoutLockCount > 0 || !TCustomGrid::CanEditShow()) return false;
     TColumnEh* c = CurrentColumn();
-    if (!c || c->CellKind() == ckKeyImageList || c->CellKind() == ckCheckboxes) return false;
-    return true;
+    // A selected rectangle that a key would clear, or a search being typed,
+    // takes the keys: an editor over it would take them instead.
+    const bool can = FLayoutLockCount == 0 && TCustomGrid::CanEditShow() && c &&
+                     c->CellKind() != ckKeyImageList && c->CellKind() != ckCheckboxes &&
+                     !(FOptionsEh.Contains(dghClearSelection) && FAllowedSelections.Contains(gstRectangle) &&
+                       FSelection->SelectionKind() != gstNon) &&
+                     !FIncSearching;
+    if (!can && EditorMode()) HideEditor();
+    return can;
 }
 
 std::string TCustomDBGridEh::GetEditText(int col, int row)
@@ -1683,7 +1698,7 @@ bool TCustomDBGridEh::PrepareEdit()
 bool TCustomDBGridEh::CanEditModify()
 {
     TColumnEh* c = CurrentColumn();
-    if (c && c->CellKind() == ckCheckboxes) return false;
+    if ((c && c->CellKind() == ckCheckboxes) || FIncSearching) return false;
     return PrepareEdit();
 }
 

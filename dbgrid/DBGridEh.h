@@ -1210,6 +1210,11 @@ public:
     virtual bool EditorAlwaysShown();
     // Shows the cell editor, closing the filter row's editor first.
     virtual void ShowGridEditor();
+    // Writes the editor's text into the field now (the record stays in edit).
+    void PostEditorToField();
+    // Whether Tab stops at a data column: a visible, writable column with a
+    // field of the data set that can be written.
+    void ApplyColumnTabStop(int dataCol);
     virtual void RefreshFromData();
     virtual void DataScrolled(int distance);
     virtual void RecordValuesChanged(TField* field);
@@ -1521,6 +1526,11 @@ private:
     int DrawCellButtons(TColumnEh* column, const TRect& rect, TColor background);
     // The width of the buttons a column shows always in its cells.
     int CellButtonsWidth(TColumnEh* column) const;
+    // The width, at a cell's right, of the buttons its editor shows: a press
+    // there opens the editor and goes on to the button.
+    int EditButtonsZoneWidth(TColumnEh* column) const;
+    void OpenEditorOnPress(TColumnEh* column, int x, int y, bool onCurrentCell);
+
     void SetTitleRowHeight(int h);
     void DropPendingLayout();
     void RefreshEditorFromField(TField* field);

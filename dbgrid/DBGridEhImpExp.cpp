@@ -728,10 +728,9 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix()
     int32_t count = 0;
     std::memcpy(&count, h + 8, 4);
     // Each column takes at least two bytes of the header; a count the stream
-    // cannot hold is as wrong as one of zero, with which no row would ever
-    // take a value.
+    // cannot hold is wrong.
     int64_t left = Stream()->Size() - Stream()->Position();
-    if (count <= 0 || int64_t(count) * 2 > left) Invalid();
+    if (count < 0 || int64_t(count) * 2 > left) Invalid();
     FColCount = count;
     FColumns.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -748,6 +747,9 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix()
         FColumns.emplace_back(GbkToUtf8(name), vis != 0);
     }
     ReadNextValue();
+    // Without columns no row takes a value, so only the end may follow: an
+    // empty copy imports nothing, anything else would never be used up.
+    if (count == 0 && !Eof()) Invalid();
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadNextValue()

@@ -397,6 +397,7 @@ void TDBGridInplaceEdit::UpdateContents()
     g->ApplyColumnIme(g->SelectedIndex());
     SetText(g->GetEditText(col, row));
     SetMaxLength(g->GetEditLimit());
+    SetMaxLengthInGbkBytes(!c->HasKeyList() && DBGridEh::SizeInGbkBytes(c->Field()));
     SetModified(false);
     FSettingText = false;
     UpdateImageIndex();
@@ -1189,6 +1190,9 @@ void TDBGridInplaceEdit::KeyPress(char& key)
         key = 0;
         return;
     }
+    // Enter hands the text to the field, as on the grid itself.
+    if (key == '\r')
+        if (TCustomDBGridEh* g = DBGrid(); g && !g->Options().Contains(dgAlwaysShowEditor)) g->PostEditorToField();
     TInplaceEdit::KeyPress(key);
 }
 
@@ -1312,7 +1316,10 @@ bool TDBGridInplaceEdit::HandlePaste()
 void TDBGridInplaceEdit::Change()
 {
     TInplaceEdit::Change();
-    if (!FSettingText) UserTextChanged();
+    if (FSettingText) return;
+    // What the operator typed, pasted or cut is a change the record must take.
+    if (TCustomDBGridEh* g = DBGrid(); g && g->DataLink()->Editing()) g->DataLink()->MarkModified();
+    UserTextChanged();
 }
 
 void TDBGridInplaceEdit::UserTextChanged()

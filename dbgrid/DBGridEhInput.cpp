@@ -409,6 +409,8 @@ void TCustomDBGridEh::KeyDown(WORD& key, TShiftState shift)
 void TCustomDBGridEh::KeyPress(char& key)
 {
     if (key == '\r' && FOptionsEh.Contains(dghEnterAsTab)) key = '\t';
+    // Enter hands what the editor holds to the field.
+    if (key == '\r' && !FOptions.Contains(dgAlwaysShowEditor)) PostEditorToField();
     TColumnEh* c = CurrentColumn();
     bool checkBox = key == ' ' && !FOptions.Contains(dgRowSelect) && c && c->CellKind() == ckCheckboxes &&
                     FDataLink->Active();
@@ -444,6 +446,13 @@ void TCustomDBGridEh::KeyUp(WORD& key, TShiftState shift)
         DoSortMarkingChanged();
     }
     TCustomGrid::KeyUp(key, shift);
+}
+
+void TCustomDBGridEh::PostEditorToField()
+{
+    if (!FDataLink->Active()) return;
+    UpdateText();
+    FDataLink->UpdateRecord();
 }
 
 // ---- the mouse -------------------------------------------------------------------------------------------
@@ -542,6 +551,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, i
                         (colKind == 0 || FOptions.Contains(dgRowSelect) || shift.Contains(ssCtrl) ||
                          shift.Contains(ssShift));
     TDBCell oldCell{SelectedIndex(), ds->IsEmpty() ? TBookmarkStr() : ds->Bookmark()};
+    const bool onCurrentCell = cell.X == Col() && cell.Y == Row();
     int distance = r - CurrentDataRowIndex();
     if (rowSelection && shift.Contains(ssShift) && distance != 0) {
         MoveBySelecting(true, distance, true, false);
@@ -581,6 +591,25 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, i
     } else if (colKind == 1) {
         FTracking = gtData;
     }
+    if (colKind == 1 && c < FColumns->Count()) OpenEditorOnPress(FColumns->Items(c), x, y, onCurrentCell);
+}
+
+// A press on the cell that was current already, or on the buttons at a
+// cell's right, opens the editor; a press on a button goes on to it.
+void TCustomDBGridEh::OpenEditorOnPress(TColumnEh* column, int x, int y, bool onCurrentCell)
+{
+    const TRect cr = CellRect(Col(), Row());
+    const int zone = EditButtonsZoneWidth(column);
+    const bool onButtons = zone > 0 && x >= cr.Right - zone && x < cr.Right && y >= cr.Top && y < cr.Bottom;
+    if (EditorAlwaysShown() || onButtons || onCurrentCell) ShowGridEditor();
+    TInplaceEdit* editor = InplaceEditor();
+    if (!onButtons || !editor || !EditorMode() || !editor->Visible()) return;
+    EndMouseTracking();
+    const TPoint screen = ClientToScreen(Point(x, y));
+    TControl* under = FindDragTarget(screen, false);
+    if (!under || under == this) return;
+    const TPoint at = under->ScreenToClient(screen);
+    under->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.X, at.Y));
 }
 
 void TCustomDBGridEh::CellHint(THintInfo& info)
@@ -979,17 +1008,23 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, int x, int
         bool clicked = TitleButtonHeld(x, y);
         StopTitleButtonTracking();
         FPressedTitleCol = -1;
-        if (clicked) {
-            int d = RawToDataColumn(raw);
+        int d = RawToDataColumn(raw);
+        if (clicked && d >= 0 && d < FColumns->Count()) {
             TColumnEh* column = FColumns->Items(d);
-            if (FOptionsEh.Contains(dghAutoSortMarking)) {
-                bool keep = shift.Contains(ssCtrl) && FOptionsEh.Contains(dghMultiSortMarking);
-                column->Title()->CycleSortMarker(keep);
-                if (keep) FSortPending = true;
-                else DoSortMarkingChanged();
-            }
+            // The handler hears of the click while the markers are as they were.
             TitleBtnClick(d, column);
+            // With Ctrl the sort waits for Ctrl's release, so that several
+            // columns can be marked first (where several may be marked).
+            const bool ctrl = shift.Contains(ssCtrl);
+            FSortPending = ctrl;
+            if (FOptionsEh.Contains(dghAutoSortMarking) && d < FColumns->Count()) {
+                FColumns->Items(d)->Title()->CycleSortMarker(ctrl);
+                if (!ctrl) DoSortMarkingChanged();
+            }
         }
+        if (button == mbLeft && cell.Y >= 0 && cell.Y < TitleRowCount() && cell.X == raw && d >= 0 &&
+            d < FColumns->Count())
+            TitleClick(FColumns->Items(d));
         return;
     }
     TGridCoord pressed = FPressedCell;
@@ -1006,7 +1041,13 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, int x, int
         }
         return;
     }
+    const TGridState state = GridState();
     TCustomGrid::MouseUp(button, shift, x, y);
+    if (state == gsRowSizing || state == gsColSizing || button != mbLeft) return;
+    // A click on a title that is no button (or on one that was refused).
+    const int d = RawToDataColumn(cell.X);
+    if (cell.Y >= 0 && cell.Y < TitleRowCount() && cell.X >= FIndicatorColCount && d >= 0 && d < FColumns->Count())
+        TitleClick(FColumns->Items(d));
 }
 
 // ---- title buttons held down ------------------------------------------------------------------------------

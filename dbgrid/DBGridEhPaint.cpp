@@ -692,10 +692,12 @@ struct TButtonBox {
 
 // The buttons a column shows always, at the cell's right: its own button
 // first, then its visible edit buttons (none for check boxes).
-std::vector<TButtonBox> CellButtonBoxes(TColumnEh* column, bool flat)
+// The buttons a cell's editor shows at its right; those drawn in the cell
+// itself only when the column shows them always.
+std::vector<TButtonBox> CellButtonBoxes(TColumnEh* column, bool flat, bool shownAlways = true)
 {
     std::vector<TButtonBox> boxes;
-    if (!column->AlwaysShowEditButton() || column->CellKind() == ckCheckboxes) return boxes;
+    if ((shownAlways && !column->AlwaysShowEditButton()) || column->CellKind() == ckCheckboxes) return boxes;
     int own = ColumnEditStyleEh(column);
     int w = CellButtonWidthOf(flat);
     int extra = flat ? 1 : 0;
@@ -718,6 +720,11 @@ int TotalWidth(const std::vector<TButtonBox>& boxes)
 }  // namespace
 
 int TCustomDBGridEh::CellButtonsWidth(TColumnEh* column) const { return TotalWidth(CellButtonBoxes(column, FFlat)); }
+
+int TCustomDBGridEh::EditButtonsZoneWidth(TColumnEh* column) const
+{
+    return TotalWidth(CellButtonBoxes(column, FFlat, false));
+}
 
 // The buttons of a column that shows them always, at the cell's right.
 // Returns the width they take (0 when the column shows none).

@@ -196,6 +196,12 @@ bool TCustomDBGridEh::HandleSearchKeys(WORD key, TShiftState shift)
 {
     TShortCut sc = ShortCut(key, shift * TShiftState{ssShift, ssCtrl, ssAlt});
     if (sc == DBGridEh::CopyPriorValueShortCut) {
+        // The key's character (the apostrophe) is no typing: it would
+        // replace the value just copied.
+        TMsg queued;
+        if (HandleAllocated()) PeekMessage(&queued, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+        if (TInplaceEdit* e = InplaceEditor(); e && e->HandleAllocated())
+            PeekMessage(&queued, e->Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
         CopyPriorValue();
         return true;
     }

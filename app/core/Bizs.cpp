@@ -94,15 +94,16 @@ void Put(TField* f, const Variant& v)
 // duplicate key takes the next id and tries again (or, for the tables of
 // one row a student, updates the row the other workstation just inserted).
 // What still fails reaches the operator once, in the program's words, with
-// the database's message.
+// the database's message and the statement it refused.
 
 // How often a save tries another id before it gives up.
 constexpr int kSaveAttempts = 20;
 
-// The program's words for a save the database refused.
-[[noreturn]] void SaveFailed(const std::string& databaseMessage)
+// The program's words for a save the database refused; the error's own text
+// is the driver's message, a line break and the statement.
+[[noreturn]] void SaveFailed(const EStatementError& e)
 {
-    throw Exception(Format("保存时失败,提示如下:\r\n%s", {databaseMessage}));
+    throw Exception(Format("保存时失败,提示如下:\r\n%s", {e.Message()}));
 }
 
 // Runs a save; a database failure inside it is reported through SaveFailed.
@@ -111,7 +112,7 @@ template <class Fn> bool Saving(Fn&& save)
     try {
         return save();
     } catch (const EStatementError& e) {
-        SaveFailed(e.DriverMessage);
+        SaveFailed(e);
     }
 }
 

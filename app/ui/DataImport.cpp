@@ -161,15 +161,61 @@ Variant ForTarget(TField* target, const Variant& value)
     return value;
 }
 
+bool IsDateField(const TField* f)
+{
+    const TFieldType t = f->DataType();
+    return t == ftDate || t == ftDateTime || t == ftTimeStamp;
+}
+
+// A number as a cell holds it: a number, or the text of a plain decimal
+// number (a column that holds texts too gives its numbers as text).
+bool CellNumber(const Variant& value, double& v)
+{
+    if (value.VType() == varDate || value.VType() == varBoolean) return false;
+    if (VarIsFloat(value) || value.VType() == varInteger || value.VType() == varInt64 ||
+        value.VType() == varSmallint || value.VType() == varByte) {
+        v = value.AsDouble();
+        return true;
+    }
+    if (!VarIsStr(value)) return false;
+    const std::string s = Trim(VarToStr(value));
+    size_t digits = 0, dots = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (isdigit(uint8_t(s[i]))) ++digits;
+        else if (s[i] == '.' && ++dots == 1) continue;
+        else if (!(i == 0 && s[i] == '-')) return false;
+    }
+    return digits > 0 && TryStrToFloat(s, v) && std::isfinite(v);
+}
+
+// TDateTime of 9999-12-31, the last day the calendar keeps.
+constexpr double kLastDay = 2958465;
+
+// The date a spreadsheet shows for a day count of its date system: from
+// 1904-01-01 (day 0), or from 1900-01-01 (day 1), where the spreadsheet
+// counts a 1900-02-29 that never was (day 60). False for a count that is no
+// day: before the first, a fraction where the field keeps no time of day,
+// or past 9999-12-31.
+bool DayOfCount(double count, bool from1904, bool keepsTime, TDateTime& d)
+{
+    if (!std::isfinite(count) || count < (from1904 ? 0 : 1)) return false;
+    const double whole = std::floor(count);
+    if (!keepsTime && count != whole) return false;
+    if (from1904) d = count + 1462;
+    else if (whole == 60) return false;
+    else d = whole < 60 ? count + 1 : count;
+    return d < kLastDay + 1;
+}
+
 // Why a field refused a value, in the operator's words.
 std::string Refusal(const TField* target, const Variant& value)
 {
     const std::string text = "内容\"" + VarToStr(value) + "\"";
     switch (target->DataType()) {
     case ftDate:
-    case ftTime:
     case ftDateTime:
-    case ftTimeStamp: return text + "不是有效的日期";
+    case ftTimeStamp: return text + "不是有效的日期(应为 yyyy-mm-dd)";
+    case ftTime: return text + "不是有效的日期";
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -330,6 +376,7 @@ void TDataImportFrm::Button3Click()
     ADOConnection1->Close();
     ADOConnection1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Excel 8.0;DATABASE=" + fileName);
     ADOConnection1->Open();
+    FDates1904 = XlsReader::Counts1904(fileName);
     TStringList names;
     ADOConnection1->GetTableNames(&names, false);
     // The provider marks each sheet's table with a "$"; the operator knows
@@ -459,8 +506,16 @@ void TDataImportFrm::StageValue(TField* target, const Variant& value)
             throw Exception(Format("内容\"%s\"超过了 %d 个字", {text, target->Size()}));
     }
     if (!OnSetValue) return;
+    // A number bound for a date is the workbook's day count: the date the
+    // spreadsheet shows for it with a date format.
+    Variant staged = value;
+    if (double count = 0; IsDateField(target) && CellNumber(value, count)) {
+        TDateTime day = 0;
+        if (!DayOfCount(count, FDates1904, target->DataType() != ftDate, day)) throw Exception(Refusal(target, value));
+        staged = Variant::FromDate(day);
+    }
     try {
-        OnSetValue(target, value);
+        OnSetValue(target, staged);
     } catch (const EDatabaseError&) {
         throw Exception(Refusal(target, value));
     } catch (const EVariantError&) {

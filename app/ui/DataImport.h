@@ -129,6 +129,8 @@ private:
     int ChosenSource(int k) const;
     TTargetFields FFields;
     TPanel* FActivePage = nullptr;
+    // The workbook counts its days from 1904 (else from 1900).
+    bool FDates1904 = false;
 };
 
 // ---- the importers ----------------------------------------------------------------------

@@ -427,9 +427,16 @@ TEST(GridImport, VcldbifColumnsGoByPosition)
     t.Import(BinIn(), in, true);
     EXPECT_EQ(Names(t.Ds.get()), "ab;王;丙;");
     EXPECT_EQ(Ids(t.Ds.get()), (std::vector<int>{21, 22, 3}));
-    // A header with the end tag right after it imports nothing.
+    // A header with the end tag right after it imports nothing, with columns or without.
     t.Import(BinIn(), BinHeader(2) + std::string(1, '\0'), true);
     EXPECT_EQ(Names(t.Ds.get()), "ab;王;丙;");
+    t.Import(BinIn(), BinHeader(0) + std::string(1, '\0'), true);
+    EXPECT_EQ(Names(t.Ds.get()), "ab;王;丙;");
+    t.Ds->Last();
+    t.Ds->Insert();
+    t.Import(BinIn(), BinHeader(0) + std::string(1, '\0'));
+    t.Ds->Cancel();
+    EXPECT_EQ(t.Ds->RecordCount(), 3);
     // An unknown tag is taken as no value; the rest of the row still goes on.
     t.Import(BinIn(), BinHeader(2) + "\x09" + StrValue("Z", 1) + std::string(1, '\0'), true);
     EXPECT_EQ(Names(t.Ds.get()), "Z;王;丙;");

@@ -596,7 +596,10 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info)
     default:
         break;
     }
-    if (FDisableCount == 0 || event == deDisabledStateChange) {
+    // While the controls are disabled they hear only that they are, and the
+    // request to hand in what they hold before a post: an edit pending in a
+    // control would otherwise be lost to a walk that disables them.
+    if (FDisableCount == 0 || event == deDisabledStateChange || event == deUpdateRecord) {
         std::vector<TDataSource*> sources = FDataSources;
         for (TDataSource* src : sources) src->DataEvent(event, info);
     } else if ((event == deUpdateState && FState == dsInactive) || event == deLayoutChange) {

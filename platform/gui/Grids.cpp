@@ -1440,6 +1440,25 @@ void TInplaceEdit::CreateParams(TCreateParams& p)
     p.Style |= ES_AUTOHSCROLL;
 }
 
+void TInplaceEdit::WndProc(TMessage& m)
+{
+    switch (m.Msg) {
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+        // The grid readies the cell for the change (a data-aware grid puts
+        // its record into edit), or refuses it.
+        if (FGrid && !FGrid->CanEditModify()) return;
+        break;
+    case WM_GETDLGCODE:
+        TCustomMaskEdit::WndProc(m);
+        if (FGrid && FGrid->Options().Contains(goTabs)) m.Result |= DLGC_WANTTAB;
+        return;
+    default: break;
+    }
+    TCustomMaskEdit::WndProc(m);
+}
+
 void TInplaceEdit::UpdateContents()
 {
     if (!FGrid) return;

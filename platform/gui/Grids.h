@@ -331,6 +331,9 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void CreateParams(TCreateParams& params) override;
+    // Tab stays with the editor when the grid moves between cells by it; a
+    // paste, cut or clear asks the grid first whether the cell may change.
+    void WndProc(TMessage& message) override;
 private:
     // Hands a key to the grid (focus stays with whoever has it after).
     void SendToGrid(WORD& key, TShiftState shift);

@@ -163,6 +163,10 @@ public:
     // The most characters typing or pasting may leave; 0: no limit.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int v);
+    // Whether MaxLength counts the bytes of the text's 8-bit (GBK) form, as
+    // a field of 8-bit text counts its size, rather than characters.
+    bool MaxLengthInGbkBytes() const;
+    void SetMaxLengthInGbkBytes(bool v);
     bool Modified() const;
     void SetModified(bool v);
     bool OEMConvert() const { return FOEMConvert; }

@@ -8,6 +8,7 @@
 #include "Clipbrd.h"
 #include "Forms.h"
 #include "QzGuiPrivate.h"
+#include "TextUtils.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -88,6 +89,7 @@ struct TCustomEdit::TImpl {
     int Anchor = 0, Caret = 0;
     bool Modified = false;
     int Limit = 0;                      // EM_LIMITTEXT; 0: none
+    bool LimitInGbkBytes = false;       // the limit counts the 8-bit (GBK) form's bytes
     int LeftMargin = 1, RightMargin = 1;
     // EM_SETRECT/EM_SETRECTNP: where the text goes, when a program said so
     // (a grid's editor leaves room for its buttons); the client area otherwise.
@@ -449,6 +451,17 @@ struct TCustomEdit::TImpl {
         const int a = SelStart(), b = SelEnd();
         if (Limit > 0) {
             int room = Limit - (Len() - (b - a));
+            if (LimitInGbkBytes) {
+                // Characters, as many as fit in the bytes left.
+                std::u32string kept = Text.substr(0, size_t(a)) + Text.substr(size_t(b));
+                int bytes = GbkLength(ToU8(kept));
+                room = 0;
+                for (char32_t c : s) {
+                    bytes += GbkLength(ToU8(std::u32string(1, c)));
+                    if (bytes > Limit) break;
+                    ++room;
+                }
+            }
             if (int(s.size()) > room) {
                 s.resize(size_t(std::max(0, room)));
                 // A line break is never cut in half.
@@ -866,6 +879,10 @@ void TCustomEdit::SetHideSelection(bool v)
     if (HandleAllocated()) FWindow->Params.Style = (FWindow->Params.Style & ~ES_NOHIDESEL) | (v ? 0 : ES_NOHIDESEL);
     Invalidate();
 }
+
+void TCustomEdit::SetMaxLengthInGbkBytes(bool v) { FImpl->LimitInGbkBytes = v; }
+
+bool TCustomEdit::MaxLengthInGbkBytes() const { return FImpl->LimitInGbkBytes; }
 
 void TCustomEdit::SetMaxLength(int v)
 {

@@ -462,6 +462,23 @@ void ReadCells(std::string_view stream, uint32_t at, const TGlobals& g, TSheet& 
 
 }  // namespace
 
+bool Counts1904(std::string_view file)
+{
+    static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (file.size() < 512 || file.substr(0, 8) != std::string_view(kSignature, 8)) return false;
+    try {
+        TCompound compound(file);
+        std::string stream;
+        static const char* const kNames[] = {"workbook", "book"};
+        if (!compound.Stream(kNames, 2, stream)) return false;
+        return ReadGlobals(stream).Date1904;
+    } catch (const TDamaged&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 std::string ErrorText(uint8_t code)
 {
     switch (code) {

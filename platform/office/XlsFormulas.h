@@ -52,6 +52,10 @@ enum class TResult {
 // Reads the formula values of every worksheet of the file's bytes.
 TResult Read(std::string_view file, std::vector<TSheet>& sheets);
 
+// Whether the workbook counts its days from 1904 (its date system), rather
+// than from 1900; false for bytes that hold no workbook this reader follows.
+bool Counts1904(std::string_view file);
+
 // The text an error code shows as; empty for a code the format does not define.
 std::string ErrorText(uint8_t code);
 

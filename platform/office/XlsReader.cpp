@@ -637,6 +637,12 @@ void TXlsReader::ReadSheet(const std::string& sheet, std::vector<std::string>& t
 
 namespace XlsReader {
 
+bool Counts1904(const std::string& fileName)
+{
+    std::string bytes;
+    return ReadWhole(fileName, bytes) && XlsFormulas::Counts1904(bytes);
+}
+
 void Install()
 {
     qzAdo::SetWorkbookOpener([](const std::string& fileName) { return std::make_unique<TXlsReader>(fileName); });

@@ -53,6 +53,10 @@ private:
 };
 
 namespace XlsReader {
+// Whether the workbook file counts its days from 1904 rather than 1900: a
+// number that stands for a date is a day count in the workbook's system.
+// False for a file that cannot be read (its reading says why).
+bool Counts1904(const std::string& fileName);
 // Makes the data layer's workbook connections read through TXlsReader
 // (Uninstall takes it away again).
 void Install();

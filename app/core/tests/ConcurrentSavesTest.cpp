@@ -299,17 +299,65 @@ protected:
 };
 
 // A save that fails for good says so once, in the program's words with the
-// database's message: no message box besides, no statement text.
+// database's message, a line break and the statement: no message box besides.
 TEST_F(FailedSaves, ReportTheDatabasesMessageOnce)
 {
     Exec("drop table receipts; drop table graduates");
     RReceipt r;
     r.StudentId = 1;
-    EXPECT_EQ(ErrorOf([&] { TReceiptSet::Save(r); }), "保存时失败,提示如下:\r\nno such table: receipts");
+    EXPECT_EQ(ErrorOf([&] { TReceiptSet::Save(r); }),
+              "保存时失败,提示如下:\r\nno such table: receipts\r\nselect max(Id) from receipts");
     EXPECT_EQ(r.Id, 0) << "a failed save leaves the id as it was";
     RGraduate g;
     g.StudentId = 1;
-    EXPECT_EQ(ErrorOf([&] { TGraduateSet::Save(g); }), "保存时失败,提示如下:\r\nno such table: graduates");
+    EXPECT_EQ(ErrorOf([&] { TGraduateSet::Save(g); }),
+              "保存时失败,提示如下:\r\nno such table: graduates\r\n"
+              "select StudentId from graduates where StudentId=:StudentId");
+    EXPECT_TRUE(Rec.Messages().empty());
+}
+
+// A database with no room left refuses every kind of save; each names the
+// statement it refused, and nothing is written.
+TEST_F(FailedSaves, AFullDatabaseNamesTheRefusedStatement)
+{
+    RStudent s;
+    s.Name = "张三";
+    ASSERT_TRUE(TStudentSet::Save(s));
+    const int students = Count("students");
+    GDatabase->Execute("pragma max_page_count=" + Value("pragma page_count"));
+    // Text large enough that no row fits in what the file still has free.
+    const std::string big(20000, 'x');
+    RStudent n;
+    n.Name = "李四";
+    n.Notes = big;
+    REmployee e;
+    e.Name = "王五";
+    e.Notes = big;
+    RClass c;
+    c.StudentId = s.Id;
+    c.Classname = big;
+    struct Case {
+        const char* What;
+        std::function<void()> Save;
+        const char* Statement;
+    } cases[] = {
+        {"student", [&] { TStudentSet::Save(n); }, "insert into students("},
+        {"employee", [&] { TEmployeeSet::Save(e); }, "insert into employees("},
+        {"class", [&] { TClassSet::Save(c); }, "insert into classes("},
+    };
+    for (const Case& k : cases) {
+        const std::string m = ErrorOf(k.Save);
+        EXPECT_EQ(m.rfind("保存时失败,提示如下:\r\n", 0), 0u) << k.What << ": " << m;
+        const size_t brk = m.find("\r\n", std::string("保存时失败,提示如下:\r\n").size());
+        ASSERT_NE(brk, std::string::npos) << k.What << ": " << m;
+        EXPECT_NE(m.find("full"), std::string::npos) << k.What << ": the driver's message: " << m;
+        EXPECT_EQ(m.substr(brk + 2, std::string(k.Statement).size()), k.Statement) << k.What << ": " << m;
+    }
+    EXPECT_EQ(n.Id, 0);
+    EXPECT_EQ(e.Id, 0);
+    EXPECT_EQ(Count("students"), students);
+    EXPECT_EQ(Count("employees"), 0);
+    EXPECT_EQ(Count("classes"), 0);
     EXPECT_TRUE(Rec.Messages().empty());
 }
 
@@ -323,7 +371,11 @@ TEST_F(FailedSaves, TryOnlySoManyIds)
     ASSERT_TRUE(TStudentSet::Save(a));
     RStudent b;
     b.Name = "张三";
-    EXPECT_EQ(ErrorOf([&] { TStudentSet::Save(b); }), "保存时失败,提示如下:\r\nUNIQUE constraint failed: students.Name");
+    EXPECT_EQ(ErrorOf([&] { TStudentSet::Save(b); }),
+              "保存时失败,提示如下:\r\nUNIQUE constraint failed: students.Name\r\n"
+              "insert into students(Name, Sex, Idcode, LinkTel, Addr, Native, Notes, Signdate, Drivetype, "
+              "SalemanId, Id)values(:Name,:Sex,:Idcode,:LinkTel,:Addr, :Native,:Notes,:Signdate,"
+              ":Drivetype,:SalemanId,:Id)");
     EXPECT_EQ(b.Id, 0);
     EXPECT_EQ(Count("students"), 1);
     EXPECT_TRUE(Rec.Messages().empty());

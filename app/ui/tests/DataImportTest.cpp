@@ -8,6 +8,7 @@
 
 #include "ADODB.h"
 #include "Bizs.h"
+#include "Clipbrd.h"
 #include "ComCtrls.h"
 #include "DataImport.h"
 #include "Database.h"
@@ -456,6 +457,102 @@ TEST_F(DataImportTest, FormulaCellsImportTheirSavedValues)
     }
     EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlFields1);
     EXPECT_EQ(Counts(), before);
+}
+
+// A number in a cell bound for a date is the workbook's day count (its own
+// date system, from 1900 or from 1904): a date made by a formula in a cell
+// of the general format imports as the date it stands for, beside one the
+// date format shows. A count that is no day is refused with its row and
+// field; a formula whose value is the empty text imports as empty text.
+TEST_F(DataImportTest, DayCountsInDateFieldsImportAsTheirDates)
+{
+    using namespace OfficeTesting;
+    const std::vector<std::string> titles = {Text("姓名"), Text("报名日期"), Text("备注")};
+    for (const char* nullDate : {"", "1904-01-01"}) {
+        SCOPED_TRACE(*nullDate ? "from 1904" : "from 1900");
+        const std::string name = *nullDate ? "days1904" : "days1900";
+        const std::string book = Workbook(
+            Dir.Path(), name,
+            {{"学员", {Row(titles), Row({Text("甲"), Formula("=DATE(2026;3;5)"), Formula("=\"\"")}),
+                       Row({Text("乙"), Formula("=DATE(2026;3;6)", true), Text("周末班")}),
+                       Row({Text("丙"), Formula("=DATE(1960;2;29)"), Formula("=\"\"")})}}},
+            "xls", nullDate);
+        ASSERT_FALSE(book.empty()) << "the spreadsheet program wrote no workbook";
+        EXPECT_EQ(XlsReader::Counts1904(book), *nullDate != 0);
+        Exec("delete from students where Id > 11");
+        {
+            TStudentImporter importer;
+            Open(importer);
+            ToMapping(book);
+            Wizard->Button9Click();
+            ASSERT_EQ(Wizard->ActivePage(), Wizard->pnlDone1);
+            Wizard->Button6Click();
+            EXPECT_EQ(Wizard->ModalResult(), mrOk);
+        }
+        EXPECT_EQ(Value("select group_concat(Name || ':' || substr(Signdate, 1, 10) || ':' || "
+                        "ifnull(Notes, '(null)'), '|') from (select * from students where Id > 11 order by Id)"),
+                  "甲:2026-03-05:|乙:2026-03-06:周末班|丙:1960-02-29:");
+    }
+
+    // Counts that are no day: the row and the field are named, nothing is saved.
+    const std::string before = Counts();
+    struct {
+        std::string Cell;
+        const char* Says;
+    } cases[] = {
+        {Number(-3), "内容\"-3\"不是有效的日期(应为 yyyy-mm-dd)"},
+        {Number(0), "内容\"0\"不是有效的日期(应为 yyyy-mm-dd)"},
+        {Number(2958466), "内容\"2958466\"不是有效的日期(应为 yyyy-mm-dd)"},
+        {Text("下个月"), "内容\"下个月\"不是有效的日期(应为 yyyy-mm-dd)"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string book = Workbook(
+            Dir.Path(), "bad" + std::to_string(n++),
+            {{"学员", {Row(titles), Row({Text("甲"), Formula("=DATE(2026;3;5)"), Empty()}),
+                       Row({Text("乙"), c.Cell, Empty()})}}});
+        ASSERT_FALSE(book.empty());
+        TStudentImporter importer;
+        Open(importer);
+        ToMapping(book);
+        try {
+            Wizard->Button9Click();
+            ADD_FAILURE() << c.Says << ": staged";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("\r\n源文件第 3 行不能导入(报名日期):\r\n") + c.Says);
+        }
+        EXPECT_EQ(Wizard->ActivePage(), Wizard->pnlFields1);
+    }
+    EXPECT_EQ(Counts(), before);
+}
+
+// The result page is the data-aware grid: a value the operator corrects
+// there by pasting it is the value imported, also with the editor still open.
+TEST_F(DataImportTest, AValuePastedOnTheResultPageIsImported)
+{
+    TEmployeeImporter importer;
+    Open(importer);
+    ToMapping(Book("emp.xls", {{"姓名", "职务"}, {"张三", "教练员"}, {"李四", "业务员"}}));
+    Wizard->Button9Click();
+    ASSERT_EQ(Wizard->ActivePage(), Wizard->pnlDone1);
+    importer.Staging()->First();
+    DataImport::TDBGrid* grid = Wizard->DBGrid1;
+    grid->SetFocus();
+    GuiTest::ProcessEvents();
+    grid->SetSelectedIndex(0);
+    ASSERT_EQ(grid->CurrentColumn()->FieldName(), "Name");
+    Clipboard()->SetAsText("张三丰");
+    // A press on the current cell opens its editor.
+    const TRect cell = grid->ShownRect(grid->CellRect(grid->Col(), grid->Row()));
+    GuiTest::Click(grid, Point((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    ASSERT_TRUE(grid->EditorMode());
+    GuiTest::KeyDown('A', {ssCtrl});
+    GuiTest::KeyUp('A', {ssCtrl});
+    GuiTest::KeyPress('V', {ssCtrl});
+    Wizard->Button6Click();
+    EXPECT_EQ(Wizard->ModalResult(), mrOk);
+    EXPECT_EQ(Value("select group_concat(Name, '|') from (select * from employees where Id > 9 order by Id)"),
+              "张三丰|李四");
 }
 
 // Numbers typed into a column meant for digits: a whole number bound for a

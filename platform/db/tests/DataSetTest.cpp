@@ -724,6 +724,11 @@ TEST(DataLinks, NoticesInOrder)
     ds->First();
     ds->Last();
     EXPECT_TRUE(link.Log.empty());
+    // A post while they are disabled still asks the controls for what they hold.
+    ds->Edit();
+    ds->Post();
+    EXPECT_EQ(link.Log, (std::vector<std::string>{"update"}));
+    link.Log.clear();
     ds->EnableControls();
     EXPECT_EQ(link.Log, (std::vector<std::string>{"changed"}));
     link.Log.clear();

@@ -180,6 +180,7 @@ static int VkToQt(int vk)
     case VK_ADD: return Qt::Key_Plus;
     case VK_SUBTRACT: return Qt::Key_Minus;
     case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_OEM_7: return Qt::Key_Apostrophe;
     default: return 0;
     }
 }
@@ -196,6 +197,7 @@ static QString KeyText(int vk, TShiftState shift)
     case VK_RETURN: return QStringLiteral("\r");
     case VK_ESCAPE: return QString(QChar(27));
     case VK_SPACE: return QStringLiteral(" ");
+    case VK_OEM_7: return QStringLiteral("'");
     default: return {};
     }
 }

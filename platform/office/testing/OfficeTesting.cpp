@@ -83,7 +83,7 @@ std::string Row(const std::vector<std::string>& cells)
 }
 
 std::string Workbook(const std::string& dir, const std::string& name, const std::vector<TSheet>& sheets,
-                     const std::string& format)
+                     const std::string& format, const std::string& nullDate)
 {
     std::string doc =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -100,6 +100,9 @@ std::string Workbook(const std::string& dir, const std::string& name, const std:
         "</number:date-style>"
         "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
         "</office:automatic-styles>\n<office:body><office:spreadsheet>\n";
+    if (!nullDate.empty())
+        doc += "<table:calculation-settings><table:null-date table:date-value=\"" + nullDate +
+               "\"/></table:calculation-settings>\n";
     for (const TSheet& s : sheets) {
         doc += "<table:table table:name=\"" + Escaped(s.Name) + "\">\n";
         for (const std::string& r : s.Rows) doc += r;

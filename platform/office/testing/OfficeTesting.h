@@ -27,9 +27,11 @@ struct TSheet {
 
 // Writes the flat document of the sheets (in order) into dir/name.fods and
 // converts it to dir/<name>.<format> ("xls" or "xlsx"); returns that path,
-// or an empty text when the program did not write it.
+// or an empty text when the program did not write it. nullDate, when given,
+// is the day the document counts its dates from ("1904-01-01" for the 1904
+// date system).
 std::string Workbook(const std::string& dir, const std::string& name, const std::vector<TSheet>& sheets,
-                     const std::string& format = "xls");
+                     const std::string& format = "xls", const std::string& nullDate = "");
 // Converts dir/name.csv (UTF-8, commas) the same way.
 std::string WorkbookFromCsv(const std::string& dir, const std::string& name, const std::string& csv,
                             const std::string& format = "xls");
