@@ -9,6 +9,7 @@
 #include "QzStdPrivate.h"
 #include "TextUtils.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QAbstractItemView>
@@ -338,10 +339,11 @@ void TCustomListBox::CreateWindowDone()
     FSaved.clear();
     auto* w = FImpl->W;
     ++w->Programmatic;
-    for (auto& [s, obj] : saved) {
-        auto* it = new QListWidgetItem(QS(s));
-        it->setData(ObjectRole, QVariant::fromValue<quintptr>(quintptr(obj)));
+    for (const TSavedItem& s : saved) {
+        auto* it = new QListWidgetItem(QS(s.Text));
+        it->setData(ObjectRole, QVariant::fromValue<quintptr>(quintptr(s.Data)));
         w->addItem(it);
+        if (FMultiSelect && s.Selected) it->setSelected(true);
     }
     --w->Programmatic;
     if (FSavedIndex >= 0) SetItemIndex(FSavedIndex);
@@ -356,7 +358,8 @@ void TCustomListBox::DestroyWnd()
         FSaved.clear();
         for (int i = 0; i < FImpl->W->count(); ++i) {
             auto* it = FImpl->W->item(i);
-            FSaved.emplace_back(US(it->text()), reinterpret_cast<TObject*>(it->data(ObjectRole).value<quintptr>()));
+            FSaved.push_back(TSavedItem{US(it->text()), reinterpret_cast<TObject*>(it->data(ObjectRole).value<quintptr>()),
+                                        it->isSelected()});
         }
         FSavedIndex = ItemIndex();
         FSavedTopIndex = TopIndex();
@@ -727,7 +730,7 @@ void TCustomListBox::DefaultHandler(TMessage& m)
     case LB_GETTEXT: {
         int i = int(m.WParam);
         if (!valid(i)) { m.Result = LB_ERR; return; }
-        std::string s = w ? US(w->item(i)->text()) : FSaved[size_t(i)].first;
+        std::string s = w ? US(w->item(i)->text()) : FSaved[size_t(i)].Text;
         if (m.LParam) *reinterpret_cast<std::string*>(m.LParam) = s;
         m.Result = LRESULT(s.size());
         return;
@@ -735,14 +738,14 @@ void TCustomListBox::DefaultHandler(TMessage& m)
     case LB_GETITEMDATA: {
         int i = int(m.WParam);
         if (!valid(i)) { m.Result = LB_ERR; return; }
-        m.Result = w ? LRESULT(w->item(i)->data(ObjectRole).value<quintptr>()) : LRESULT(FSaved[size_t(i)].second);
+        m.Result = w ? LRESULT(w->item(i)->data(ObjectRole).value<quintptr>()) : LRESULT(FSaved[size_t(i)].Data);
         return;
     }
     case LB_SETITEMDATA: {
         int i = int(m.WParam);
         if (!valid(i)) { m.Result = LB_ERR; return; }
         if (w) w->item(i)->setData(ObjectRole, QVariant::fromValue<quintptr>(quintptr(m.LParam)));
-        else FSaved[size_t(i)].second = reinterpret_cast<TObject*>(m.LParam);
+        else FSaved[size_t(i)].Data = reinterpret_cast<TObject*>(m.LParam);
         m.Result = 0;
         return;
     }
@@ -755,7 +758,7 @@ void TCustomListBox::DefaultHandler(TMessage& m)
             // After the last item that sorts before or with it.
             at = 0;
             for (int i = count() - 1; i >= 0; --i) {
-                std::string t = w ? US(w->item(i)->text()) : FSaved[size_t(i)].first;
+                std::string t = w ? US(w->item(i)->text()) : FSaved[size_t(i)].Text;
                 if (AnsiCompareText(t, s) <= 0) { at = i + 1; break; }
             }
         }
@@ -767,7 +770,7 @@ void TCustomListBox::DefaultHandler(TMessage& m)
             --w->Programmatic;
             UpdateScrollState();
         } else {
-            FSaved.insert(FSaved.begin() + at, {s, nullptr});
+            FSaved.insert(FSaved.begin() + at, TSavedItem{s, nullptr, false});
             if (FSavedIndex >= at) ++FSavedIndex;
         }
         m.Result = at;
@@ -804,6 +807,44 @@ void TCustomListBox::DefaultHandler(TMessage& m)
     default: break;
     }
     if (!w) {
+        // Without a window the list keeps its selection itself, as it keeps
+        // its items: what a form or script sets before the list is shown is
+        // what the window starts with.
+        switch (m.Msg) {
+        case LB_SETCURSEL:
+        case LB_SETCARETINDEX: {
+            int i = int(m.WParam);
+            if (!valid(i) && m.Msg == LB_SETCARETINDEX) { m.Result = LB_ERR; return; }
+            FSavedIndex = valid(i) ? i : -1;
+            m.Result = valid(i) ? (m.Msg == LB_SETCURSEL ? i : 0) : LB_ERR;
+            return;
+        }
+        case LB_GETCURSEL:
+        case LB_GETCARETINDEX: m.Result = FSavedIndex >= 0 ? FSavedIndex : LB_ERR; return;
+        case LB_SETSEL: {
+            if (!FMultiSelect) { m.Result = LB_ERR; return; }
+            int i = int(m.LParam);
+            if (i == -1) {
+                for (TSavedItem& s : FSaved) s.Selected = m.WParam != 0;
+            } else if (valid(i)) {
+                FSaved[size_t(i)].Selected = m.WParam != 0;
+            }
+            m.Result = i == -1 || valid(i) ? 0 : LB_ERR;
+            return;
+        }
+        case LB_GETSEL: {
+            int i = int(m.WParam);
+            if (!valid(i)) { m.Result = LB_ERR; return; }
+            m.Result = FMultiSelect ? (FSaved[size_t(i)].Selected ? 1 : 0) : (i == FSavedIndex ? 1 : 0);
+            return;
+        }
+        case LB_GETSELCOUNT:
+            m.Result = FMultiSelect ? LRESULT(std::count_if(FSaved.begin(), FSaved.end(),
+                                                            [](const TSavedItem& s) { return s.Selected; }))
+                                    : LB_ERR;
+            return;
+        default: break;
+        }
         TWinControl::DefaultHandler(m);
         return;
     }

@@ -431,8 +431,14 @@ private:
     std::unique_ptr<TImpl> FImpl;
     std::unique_ptr<TListBoxStrings> FItems;
     std::unique_ptr<TControlCanvas> FCanvas;
-    // Held while there is no window.
-    std::vector<std::pair<std::string, TObject*>> FSaved;
+    // Held while there is no window: the items and, in a multi-select list,
+    // which of them are selected (a single-select list's is FSavedIndex).
+    struct TSavedItem {
+        std::string Text;
+        TObject* Data = nullptr;
+        bool Selected = false;
+    };
+    std::vector<TSavedItem> FSaved;
     int FSavedIndex = -1;
     int FSavedTopIndex = 0;
     int FItemHeight = 16;

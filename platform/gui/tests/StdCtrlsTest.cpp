@@ -68,6 +68,67 @@ TEST_F(ListBoxTest, ItemsAndSelectionOutliveTheWindow)
     lb.SetParent(nullptr);
 }
 
+// A form or dialog page preselects choices before it is shown: the list keeps
+// them without a window, and its window starts with them and hands them back.
+TEST_F(ListBoxTest, SelectionSetBeforeTheWindowIsKeptAndShown)
+{
+    struct Case {
+        bool Multi;
+        std::vector<int> Select;      // Selected[i] := True, in this order
+        std::vector<bool> Expected;   // Selected[0..3] afterwards
+        int SelCount;
+        int ItemIndex;
+    };
+    const Case cases[] = {
+        {true, {0, 2}, {true, false, true, false}, 2, -1},
+        {false, {1}, {false, true, false, false}, -1, 1},
+        {false, {1, 3}, {false, false, false, true}, -1, 3},   // one choice: the last wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Multi ? "multi-select" : "single-select");
+        auto* lb = new TListBox(Form.get());
+        lb->SetMultiSelect(c.Multi);
+        for (const char* s : {"科目一", "科目二", "科目三", "科目四"}) lb->Items()->Add(s);
+        for (int i : c.Select) lb->SetSelected(i, true);
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(lb->Selected(i), c.Expected[size_t(i)]) << i;
+            EXPECT_EQ(lb->SelCount(), c.SelCount);
+            EXPECT_EQ(lb->ItemIndex(), c.ItemIndex);
+        };
+        ASSERT_FALSE(lb->HandleAllocated());
+        check("no window");
+        EXPECT_THROW(lb->Selected(4), Exception);
+        lb->SetParent(Form.get());
+        lb->SetBounds(150, 10, 120, 100);
+        GuiTest::ProcessEvents();
+        ASSERT_TRUE(lb->HandleAllocated());
+        check("shown");
+        lb->SetBorderStyle(bsNone);   // a new window keeps them
+        check("new window");
+        // Taken off the form, the list keeps what its window had.
+        lb->SetParent(nullptr);
+        ASSERT_FALSE(lb->HandleAllocated());
+        check("window gone");
+        if (c.Multi) {
+            lb->SetSelected(0, false);
+            lb->Items()->Insert(0, "报名");   // the flags move with their items
+            EXPECT_FALSE(lb->Selected(1));
+            EXPECT_TRUE(lb->Selected(3));
+            EXPECT_EQ(lb->SelCount(), 1);
+            lb->SelectAll();
+            EXPECT_EQ(lb->SelCount(), 5);
+            lb->ClearSelection();
+            EXPECT_EQ(lb->SelCount(), 0);
+        } else {
+            lb->SetSelected(c.ItemIndex, false);
+            EXPECT_EQ(lb->ItemIndex(), -1);
+            EXPECT_FALSE(lb->Selected(c.ItemIndex));
+        }
+        delete lb;
+    }
+}
+
 TEST_F(ListBoxTest, SingleAndMultiSelection)
 {
     Fill(5);
