@@ -73,10 +73,11 @@ void Initialize()
     AddPlatformClass(g, TSaveDialog::StaticClass());
     AddPlatformClass(g, TColorDialog::StaticClass());
     AddPlatformClass(g, TFontDialog::StaticClass());
-    // The print dialogs are components of the printer unit, not common
-    // dialogs: they get Execute of their own.
-    AddPlatformClass(g, TPrintDialog::StaticClass())->AddMethod("function Execute: Boolean", execute);
-    AddPlatformClass(g, TPrinterSetupDialog::StaticClass())->AddMethod("function Execute: Boolean", execute);
+    // Scripts know the print dialogs as common dialogs, as they know the
+    // others, though the printer unit makes them plain components: a script
+    // holds any of them in a TCommonDialog and runs its Execute.
+    g->AddClass(TPrintDialog::StaticClass(), "TCommonDialog");
+    g->AddClass(TPrinterSetupDialog::StaticClass(), "TCommonDialog");
     g->Registrar = nullptr;
 }
 

@@ -366,7 +366,9 @@ Variant TfsOperatorNode::GetValue()
         TObject* obj = VarToObject(Left->GetValue());
         auto* d = static_cast<TfsDesignatorNode*>(Right.get());
         auto* cls = dynamic_cast<TfsClassVariable*>(d->Designator->Steps(0)->Ref);
-        return Variant(obj != nullptr && cls && obj->InheritsFrom(cls->HostClass));
+        if (!obj || !cls) return Variant(false);
+        return Variant(obj->InheritsFrom(cls->HostClass) ||
+                       (cls->Script && cls->Script->ClassInheritsFrom(obj->ClassType(), cls->HostClass)));
     }
     default:
         break;

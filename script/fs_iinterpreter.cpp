@@ -225,8 +225,11 @@ TObject* CheckedInstance(const Variant& value, TClass expected, const std::strin
     if (h == 0) throw Exception(SNilObject + member);
     TObject* obj = ResolveLive(h);
     if (!obj) throw Exception(SInvalidObject + member);
-    if (expected && !obj->InheritsFrom(expected))
-        throw Exception("Object of class " + obj->ClassName() + " is not a " + expected->Name + ": " + member);
+    if (expected && !obj->InheritsFrom(expected)) {
+        TfsScript* g = GetGlobalScript();
+        if (!g || !g->ClassInheritsFrom(obj->ClassType(), expected))
+            throw Exception("Object of class " + obj->ClassName() + " is not a " + expected->Name + ": " + member);
+    }
     return obj;
 }
 
@@ -898,6 +901,20 @@ TfsClassVariable* TfsScript::FindClassByType(TClass c) const
         if (TfsClassVariable* cv = FindClass(k->Name))
             if (cv->HostClass == k) return cv;
     return nullptr;
+}
+
+bool TfsScript::ClassInheritsFrom(TClass c, TClass ancestor) const
+{
+    if (!c || !ancestor) return false;
+    if (c->InheritsFrom(ancestor)) return true;
+    TfsClassVariable* cv = FindClassByType(c);
+    // Bounded: a registration naming an ancestor registered after it must not loop.
+    for (int depth = 0; cv && depth < 64; ++depth) {
+        if (cv->HostClass->InheritsFrom(ancestor)) return true;
+        if (cv->AncestorName.empty()) break;
+        cv = FindClass(cv->AncestorName);
+    }
+    return false;
 }
 
 void TfsScript::SetMainProgram(std::unique_ptr<TfsStatement> statement) { FMainProgram = std::move(statement); }

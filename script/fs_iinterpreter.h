@@ -414,6 +414,10 @@ public:
     TfsClassVariable* FindClass(const std::string& name) const;
     // The class item registered for a class record, searched up the chain.
     TfsClassVariable* FindClassByType(TClass c) const;
+    // Whether scripts take c for a kind of ancestor: the program's own class
+    // tree, or the ancestry the class was registered with where that differs
+    // (a print dialog is a common dialog to scripts).
+    bool ClassInheritsFrom(TClass c, TClass ancestor) const;
     void Clear();
     void RemoveItems(TObject* owner);
     void ClearItems(TObject* owner);

@@ -93,7 +93,7 @@ bool TypesCompatible(const TfsTypeRec& target, const TfsTypeRec& source, const T
             return GetClass(name);
         };
         TClass t = resolve(target.TypeName), c = resolve(source.TypeName);
-        return t && c && c->InheritsFrom(t);
+        return t && c && (script ? script->ClassInheritsFrom(c, t) : c->InheritsFrom(t));
     }
     case stArray:
         return s == stArray || s == stVariant;

@@ -55,6 +55,18 @@ void RunStages(std::string caption, std::vector<Stage> stages, size_t next, int 
     GuiTest::Later([=] { RunStages(caption, stages, next + 1, 0); });
 }
 
+// Runs a program of one language, which must compile and run through, and
+// compares what it showed.
+void ExpectShown(const char* language, const char* text, const std::string& expected,
+                 std::shared_ptr<TRecordingHost> host = nullptr)
+{
+    SCOPED_TRACE(language);
+    ScriptRun r = RunScript(language, text, std::move(host));
+    ASSERT_TRUE(r.Compiled) << r.Error << " at " << r.ErrorPos;
+    EXPECT_FALSE(r.RunError) << r.Error;
+    EXPECT_EQ(r.Joined(), expected);
+}
+
 ScriptRun RunModal(const std::string& language, const std::string& text, const std::string& caption,
                    std::vector<Stage> stages)
 {
@@ -337,6 +349,112 @@ end.)");
     EXPECT_EQ(r.Joined(), "2FT\n1yF\nout of range\n");
 }
 
+// Choices a script makes before its form is shown are there when it shows:
+// a multi-select list with two items chosen, a single-select one with one.
+TEST(ScriptForms, ListChoicesMadeBeforeTheFormShowsAreKept)
+{
+    GuiTest::Init();
+    const std::pair<const char*, const char*> programs[] = {
+        {"PascalScript", R"(
+var F: TForm; M, S: TListBox;
+function B(v: Boolean): String; begin if v then Result := '1' else Result := '0'; end;
+procedure Report(L: TListBox);
+begin
+  ShowMessage(IntToStr(L.SelCount) + ' ' + B(L.Selected[0]) +
+    B(L.Selected[1]) + B(L.Selected[2]));
+end;
+begin
+  F := TForm.Create(nil);
+  M := TListBox.Create(F); M.Parent := F; M.MultiSelect := True;
+  M.Items.CommaText := 'a,b,c';
+  M.Selected[0] := True; M.Selected[2] := True;
+  S := TListBox.Create(F); S.Parent := F; S.SetBounds(120, 0, 100, 100);
+  S.Items.CommaText := 'x,y,z';
+  S.Selected[1] := True;
+  Report(M); Report(S); ShowMessage(IntToStr(S.ItemIndex));
+  F.Show;
+  Report(M); Report(S); ShowMessage(IntToStr(S.ItemIndex));
+  F.Free;
+end.)"},
+        {"C++Script", R"(
+TForm f; TListBox m, s;
+string B(bool v) { if (v) return "1"; return "0"; }
+void Report(TListBox l)
+{
+  ShowMessage(IntToStr(l.SelCount) + " " + B(l.Selected[0]) +
+    B(l.Selected[1]) + B(l.Selected[2]));
+}
+{
+  f = new TForm(nil);
+  m = new TListBox(f); m.Parent = f; m.MultiSelect = true;
+  m.Items.CommaText = "a,b,c";
+  m.Selected[0] = true; m.Selected[2] = true;
+  s = new TListBox(f); s.Parent = f; s.SetBounds(120, 0, 100, 100);
+  s.Items.CommaText = "x,y,z";
+  s.Selected[1] = true;
+  Report(m); Report(s); ShowMessage(IntToStr(s.ItemIndex));
+  f.Show;
+  Report(m); Report(s); ShowMessage(IntToStr(s.ItemIndex));
+  f.Free;
+})"},
+        {"BasicScript", R"(
+Dim f As TForm
+Dim m As TListBox
+Dim s As TListBox
+Function B(v)
+  If v Then Return "1"
+  Return "0"
+End Function
+Sub Report(l)
+  ShowMessage(IntToStr(l.SelCount) & " " & B(l.Selected[0]) & _
+    B(l.Selected[1]) & B(l.Selected[2]))
+End Sub
+f = New TForm(nil)
+m = New TListBox(f)
+m.Parent = f
+m.MultiSelect = True
+m.Items.CommaText = "a,b,c"
+m.Selected[0] = True
+m.Selected[2] = True
+s = New TListBox(f)
+s.Parent = f
+s.SetBounds(120, 0, 100, 100)
+s.Items.CommaText = "x,y,z"
+s.Selected[1] = True
+Report(m)
+Report(s)
+ShowMessage(IntToStr(s.ItemIndex))
+f.Show
+Report(m)
+Report(s)
+ShowMessage(IntToStr(s.ItemIndex))
+f.Free
+)"},
+        {"JScript", R"(
+function B(v) { if (v) return "1"; return "0"; }
+function Report(l)
+{
+  ShowMessage(IntToStr(l.SelCount) + " " + B(l.Selected[0]) +
+    B(l.Selected[1]) + B(l.Selected[2]));
+}
+var f = new TForm(nil);
+var m = new TListBox(f); m.Parent = f; m.MultiSelect = true;
+m.Items.CommaText = "a,b,c";
+m.Selected[0] = true; m.Selected[2] = true;
+var s = new TListBox(f); s.Parent = f; s.SetBounds(120, 0, 100, 100);
+s.Items.CommaText = "x,y,z";
+s.Selected[1] = true;
+Report(m); Report(s); ShowMessage(IntToStr(s.ItemIndex));
+f.Show;
+Report(m); Report(s); ShowMessage(IntToStr(s.ItemIndex));
+f.Free;
+)"},
+    };
+    // A single-select list counts no selection (-1).
+    for (const auto& [language, text] : programs)
+        ExpectShown(language, text, "2 101\n-1 010\n1\n2 101\n-1 010\n1\n");
+}
+
 // A form the script leaves up: its events run the script's procedures after
 // Execute, as long as the script lives.
 TEST(ScriptForms, EachAdapterPassesItsArgumentsAndSkipsARunningHandler)
@@ -470,7 +588,8 @@ TEST(ScriptForms, EnumerationOrdinalsAreThePlatforms)
 }
 
 // Every class the script knows has for ancestor the nearest of its platform
-// ancestors that the script knows, so a member of an ancestor always applies.
+// ancestors that the script knows, so a member of an ancestor always applies;
+// the print dialogs, plain components of the printer unit, are common dialogs.
 TEST(ScriptForms, ClassAncestryIsThePlatforms)
 {
     EnsureEngine();
@@ -481,6 +600,7 @@ TEST(ScriptForms, ClassAncestryIsThePlatforms)
         if (!c) continue;
         ++classes;
         TfsClassVariable* expected = c->HostClass->Parent ? g->FindClassByType(c->HostClass->Parent) : nullptr;
+        if (c->Name == "TPrintDialog" || c->Name == "TPrinterSetupDialog") expected = g->FindClass("TCommonDialog");
         EXPECT_EQ(c->AncestorName, expected ? expected->Name : "") << c->Name;
     }
     EXPECT_GT(classes, 50);
@@ -631,6 +751,83 @@ end.)", host);
     ASSERT_TRUE(r.Compiled) << r.Error;
     EXPECT_FALSE(r.RunError) << r.Error;
     EXPECT_EQ(r.Joined(), "/tmp/a.txt\ncancelled\n/tmp/b.csv\n336699\n14 1\n3\n");
+}
+
+// The print dialogs are common dialogs to scripts in every language: held in
+// a TCommonDialog where the language declares types, run through its
+// Execute, recognised by "is", and their own members still reached.
+TEST(ScriptDialogs, ThePrintDialogsAreCommonDialogs)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {"PascalScript", R"(
+var D: TCommonDialog; P: TPrintDialog;
+begin
+  D := TPrintDialog.Create(nil);
+  if D.Execute then ShowMessage('print ' + IntToStr(TPrintDialog(D).Copies));
+  if D is TCommonDialog then ShowMessage('common');
+  D.Free;
+  D := TPrinterSetupDialog.Create(nil);
+  if D.Execute then ShowMessage('setup');
+  D.Free;
+  P := TPrintDialog.Create(nil);
+  if P.Execute then ShowMessage('print ' + IntToStr(P.Copies));
+  P.Free;
+end.)"},
+        {"C++Script", R"(
+TCommonDialog d; TPrintDialog p;
+{
+  d = new TPrintDialog(nil);
+  if (d.Execute) ShowMessage("print");
+  if (d is TCommonDialog) ShowMessage("common");
+  d.Free;
+  d = new TPrinterSetupDialog(nil);
+  if (d.Execute) ShowMessage("setup");
+  d.Free;
+  p = new TPrintDialog(nil);
+  if (p.Execute) ShowMessage("print " + IntToStr(p.Copies));
+  p.Free;
+})"},
+        {"BasicScript", R"(
+Dim d As TCommonDialog
+Dim p As TPrintDialog
+d = New TPrintDialog(nil)
+If d.Execute Then ShowMessage("print")
+If d Is TCommonDialog Then ShowMessage("common")
+d.Free
+d = New TPrinterSetupDialog(nil)
+If d.Execute Then ShowMessage("setup")
+d.Free
+p = New TPrintDialog(nil)
+If p.Execute Then ShowMessage("print " & IntToStr(p.Copies))
+p.Free
+)"},
+        {"JScript", R"(
+var d = new TPrintDialog(nil);
+if (d.Execute) ShowMessage("print");
+if (d is TCommonDialog) ShowMessage("common");
+d.Free;
+d = new TPrinterSetupDialog(nil);
+if (d.Execute) ShowMessage("setup");
+d.Free;
+var p = new TPrintDialog(nil);
+if (p.Execute) ShowMessage("print " + IntToStr(p.Copies));
+p.Free;
+)"},
+    };
+    for (const auto& [language, text] : programs) {
+        auto host = std::make_shared<TRecordingHost>();
+        host->QueuePrintDialog([](TPrintDialogData& d) {
+            d.Copies = 2;
+            return true;
+        });
+        host->QueuePrinterSetup([](TPrintDialogData&) { return true; });
+        host->QueuePrintDialog([](TPrintDialogData& d) {
+            d.Copies = 4;
+            return true;
+        });
+        const std::string first = std::string(language) == "PascalScript" ? "print 2" : "print";
+        ExpectShown(language, text, first + "\ncommon\nsetup\nprint 4\n", host);
+    }
 }
 
 }  // namespace
