@@ -1261,11 +1261,23 @@ TcxDBDataController::~TcxDBDataController()
 void TcxDBDataController::Assign(TPersistent* source)
 {
     TcxCustomDataController::Assign(source);
-    if (auto* s = DynamicCast<TcxDBDataController>(source)) {
+    auto* s = DynamicCast<TcxDBDataController>(source);
+    if (!s) return;
+    BeginUpdate();
+    try {
         FDataModeController->Assign(s->FDataModeController);
-        SetDataSource(s->DataSource());
+        // The keys come before the data source, so that a detail clone reads
+        // its data set as a detail, by key, from the start.
         SetKeyFieldNames(s->FKeyFieldNames);
+        SetDetailKeyFieldNames(s->FDetailKeyFieldNames);
+        SetMasterKeyFieldNames(s->FMasterKeyFieldNames);
+        OnDetailHasChildren = s->OnDetailHasChildren;
+        SetDataSource(s->DataSource());
+    } catch (...) {
+        EndUpdate();
+        throw;
     }
+    EndUpdate();
 }
 
 void TcxDBDataController::SetDataSource(TDataSource* source)

@@ -1629,6 +1629,11 @@ void TcxCustomGridView::Assign(TPersistent* Source)
     EndUpdate();
 }
 
+void TcxCustomGridView::AssignDataControllerAfterLayout(TcxCustomGridView* ASource)
+{
+    if (FDataController && ASource->FDataController) FDataController->Assign(ASource->FDataController);
+}
+
 void TcxCustomGridView::Loaded()
 {
     TcxControlChildComponent::Loaded();

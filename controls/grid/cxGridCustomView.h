@@ -720,7 +720,9 @@ public:
     virtual void DestroyOptions();
     virtual void AssignDataController(TcxCustomGridView* ASource) {}
     virtual void AssignLayout(TcxCustomGridView* ASource) {}
-    virtual void AssignDataControllerAfterLayout(TcxCustomGridView* ASource) {}
+    // The source's data settings (data source and keys, data mode, filter,
+    // summaries): after the layout, when the items they name exist.
+    virtual void AssignDataControllerAfterLayout(TcxCustomGridView* ASource);
 
     // ---- visibility and focus
     virtual bool CanFocus();

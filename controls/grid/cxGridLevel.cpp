@@ -385,7 +385,18 @@ TcxCustomGridView* TcxGridLevel::CreateLinkObject(TcxCustomDataRelation* ARelati
     }
     if (!candidate || !FVisible || !FControl) return nullptr;
     auto* clone = static_cast<TcxCustomGridView*>(candidate->ClassType()->Create(FControl));
-    FControl->AddChildComponent(clone);
+    // Joining the grid already rebuilds the clone's data, whose change would
+    // lay the grid out again in the middle of the pass that asked for the
+    // clone (a master row measuring its details): the grid holds it back,
+    // and drops it with the rest of the build.
+    FControl->BeginUpdate();
+    try {
+        FControl->AddChildComponent(clone);
+    } catch (...) {
+        FreeObject(clone);
+        FControl->CancelUpdate();
+        throw;
+    }
     clone->BeginUpdate();
     try {
         clone->AssignPattern(candidate);
@@ -398,9 +409,11 @@ TcxCustomGridView* TcxGridLevel::CreateLinkObject(TcxCustomDataRelation* ARelati
     } catch (...) {
         clone->CancelUpdate();
         FreeObject(clone);
+        FControl->CancelUpdate();
         throw;
     }
     clone->CancelUpdate();
+    FControl->CancelUpdate();
     candidate->AddClone(clone);
     return clone;
 }

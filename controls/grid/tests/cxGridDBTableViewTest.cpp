@@ -7,7 +7,10 @@
 #include "cxEditDBRegisteredRepositoryItems.h"
 #include "cxGridDBTableView.h"
 #include "cxGridLevel.h"
+#include "cxGridTableController.h"
 #include "cxGridTableLayout.h"
+#include "cxGridTablePainters.h"
+#include "cxGridTableRows.h"
 #include "cxTextEdit.h"
 
 // A data controller that counts its grid-mode buffer refreshes.
@@ -322,6 +325,161 @@ TEST_F(GridDBTableViewTest, ARowHeightChangeRefreshesTheGridModeBufferOnceOnATim
     view->ViewInfo()->Recalculate();
     clock.Advance(20);
     EXPECT_EQ(dc->Refreshes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The data-aware view painted as in the program: with the table's
+// controller and painters.
+class GridDBPaintedTest : public GridDBTableViewTest {
+protected:
+    void SetUp() override
+    {
+        // Before the view is made: it takes its handler classes when made.
+        cxGridTableController::Initialize();
+        cxGridTablePainters::Initialize();
+        GridDBTableViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GridDBTableViewTest::TearDown();
+        cxGridTableView::SetControllerClass({});
+        cxGridTableView::SetPainterClass({});
+    }
+};
+
+// Students over their receipts: the view's level has a detail level whose
+// data-aware view is the pattern of one clone per expanded student.
+class GridDBDetailTest : public GridDBPaintedTest {
+protected:
+    void SetUp() override
+    {
+        GridDBPaintedTest::SetUp();
+        Receipts = std::make_unique<TDataSet>();
+        Receipts->FieldDefs()->Add("Id", ftInteger);
+        Receipts->FieldDefs()->Add("StudentId", ftInteger);
+        Receipts->FieldDefs()->Add("Item", ftString, 20);
+        Receipts->FieldDefs()->Add("Amount", ftInteger);
+        Receipts->CreateDataSet();
+        const std::tuple<int, const char*, int> rows[] = {
+            {1, "报名费", 300}, {1, "培训费", 2800}, {1, "补考费", 100}, {3, "考试费", 150}};
+        int id = 0;
+        for (auto [student, item, amount] : rows)
+            Receipts->AppendRecord({Variant(++id), Variant(student), Variant(std::string(item)), Variant(amount)});
+        Receipts->First();
+        ReceiptSource = std::make_unique<TDataSource>();
+        ReceiptSource->SetDataSet(Receipts.get());
+
+        AddColumn("Id");
+        AddColumn("NAME");
+        AddColumn("City");
+        auto* master = static_cast<TcxGridDBDataController*>(View->DataController());
+        master->SetKeyFieldNames("Id");
+        master->SetDataSource(Source.get());
+
+        Pattern = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
+        Pattern->SetName("ReceiptsView");
+        Pattern->OptionsView()->SetGroupByBox(false);
+        for (const char* field : {"Item", "Amount"}) Pattern->CreateColumn()->DataBinding()->SetFieldName(field);
+        auto* pattern = static_cast<TcxGridDBDataController*>(Pattern->DataController());
+        pattern->SetKeyFieldNames("Id");
+        pattern->SetMasterKeyFieldNames("Id");
+        pattern->SetDetailKeyFieldNames("StudentId");
+        HasChildrenAsked = 0;
+        pattern->OnDetailHasChildren = [this](TcxDBDataController*, int, int, const std::string&, const Variant&, bool&) {
+            ++HasChildrenAsked;
+        };
+        pattern->SetDataSource(ReceiptSource.get());
+        View->Level()->Add()->SetGridView(Pattern);
+        Grid->SetBounds(0, 0, 400, 300);
+        ShowForm();
+    }
+    void TearDown() override
+    {
+        GridDBPaintedTest::TearDown();
+        ReceiptSource.reset();
+        Receipts.reset();
+    }
+    TcxGridMasterDataRowViewInfo* MasterRow(int AIndex)
+    {
+        View->ViewInfo()->Recalculate();
+        TcxGridRowsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(View->ViewInfo())->RowsViewInfo();
+        return AIndex < rows->Count() ? DynamicCast<TcxGridMasterDataRowViewInfo>(rows->ItemAt(AIndex)) : nullptr;
+    }
+    // Expands the master row by a click on its expand button, as the user does.
+    TcxGridDBTableView* ExpandByClick(int AIndex)
+    {
+        TcxGridMasterDataRowViewInfo* row = MasterRow(AIndex);
+        if (!row) return nullptr;
+        TRect b = row->ExpandButtonBounds;
+        GuiTest::Click(View->Site(), TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+        GuiTest::ProcessEvents();
+        return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(AIndex, 0));
+    }
+    std::unique_ptr<TDataSet> Receipts;
+    std::unique_ptr<TDataSource> ReceiptSource;
+    TcxGridDBTableView* Pattern = nullptr;
+    int HasChildrenAsked = 0;
+};
+
+// The clone of an expanded row takes its pattern's data settings, so it
+// follows the shared detail data set by key and can add a receipt.
+TEST_F(GridDBDetailTest, AnExpandedRowsCloneTakesItsPatternsKeysAndCanAppend)
+{
+    // The focused first row opens by itself; the third one is opened by hand.
+    ASSERT_FALSE(View->ViewData()->Rows(2)->GetExpanded());
+    TcxGridDBTableView* clone = ExpandByClick(2);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, Pattern);
+    EXPECT_TRUE(View->ViewData()->Rows(2)->GetExpanded());
+    auto* dc = static_cast<TcxGridDBDataController*>(clone->DataController());
+    auto* pattern = static_cast<TcxGridDBDataController*>(Pattern->DataController());
+    EXPECT_EQ(dc->KeyFieldNames(), "Id");
+    EXPECT_EQ(dc->DetailKeyFieldNames(), "StudentId");
+    EXPECT_EQ(dc->MasterKeyFieldNames(), "Id");
+    EXPECT_EQ(dc->DataSource(), ReceiptSource.get());
+    EXPECT_TRUE(bool(dc->OnDetailHasChildren));
+    EXPECT_EQ(dc->DataModeController()->SyncMode(), pattern->DataModeController()->SyncMode());
+    EXPECT_EQ(dc->GetRecordCount(), 1);
+    EXPECT_TRUE(dc->Provider()->IsSyncMode());
+    EXPECT_TRUE(dc->Provider()->CanModify());
+    dc->Append();
+    EXPECT_EQ(Receipts->State(), dsInsert);
+    EXPECT_EQ(Receipts->FieldByName("StudentId")->AsInteger(), 3);
+    dc->Cancel();
+    EXPECT_EQ(Receipts->State(), dsBrowse);
+}
+
+// A click on an expand box gives the master's site the focus and makes a
+// clone while the grid lays the rows out: the grid stays on screen and
+// paints the expanded row with its details, not one empty rectangle.
+TEST_F(GridDBDetailTest, PictureOfAnExpandedRowWithItsReceipts)
+{
+    TcxGridDBTableView* clone = ExpandByClick(2);
+    ASSERT_NE(clone, nullptr);
+    TcxGridMasterDataRowViewInfo* row = MasterRow(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(View->Site()->IsParked());
+    ASSERT_TRUE(row->DetailsSiteVisible());
+    ASSERT_TRUE(clone->IsVisible());
+    clone->ViewInfo()->Recalculate();
+    ASSERT_EQ(static_cast<TcxGridTableViewInfo*>(clone->ViewInfo())->RowsViewInfo()->VisibleCount(), 1);
+    GuiTest::ProcessEvents();
+    std::unique_ptr<TBitmap> shot(GuiTest::Grab(Grid));
+    ASSERT_TRUE(shot);
+    GuiTest::SavePng(Grid, "grid-master-detail-expanded.png");
+    // The detail's rows: their texts are drawn (dark pixels) inside the detail's site.
+    TRect rows = static_cast<TcxGridTableViewInfo*>(clone->ViewInfo())->RowsViewInfo()->Bounds;
+    TPoint origin = Grid->ScreenToClient(clone->Site()->ClientToScreen(Point(0, 0)));
+    int dark = 0;
+    for (int y = origin.Y + rows.Top; y < origin.Y + rows.Bottom && y < shot->Height(); ++y)
+        for (int x = origin.X + rows.Left; x < origin.X + rows.Right && x < shot->Width(); ++x) {
+            TColor c = shot->Canvas()->Pixels(x, y);
+            if ((c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) ++dark;
+        }
+    EXPECT_GT(dark, 20) << "the detail's rows are not painted";
 }
 
 }  // namespace
