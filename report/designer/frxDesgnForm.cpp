@@ -374,6 +374,8 @@ void TfrxDesignerForm::CreateControls()
     CodeTB->SetAlign(alTop);
     CodeTB->SetImages(ButtonImages);
     CodeTB->SetFlat(true);
+    // The bar arranges only its buttons: the labelled language box takes the
+    // bar's left end and the buttons start after it, so none covers another.
     LangL = new TLabel(this);
     LangL->SetName("LangL");
     LangL->SetCaption("语言:");
@@ -381,8 +383,11 @@ void TfrxDesignerForm::CreateControls()
     LangCB = new TComboBox(this);
     LangCB->SetName("LangCB");
     LangCB->SetStyle(csDropDownList);
-    LangCB->SetWidth(120);
     LangCB->SetParent(CodeTB);
+    const int rowHeight = CodeTB->ButtonSize().cy;
+    LangL->SetBounds(4, (rowHeight - LangL->Height()) / 2 + 1, LangL->Width(), LangL->Height());
+    LangCB->SetBounds(LangL->Left() + LangL->Width() + 4, 1, 120, rowHeight);
+    CodeTB->SetIndent(LangCB->Left() + LangCB->Width() + 6);
     LangCB->OnSelect = [this](TObject*) { LanguageChosen(LangCB->Text()); };
     OpenScriptB = AddButton(CodeTB, "OpenScriptB", 0, "开", &TfrxDesignerForm::OpenScriptBClick);
     SaveScriptB = AddButton(CodeTB, "SaveScriptB", 0, "存", &TfrxDesignerForm::SaveScriptBClick);
