@@ -468,14 +468,22 @@ TEST_F(DataImportTest, DayCountsInDateFieldsImportAsTheirDates)
 {
     using namespace OfficeTesting;
     const std::vector<std::string> titles = {Text("姓名"), Text("报名日期"), Text("备注")};
-    for (const char* nullDate : {"", "1904-01-01"}) {
+    // 2026-03-05 and 1960-02-29 in either system; the general format shows
+    // the count itself.
+    struct {
+        const char* NullDate;
+        int Day, Leap;
+    } systems[] = {{"", 46086, 21975}, {"1904-01-01", 44624, 20513}};
+    for (const auto& sys : systems) {
+        const char* nullDate = sys.NullDate;
         SCOPED_TRACE(*nullDate ? "from 1904" : "from 1900");
         const std::string name = *nullDate ? "days1904" : "days1900";
         const std::string book = Workbook(
             Dir.Path(), name,
-            {{"学员", {Row(titles), Row({Text("甲"), Formula("=DATE(2026;3;5)"), Formula("=\"\"")}),
+            {{"学员", {Row(titles),
+                       Row({Text("甲"), Formula("=" + std::to_string(sys.Day - 1) + "+1"), Formula("=\"\"")}),
                        Row({Text("乙"), Formula("=DATE(2026;3;6)", true), Text("周末班")}),
-                       Row({Text("丙"), Formula("=DATE(1960;2;29)"), Formula("=\"\"")})}}},
+                       Row({Text("丙"), Number(sys.Leap), Formula("=\"\"")})}}},
             "xls", nullDate);
         ASSERT_FALSE(book.empty()) << "the spreadsheet program wrote no workbook";
         EXPECT_EQ(XlsReader::Counts1904(book), *nullDate != 0);
