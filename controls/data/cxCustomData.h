@@ -615,6 +615,9 @@ public:
     void BeginUpdate() { ++FLockCount; }
     void EndUpdate();
     int LockCount() const { return FLockCount; }
+    // Between the start and the end of Update: the record list and the groups
+    // may still describe the storage of before.
+    bool InUpdate() const { return FInUpdate; }
     void CheckChanges();
     void AddChanges(TcxDataControllerInfoChanges c) { FChanges |= c; }
     void Refresh();

@@ -773,6 +773,10 @@ void TcxCustomDataController::CheckChanges()
     // A structure change asked for under the lock runs once the lock is gone,
     // also when nothing else changed meanwhile.
     if ((FChanges == 0 && !FStructureChangePending) || GetLockCount() > 0) return;
+    // The record info's grid-mode check rebuilds the storage at the start of
+    // its update, whose rows still count the records of before: the reload,
+    // and what the views hear of it, wait until the update has finished.
+    if (FStructureChangePending && FInfo->InUpdate()) return;
     if (FStructureChangePending) {
         FStructureChangePending = false;
         StructureChanged(true);

@@ -608,6 +608,8 @@ void TcxCustomDataControllerInfo::Update()
     }
     FInUpdate = false;
     NotifyChanges();
+    // A storage rebuilt during the update (grid mode switched) loads now.
+    FController->CheckChanges();
 }
 
 void TcxCustomDataControllerInfo::NotifyChanges()

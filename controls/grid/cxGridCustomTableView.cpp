@@ -4247,9 +4247,31 @@ void TcxCustomGridTableView::RecordChanged(int ARecordIndex)
 
 void TcxCustomGridTableView::RecordCountChanged()
 {
-    ViewInfoCache()->SetCount(DataController()->GetRowCount());
-    ViewData()->SetRecordCount(DataController()->GetRowCount());
-    if (Grid()) Grid()->NotifySubscribers(gnkRecordCountChanged, nullptr);
+    const int count = DataController()->GetRowCount();
+    // A grid-mode buffer loaded anew (grid mode back after grouping) holds
+    // other rows than the list before: a top row past its end belongs to
+    // that list, and must not scroll the data set away from its record. It
+    // goes back to the first row, and the grid lays the view out only once
+    // it has the new count.
+    TcxCustomGridTableController* controller = Controller();
+    TcxCustomGrid* grid = Grid();
+    const bool staleTop = grid && controller && DataController()->IsGridMode() && controller->TopRecordIndex() >= count;
+    if (staleTop) {
+        grid->BeginUpdate();
+        try {
+            controller->SetTopRecordIndexUnchecked(0);
+            ViewInfoCache()->SetCount(count);
+            ViewData()->SetRecordCount(count);
+        } catch (...) {
+            grid->EndUpdate();
+            throw;
+        }
+        grid->EndUpdate();
+    } else {
+        ViewInfoCache()->SetCount(count);
+        ViewData()->SetRecordCount(count);
+    }
+    if (grid) grid->NotifySubscribers(gnkRecordCountChanged, nullptr);
 }
 
 // ---- scrolling by records ------------------------------------------------------------------------------------

@@ -350,6 +350,89 @@ protected:
     }
 };
 
+// A view over many rows in grid mode, summed in its footer.
+class GridModeTest : public GridDBPaintedTest {
+protected:
+    void SetUp() override
+    {
+        GridDBPaintedTest::SetUp();
+        const char* cities[] = {"Paris", "Rome", "Berlin"};
+        for (int i = 3; i < 300; ++i) {
+            DataSet->Append();
+            DataSet->FieldByName("Id")->SetAsInteger(i + 1);
+            DataSet->FieldByName("NAME")->SetAsString("学员" + std::to_string(i + 1));
+            DataSet->FieldByName("City")->SetAsString(cities[i % 3]);
+            DataSet->Post();
+        }
+        DataSet->First();
+        Id = AddColumn("Id");
+        AddColumn("NAME");
+        City = AddColumn("City");
+        DC = static_cast<TcxGridDBDataController*>(View->DataController());
+        DC->SetKeyFieldNames("Id");
+        View->OptionsView()->SetFooter(true);
+        auto* sum = DynamicCast<TcxGridDBTableSummaryItem>(
+            static_cast<TCollection*>(DC->Summary()->FooterSummaryItems())->Add());
+        ASSERT_NE(sum, nullptr);
+        sum->SetColumn(Id);
+        sum->SetKind(skSum);
+        DC->DataModeController()->SetGridModeBufferCount(20);
+        DC->DataModeController()->SetGridMode(true);
+        DC->SetDataSource(Source.get());
+        Grid->SetBounds(0, 0, 380, 280);
+        ShowForm();
+    }
+    // The Id shown in the focused row, or "" when no data row has the focus.
+    std::string FocusedId()
+    {
+        TcxCustomGridRecord* r = View->Controller()->GetFocusedRecord();
+        return r && r->IsData() ? r->GetDisplayText(Id->Index()) : std::string();
+    }
+    TcxGridDBColumn* Id = nullptr;
+    TcxGridDBColumn* City = nullptr;
+    TcxGridDBDataController* DC = nullptr;
+};
+
+// Grouping needs every record, so it leaves grid mode; ungrouping comes back
+// to the data set's buffer, on the record that had the focus, and the view
+// lays out, paints and moves on from there.
+TEST_F(GridModeTest, UngroupingComesBackToTheBufferWhereTheFocusWas)
+{
+    ASSERT_TRUE(DC->IsGridMode());
+    EXPECT_EQ(DC->GetRecordCount(), 20);
+    City->SetGroupIndex(0);
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(DC->IsGridMode());
+    EXPECT_EQ(DC->GetRecordCount(), 300);
+    EXPECT_EQ(DC->Summary()->GetFooterSummaryValue(0).AsInteger(), 300 * 301 / 2);
+    // The groups open show records from all over the storage.
+    View->ViewData()->ExpandAll(true);
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(DC->LocateByKey(Variant(7)));
+    EXPECT_EQ(DataSet->FieldByName("Id")->AsInteger(), 7);
+
+    ASSERT_NO_THROW(City->SetGroupIndex(-1));
+    ASSERT_NO_THROW(GuiTest::ProcessEvents());
+    EXPECT_TRUE(DC->IsGridMode());
+    EXPECT_EQ(DC->GetRecordCount(), 20);
+    EXPECT_EQ(DataSet->FieldByName("Id")->AsInteger(), 7);
+    ASSERT_NO_THROW(View->ViewInfo()->Recalculate());
+    EXPECT_EQ(FocusedId(), "7");
+    EXPECT_GT(View->ViewInfo()->RowsViewInfo()->VisibleCount(), 5);
+    std::unique_ptr<TBitmap> shot;
+    ASSERT_NO_THROW(shot.reset(GuiTest::Grab(Grid)));
+    GuiTest::SavePng(Grid, "grid-mode-ungrouped.png");
+    // The view goes on working: the next row, and grouping once more.
+    ASSERT_NO_THROW(View->Controller()->GoToNext(false, false));
+    EXPECT_EQ(FocusedId(), "8");
+    EXPECT_EQ(DataSet->FieldByName("Id")->AsInteger(), 8);
+    ASSERT_NO_THROW(City->SetGroupIndex(0));
+    EXPECT_EQ(DC->GetRecordCount(), 300);
+    ASSERT_NO_THROW(City->SetGroupIndex(-1));
+    EXPECT_EQ(DC->GetRecordCount(), 20);
+}
+
+
 // Students over their receipts: the view's level has a detail level whose
 // data-aware view is the pattern of one clone per expanded student.
 class GridDBDetailTest : public GridDBPaintedTest {
