@@ -1228,7 +1228,9 @@ void TfrxSyntaxMemo::Paint()
     const int w = ClientWidth(), h = ClientHeight();
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());
-    c->FillRect(::Rect(FGutterWidth, 0, w, h));
+    // The window is not erased before it paints: the strip between the
+    // gutter and the text is filled too, or it keeps what stood there before.
+    c->FillRect(::Rect(std::max(0, FGutterWidth - 2), 0, w, h));
     if (FGutterWidth > 0) {
         c->Brush()->SetColor(clBtnFace);
         c->FillRect(::Rect(0, 0, FGutterWidth - 2, h));

@@ -367,4 +367,42 @@ TEST(SyntaxMemoWindow, PaintsAChinesePascalHandler)
     if (const char* dir = getenv("QZ_KEEP_PICTURES")) GuiTest::SavePng(&memo, std::string(dir) + "/designer-code-editor.png");
 }
 
+// The whole left margin is painted on every paint, the strip between the
+// gutter and the text included: the window keeps what it last showed, and
+// a strip left alone showed pieces of whatever stood there before, such as
+// the page the code page replaced, while a run waited at a line.
+TEST(SyntaxMemoWindow, EveryPaintCoversTheWholeMargin)
+{
+    GuiTest::Init();
+    fs_istartup::StartUp();
+    frxDesignerStartup::StartUp();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    TfrxSyntaxMemo memo(&form);
+    memo.SetParent(&form);
+    memo.SetAlign(alClient);
+    memo.SetSyntaxType("PascalScript");
+    TStringList script;
+    script.SetText("var i: Integer;\nbegin\n  i := 1;\n  i := 2;\nend.");
+    memo.SetLines(&script);
+    memo.SetBookmark(1, 2);
+    for (int line = 2; line <= 5; ++line) memo.SetExecutableLine(line, true);
+    memo.SetRunToLine(4);
+    memo.SetActiveLine(3);
+    form.Show();
+    GuiTest::ProcessEvents();
+    ASSERT_GT(memo.GutterWidth(), 2);
+    TBitmap shot;
+    shot.SetSize(memo.Width(), memo.Height());
+    shot.Canvas()->Brush()->SetColor(clLime);
+    shot.Canvas()->FillRect(::Rect(0, 0, memo.Width(), memo.Height()));
+    memo.PaintTo(shot.Canvas(), 0, 0);
+    const TRect in = memo.NonClientInsets();
+    int stale = 0;
+    for (int y = 0; y < memo.ClientHeight(); ++y)
+        for (int x = 0; x < memo.GutterWidth(); ++x)
+            if (shot.Canvas()->Pixels(x + in.Left, y + in.Top) == clLime) ++stale;
+    EXPECT_EQ(stale, 0);
+}
+
 }  // namespace
