@@ -53,10 +53,18 @@ std::string TaFrm::HelpTopic(const std::string& formName)
 
 void TaFrm::ShowHelp(const std::string& topic)
 {
+    ShellExecute("open", HelpPage(topic.empty() ? HelpTopic(Name()) : topic), "", "", SW_SHOW);
+}
+
+std::string TaFrm::HelpPage(const std::string& topic)
+{
     // The help pages are HTML files in the help folder beside the program,
-    // one per topic; the desktop's browser shows them.
-    const std::string t = topic.empty() ? HelpTopic(Name()) : topic;
-    ShellExecute("open", Format("%s/help/%s.htm", {qzProj::DataFolder(), t}), "", "", SW_SHOW);
+    // one per topic; the desktop's browser shows them. A window that has no
+    // page of its own gets the contents page rather than the browser's
+    // "file not found".
+    const std::string folder = qzProj::DataFolder() + "/help/";
+    const std::string page = folder + topic + ".htm";
+    return FileExists(page) ? page : folder + "main.htm";
 }
 
 void TaFrm::DoShow()

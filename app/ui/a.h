@@ -26,6 +26,8 @@ public:
     // The help topic of a form named so: the name without its last three
     // characters ("mainFrm" gives "main"); empty for shorter names.
     static std::string HelpTopic(const std::string& formName);
+    // The page F1 opens for a topic: its own, else the contents page.
+    static std::string HelpPage(const std::string& topic);
 
     // Opens the help page of the topic (the form's own when empty).
     virtual void ShowHelp(const std::string& topic);

@@ -19,6 +19,8 @@
 #include "qzProj.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -463,6 +465,22 @@ TEST(BaseForm, HelpTopics)
     EXPECT_EQ(TaFrm::HelpTopic("aFrm"), "a");
     EXPECT_EQ(TaFrm::HelpTopic("CompanyInfoFrm"), "CompanyInfo");
     EXPECT_EQ(TaFrm::HelpTopic("ab"), "");
+}
+
+TEST(BaseForm, HelpKeyOpensTheWindowsPageElseTheContents)
+{
+    // Only some windows have a page of their own; F1 on any other must not
+    // send the browser to a file that is not there.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(qzProj::DataFolder()) / "help";
+    const bool hadFolder = fs::exists(folder);
+    fs::create_directories(folder);
+    const fs::path own = folder / "HelpProbeTopic.htm";
+    { std::ofstream(own) << "<html></html>"; }
+    EXPECT_EQ(TaFrm::HelpPage("HelpProbeTopic"), own.string());
+    EXPECT_EQ(TaFrm::HelpPage("NoPageForThisTopic"), (folder / "main.htm").string());
+    fs::remove(own);
+    if (!hadFolder) fs::remove_all(folder);
 }
 
 TEST_F(AdminTest, FrameLessFormAnswersItsHitTest)

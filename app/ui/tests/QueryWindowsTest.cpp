@@ -403,11 +403,11 @@ TEST_F(QueryWindowsTest, FacadeOpensEachWindowAndExitFreesIt)
         EXPECT_EQ(shown->Caption(), k.Caption);
         EXPECT_EQ(shown->FormStyle(), fsStayOnTop);
         EXPECT_EQ(shown->ToolButton3->Caption(), "  退出  ");
-        // F1 opens the window's own help page.
+        // F1 opens the window's own help page (the contents when it has none).
         shown->ShowHelp("");
         const auto opened = Rec.Host->CallsOf(THostCallKind::ShellExecute);
         ASSERT_FALSE(opened.empty());
-        EXPECT_EQ(opened.back().Text, qzProj::ProgramFolder() + "/help/" + k.Help + ".htm");
+        EXPECT_EQ(opened.back().Text, TaFrm::HelpPage(k.Help));
 
         // "高级" drops the grid's menu down under the button.
         std::vector<std::string> menu;
