@@ -319,6 +319,23 @@ TEST(DBEditEh, TypingEditsTheFieldAndEscapeRestores)
     EXPECT_EQ(e->MaxLength(), 40);
 }
 
+// The limit taken from an 8-bit string field counts its GBK bytes: a
+// Chinese character takes two of the field's 20.
+TEST(DBEditEh, TheFieldsLimitCountsItsBytes)
+{
+    TEditHost h;
+    auto* e = h.Add<TDBEditEh>("Name");
+    h.Form->Show();
+    e->SetFocus();
+    GuiTest::ProcessEvents();
+    e->SelectAll();
+    GuiTest::TypeText("欧阳诸葛司马上官欧阳诸葛");
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(e->Text(), "欧阳诸葛司马上官欧阳");
+    h.Ds->Post();
+    EXPECT_EQ(h.Ds->FieldByName("Name")->AsString(), "欧阳诸葛司马上官欧阳");
+}
+
 TEST(DBEditEh, SettersWriteAtOnceAndRefusalsReload)
 {
     TEditHost h;
