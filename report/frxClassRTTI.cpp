@@ -256,6 +256,10 @@ void Initialize()
     add(TfrxReportComponent::StaticClass(), "TfrxComponent");
     add(TfrxDialogComponent::StaticClass(), "TfrxReportComponent");
     if ((c = add(TfrxDialogControl::StaticClass(), "TfrxReportComponent"))) c->AddMethod("procedure SetFocus", CallMethod);
+    // The report keeps its objects' fonts in its own class, not the platform's
+    // TFont: a script reaches Memo1.Font.Size, Name, Style and Color, and can
+    // give one object's font to another, only when that class is known here.
+    add(TfrxFont::StaticClass(), "TPersistent");
     add(TfrxFrame::StaticClass(), "TPersistent");
     add(TfrxView::StaticClass(), "TfrxReportComponent");
     add(TfrxShapeView::StaticClass(), "TfrxView");

@@ -92,3 +92,41 @@ TEST(ReportBindings, ReportMethods)
     EXPECT_FALSE(v("loaded").AsBoolean());
     EXPECT_EQ(f.Report->PagesCount(), 0);   // a missing file leaves the report cleared
 }
+
+// A memo's font is an object of the script's font class: its size, name, style
+// and colour can be set from a script, and one memo's font given to another.
+TEST(ReportBindings, ScriptsSetAMemosFont)
+{
+    TReportFixture f;
+    auto* title = f.AddBand<TfrxReportTitle>(f.Page, "ReportTitle1", 0, 60);
+    f.AddMemo(title, "Memo1", 0, 0, 100, 18, "a");
+    f.AddMemo(title, "Memo2", 0, 20, 100, 18, "b");
+    f.AddMemo(title, "Memo3", 0, 40, 100, 18, "c");
+    title->OnBeforePrint = "TitleBefore";
+    f.Report->ScriptText()->SetStrings({
+        "var size: Variant;",
+        "procedure TitleBefore(Sender: TfrxComponent);",
+        "begin",
+        "  Memo1.Font.Size := 8;",
+        "  Memo1.Font.Name := 'Courier New';",
+        "  Memo1.Font.Style := fsBold + fsItalic;",
+        "  Memo1.Font.Color := clRed;",
+        "  size := Memo1.Font.Size;",
+        "  Memo2.Font := Memo1.Font;",
+        "  Memo3.Font := Memo2.Font;",
+        "  Memo3.Font.Size := 7;",
+        "end;",
+        "begin end."});
+    ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Script()->ErrorMessage << f.Report->Errors()->Text();
+    EXPECT_EQ(f.Report->Script()->FindLocal("size")->GetValue().AsInteger(), 8);
+    ASSERT_EQ(f.Pages()->Count(), 1);
+    TfrxReportPage* page = f.Pages()->GetPage(0);
+    for (auto [name, size] : {std::pair{"Memo1", 8}, {"Memo2", 8}, {"Memo3", 7}}) {
+        auto* m = DynamicCast<TfrxMemoView>(page->FindObject(name));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->Font()->Size(), size) << name;
+        EXPECT_EQ(m->Font()->Name(), "Courier New") << name;
+        EXPECT_EQ(m->Font()->Style(), TfrxFont::Bold | TfrxFont::Italic) << name;
+        EXPECT_EQ(m->Font()->Color(), clRed) << name;
+    }
+}
