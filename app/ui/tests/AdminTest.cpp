@@ -496,6 +496,8 @@ TEST_F(AdminTest, FrameLessFormAnswersItsHitTest)
     EXPECT_EQ(hit(198, 50), HTRIGHT);
     EXPECT_EQ(hit(100, 50), HTCLIENT);
     // F1 opens the form's help page.
+    std::filesystem::create_directories(Dir.Path() + "/help");
+    { std::ofstream(Dir.Path() + "/help/CompanyInfo.htm") << "<html></html>"; }
     f.SetName("CompanyInfoFrm");
     f.SetFocus();
     GuiTest::ProcessEvents();
