@@ -57,6 +57,8 @@ const double kGapX = 5;
 const double kGapY = 2;
 // Room between the line of the date printed and the table's top line.
 const double kClear = 8;
+// The least pixel height a narrowed column's font is given (about 7 points).
+const int kLeastFontHeight = 9;
 const std::string kDate = "yyyy-mm-dd";
 const std::string kMoney = "#,##0.00";
 const std::string kTick = "√,";
@@ -111,13 +113,17 @@ struct TPlaced {
 // The script of a layout with item columns, one per item field of d0 (the
 // school's own exam or fee items), made when the report runs: each column
 // keeps its share of the designed widths, stretched or narrowed so that the
-// table fills the printable width however many items there are. The
+// table fills the printable width however many items there are; narrowed,
+// a column's font shrinks with the room its text has (to no less than about
+// 7 points; two pixels spare for glyphs that do not scale evenly, such as
+// bold ones), so that its texts still fit between its lines. The
 // header, cell and (summed) sum of an item column are copies of hidden
 // templates; the columns before the items keep their places, those after
 // follow the last item.
 std::string ItemScript(const std::vector<TPlaced>& before, double itemWidth, bool summed,
                        const std::vector<TPlaced>& after, double pageWidth)
 {
+    const std::string gaps = FloatToStr(2 * kGapX);
     double fixed = 0;
     for (const auto* columns : {&before, &after})
         for (const TPlaced& c : *columns) fixed += c.Width;
@@ -130,9 +136,17 @@ std::string ItemScript(const std::vector<TPlaced>& before, double itemWidth, boo
         "  Name: String;\r\n"
         "\r\n"
         "procedure Place(M: TfrxMemoView; L, W: Extended);\r\n"
+        "var\r\n"
+        "  H: Integer;\r\n"
         "begin\r\n"
         "  M.Left := L * K;\r\n"
         "  M.Width := W * K;\r\n"
+        "  if K < 1 then\r\n"
+        "  begin\r\n"
+        "    H := Trunc(-M.Font.Height * (W * K - " + gaps + " - 2) / (W - " + gaps + "));\r\n"
+        "    if H < " + IntToStr(kLeastFontHeight) + " then H := " + IntToStr(kLeastFontHeight) + ";\r\n"
+        "    if H < -M.Font.Height then M.Font.Height := -H;\r\n"
+        "  end;\r\n"
         "end;\r\n"
         "\r\n"
         "procedure AddCell(Template: TfrxMemoView; Band: TfrxBand; Left: Extended; Text: String);\r\n"

@@ -395,9 +395,11 @@ TEST_P(FirstLayoutPagesTest, EveryPageOfEveryLayoutFillsItsWidthAndNoTextOverlap
     }
 }
 
-// Eight items of each kind fill a landscape page with the statistics tables.
+// Eight items of each kind fill a landscape page with the statistics tables;
+// twelve narrow every column, whose font then shrinks.
 INSTANTIATE_TEST_SUITE_P(Students, FirstLayoutPagesTest,
-                         ::testing::Values(TSchoolSize{24, 4}, TSchoolSize{100, 4}, TSchoolSize{24, 8}));
+                         ::testing::Values(TSchoolSize{24, 4}, TSchoolSize{100, 4}, TSchoolSize{24, 8},
+                                           TSchoolSize{24, 12}));
 
 // Printing from a window that has not searched yet: each group's layout
 // shows its titles, the school, the operator and the date with no rows, and
