@@ -1218,6 +1218,35 @@ bool qzgui::LoadToolkitTranslations()
     return true;
 }
 
+namespace {
+// Every event reaches the program through notify: a failure no handler
+// caught on its way (a menu bar's item run once its menu closed, a signal
+// of a native control, a timer, a queued call, inside a modal loop or not)
+// ends here, as a failure of a window's message does in Deliver: the
+// silent abort stays silent, anything else goes to the application's
+// exception handler, and the program goes on. Left to unwind out of the
+// toolkit's loop it would end the program.
+class TQzApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (...) {
+            TObject* sender = Application;
+            for (auto* w = qobject_cast<QWidget*>(receiver); w; w = w->parentWidget())
+                if (TWinControl* c = ControlOfWidget(w)) {
+                    sender = c;
+                    break;
+                }
+            if (Application) Application->HandleException(sender);
+            return true;
+        }
+    }
+};
+}  // namespace
+
 void InitGui()
 {
     static bool done = false;
@@ -1227,7 +1256,7 @@ void InitGui()
         static int argc = 1;
         static char name[] = "qz";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        new TQzApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     LoadToolkitTranslations();

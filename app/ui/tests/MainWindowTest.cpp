@@ -619,6 +619,88 @@ TEST_F(MainWindowTest, CompanyInformationNeedsItsRight)
     EXPECT_TRUE(shown);
 }
 
+// Every command of the menu bar and the tool bars that a right guards,
+// chosen as an operator does by an operator without that right: the one
+// refusal box, no dialog, nothing written, and the program goes on.
+TEST_F(MainWindowTest, ARefusedRightShowsOneBoxAndTheProgramGoesOn)
+{
+    MakeLoggedIn();
+    Frm->Show();
+    GuiTest::ProcessEvents();
+    // Printing only: every other right is refused.
+    Exec("insert into operator (LoginId, [Password], Name, Rights) values ('bob', '1', '鲍勃', ',10002,')");
+    ASSERT_TRUE(GOperator->Load("bob"));
+    auto fromMenuBar = [this](const char* item) {
+        return [this, item] {
+            Frm->SetFocus();
+            GuiTest::KeyDown('F', {ssAlt}, "f");
+            GuiTest::KeyUp('F', {ssAlt});
+            EXPECT_TRUE(GuiTest::ChoosePopupMenuItem(item)) << item;
+            GuiTest::ProcessEvents();
+        };
+    };
+    auto fromAdvanced = [this](const char* item) {
+        return [this, item] {
+            GuiTest::Later([item] { EXPECT_TRUE(GuiTest::ChoosePopupMenuItem(item)) << item; });
+            TToolButton* b = Frm->btnAdvanced1;
+            GuiTest::Click(Frm->ToolBar1, Point(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2));
+            GuiTest::ProcessEvents();
+        };
+    };
+    struct Case {
+        const char* Command;
+        int Right;
+        std::function<void()> Choose;
+    };
+    const Case cases[] = {
+        {"操作员及权限", 100001, fromMenuBar("操作员及权限")},
+        {"初始化数据...", 100, fromMenuBar("初始化数据...")},
+        {"备份与恢复", 10005, fromMenuBar("备份与恢复")},
+        {"列选择", 10008, fromAdvanced("列选择")},
+        {"保存表格样式", 10006, fromAdvanced("保存表格样式")},
+        {"导出到Excel文档", 10004, fromAdvanced("导出到Excel文档")},
+        {"导出到Html网页文件", 10004, fromAdvanced("导出到Html网页文件")},
+    };
+    const int layoutsBefore = Count("syscols");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Command);
+        Rec.Host->Calls.clear();
+        bool dialog = false;
+        TDialogScript script({[&] {
+            dialog = true;
+            ModalForm()->SetModalResult(mrCancel);
+        }});
+        c.Choose();
+        GuiTest::ProcessEvents();
+        EXPECT_FALSE(dialog);
+        ASSERT_EQ(Rec.Host->Calls.size(), 1u);
+        EXPECT_EQ(Rec.Host->Calls[0].Kind, THostCallKind::MessageBox);
+        EXPECT_EQ(Trim(Rec.Host->Calls[0].Text), TOperator::RefusalText(c.Right));
+        EXPECT_TRUE(Frm->Visible());
+    }
+    EXPECT_EQ(Count("syscols"), layoutsBefore);
+    // The query windows' print button: its refusal, and the window stays.
+    Exec("update operator set Rights=',10004,' where LoginId='bob'");
+    ASSERT_TRUE(GOperator->Load("bob"));
+    Frm->MenuItem("查询(&D)", "收费明细表")->Click();
+    GuiTest::ProcessEvents();
+    TQryWinFrm* q = ShownForm<TQryWinFrm>();
+    ASSERT_NE(q, nullptr);
+    Rec.Host->Calls.clear();
+    TToolButton* print = q->ToolButton1;
+    GuiTest::Click(print->Parent(), Point(print->Left() + print->Width() / 2, print->Top() + print->Height() / 2));
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(Rec.Messages().size(), 1u);
+    EXPECT_EQ(Trim(Rec.Messages()[0]), TOperator::RefusalText(10002));
+    EXPECT_TRUE(q->Visible());
+    delete q;
+    // The program goes on: a command with no right to ask still works.
+    Frm->MenuItem("查询(&D)", "收费明细表")->Click();
+    GuiTest::ProcessEvents();
+    EXPECT_NE(ShownForm<TQryWinFrm>(), nullptr);
+    delete ShownForm<TQryWinFrm>();
+}
+
 // ---- login and closing -----------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, LoginReadsTheCommandLineOnlyOnTheFirstStart)
