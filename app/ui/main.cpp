@@ -211,9 +211,9 @@ void TmainFrm::BuildMenu()
     auto menu = [&](const std::string& caption) { return AddMenuItem(this, root, caption, nullptr); };
 
     TMenuItem* m = menu("文件(&F)");
-    // The company information is guarded by its right: the facade refuses
-    // an operator without it.
-    AddMenuItem(this, m, "公司信息", [] { GMall->EditCompany(); });
+    // The school's own details are open to every operator here; only the
+    // prompt after login asks for the company right.
+    AddMenuItem(this, m, "公司信息", [] { CompanyInfo::Edit(GCompany, false); });
     AddMenuItem(this, m, "操作员及权限", [] { Facade::ShowOperators(); });
     AddMenuItem(this, m, "选项设置", nullptr)->SetEnabled(false);
     AddMenuItem(this, m, "初始化数据...", [] { Facade::ShowClearData(); });

@@ -590,25 +590,15 @@ TEST_F(MainWindowTest, QueryAndStatisticsItemsOpenTheirWindows)
     }
 }
 
-TEST_F(MainWindowTest, CompanyInformationNeedsItsRight)
+TEST_F(MainWindowTest, CompanyInformationNeedsNoRight)
 {
     Make();
-    // An operator without the company right is refused and sees no dialog.
+    // An operator without the company right opens the dialog, editable,
+    // and is refused nothing.
     Exec("insert into operator (LoginId, [Password], Name, Rights) values ('bob', '1', '鲍勃', ',10002,')");
     ASSERT_TRUE(GOperator->Load("bob"));
     bool shown = false;
     TDialogScript script({[&] {
-        shown = true;
-        ModalForm()->SetModalResult(mrCancel);
-    }});
-    // The refusal is shown once, then the click ends silently.
-    EXPECT_THROW(Frm->MenuItem("文件(&F)", "公司信息")->Click(), EAbort);
-    GuiTest::ProcessEvents();
-    EXPECT_FALSE(shown);
-    ASSERT_EQ(Rec.Messages().size(), 1u);
-    // With the right, the dialog opens editable.
-    ASSERT_TRUE(GOperator->Load("sa"));
-    TDialogScript script2({[&] {
         auto* f = ShownForm<TCompanyInfoFrm>();
         ASSERT_NE(f, nullptr);
         shown = true;
@@ -617,6 +607,7 @@ TEST_F(MainWindowTest, CompanyInformationNeedsItsRight)
     }});
     Frm->MenuItem("文件(&F)", "公司信息")->Click();
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(Rec.Messages().empty());
 }
 
 // Every command of the menu bar and the tool bars that a right guards,

@@ -445,11 +445,18 @@ TEST_F(SchoolDayTest, ADayAtTheOffice)
     }
     EXPECT_EQ(GOperator->LoginId, "bob");
     const size_t before = Rec.Messages().size();
-    for (const char* item : {"公司信息", "操作员及权限", "初始化数据...", "备份与恢复"}) {
+    for (const char* item : {"操作员及权限", "初始化数据...", "备份与恢复"}) {
         Choose(Frm->MenuItem("文件(&F)", item));
         EXPECT_EQ(ModalForm(), nullptr) << item;
     }
-    EXPECT_EQ(Rec.Messages().size(), before + 4);
+    EXPECT_EQ(Rec.Messages().size(), before + 3);
+    // The company's details are open to him.
+    {
+        TWhenShown<TCompanyInfoFrm> company([](TCompanyInfoFrm* f) { f->SetModalResult(mrCancel); });
+        Choose(Frm->MenuItem("文件(&F)", "公司信息"));
+        EXPECT_TRUE(company.Ran());
+    }
+    EXPECT_EQ(Rec.Messages().size(), before + 3);
 
     // ---- the day ends: the window closes, the backup of the plan is made.
     Frm->Close();
