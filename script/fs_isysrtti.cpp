@@ -142,7 +142,7 @@ Variant FormatFn(const std::string& name, TfsParams& p)
             // The script's author is told which argument does not fit, and
             // what it holds.
             const Variant arg = VarArrayGet(p[1], {VarArrayLowBound(p[1], 1) + e.Argument});
-            throw EConvertError(e.Message() + " " + std::to_string(e.Argument + 1) + " (" +
+            throw EConvertError(e.Message() + ": 第 " + std::to_string(e.Argument + 1) + " 个参数 (" +
                                 VarTypeAsText(arg.VType()) + " " + VarToStr(arg) + ")");
         }
     }

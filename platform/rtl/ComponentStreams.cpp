@@ -17,11 +17,11 @@ constexpr uint8_t FormatVersion = 1;
 // anybody built: refuse them rather than exhaust the stack.
 constexpr int MaxNesting = 200;
 
-const char* const SInvalidPropertyValue = "Invalid property value";
+const char* const SInvalidPropertyValue = "无效的属性值";
 
 [[noreturn]] void Corrupt(const std::string& what)
 {
-    throw EReadError("Invalid stream format: " + what);
+    throw EReadError("无效的流格式: " + what);
 }
 
 bool IsBooleanProp(PPropInfo info)
@@ -134,8 +134,8 @@ void TWriter::WriteVariant(const Variant& value)
 {
     if (value.IsArray()) {
         if (VarArrayDimCount(value) != 1)
-            throw EWriteError("Cannot store a variant array of more than one dimension");
-        TNesting nest(FDepth, [] { throw EWriteError("Values nest too deep to store"); });
+            throw EWriteError("不能保存多于一维的变体数组");
+        TNesting nest(FDepth, [] { throw EWriteError("值嵌套过深,无法保存"); });
         int lo = VarArrayLowBound(value, 1), hi = VarArrayHighBound(value, 1);
         WriteValue(TStreamValue::Array);
         WriteUInt(ZigZag(lo));
@@ -170,13 +170,13 @@ void TWriter::WriteVariant(const Variant& value)
         WriteStr(value.RawString());
         return;
     default:
-        throw EWriteError("Cannot store a variant of type " + VarTypeAsText(value.VType()));
+        throw EWriteError("不能保存类型为 " + VarTypeAsText(value.VType()) + " 的变体");
     }
 }
 
 void TWriter::WriteCollection(TCollection* collection)
 {
-    TNesting nest(FDepth, [] { throw EWriteError("Values nest too deep to store"); });
+    TNesting nest(FDepth, [] { throw EWriteError("值嵌套过深,无法保存"); });
     WriteValue(TStreamValue::Collection);
     for (int i = 0; i < collection->Count(); ++i) {
         WriteValue(TStreamValue::Item);
@@ -208,7 +208,7 @@ void TWriter::DefineBinaryProperty(const std::string& name, const TStreamProc&,
 
 void TWriter::WriteRootComponent(TComponent* root)
 {
-    if (!root) throw EWriteError("Cannot store a nil component");
+    if (!root) throw EWriteError("不能保存空组件");
     // The whole tree is put together first: a property that cannot be
     // stored leaves the target stream as it was.
     TMemoryStream buffer;
@@ -231,7 +231,7 @@ void TWriter::WriteRootComponent(TComponent* root)
 
 void TWriter::WriteComponentData(TComponent* component)
 {
-    TNesting nest(FDepth, [] { throw EWriteError("Components nest too deep to store"); });
+    TNesting nest(FDepth, [] { throw EWriteError("组件嵌套过深,无法保存"); });
     bool wasWriting = component->ComponentState().Contains(csWriting);
     component->SetComponentStateFlag(csWriting, true);
     try {
@@ -254,7 +254,7 @@ void TWriter::WriteComponentData(TComponent* component)
 
 void TWriter::WriteProperties(TPersistent* instance)
 {
-    TNesting nest(FDepth, [] { throw EWriteError("Objects nest too deep to store"); });
+    TNesting nest(FDepth, [] { throw EWriteError("对象嵌套过深,无法保存"); });
     for (PPropInfo info : GetPropList(instance)) WriteProperty(instance, info);
     instance->DefineProperties(this);
     WriteValue(TStreamValue::End);   // the empty name
@@ -352,10 +352,10 @@ void TWriter::WriteReference(TComponent* target, PPropInfo info)
         c = c->Owner();
     }
     if (c != FRoot)
-        throw EWriteError("Cannot store the reference of " + info->Name + " to " +
-                          (target->Name().empty() ? "an unnamed " + target->ClassName()
-                                                  : target->Name()) +
-                          ": it is not part of the component being written");
+        throw EWriteError("不能保存属性 " + info->Name + " 对" +
+                          (target->Name().empty() ? "无名的 " + target->ClassName()
+                                                  : " " + target->Name()) +
+                          " 的引用: 它不属于正在写入的组件");
     WriteIdent(path);
 }
 
@@ -378,13 +378,13 @@ TReader::~TReader() = default;
 
 void TReader::Need(uint64_t count)
 {
-    if (count > uint64_t(FSize - FPos)) Corrupt("the component stream ends early");
+    if (count > uint64_t(FSize - FPos)) Corrupt("组件流提前结束");
 }
 
 void TReader::ReadRaw(void* buffer, uint64_t count)
 {
     Need(count);
-    if (count > uint64_t(INT_MAX)) Corrupt("a value is too long");
+    if (count > uint64_t(INT_MAX)) Corrupt("值过长");
     FStream->ReadBuffer(buffer, int(count));
     FPos += int64_t(count);
 }
@@ -401,11 +401,11 @@ uint64_t TReader::ReadUInt()
     uint64_t v = 0;
     for (int shift = 0; shift < 70; shift += 7) {
         uint8_t b = ReadByteChecked();
-        if (shift == 63 && b > 1) Corrupt("a number is out of range");
+        if (shift == 63 && b > 1) Corrupt("数值超出范围");
         v |= uint64_t(b & 0x7F) << shift;
         if (!(b & 0x80)) return v;
     }
-    Corrupt("a number is out of range");
+    Corrupt("数值超出范围");
 }
 
 int64_t TReader::ReadSInt() { return UnZigZag(ReadUInt()); }
@@ -442,7 +442,7 @@ bool IsKnownTag(uint8_t b) { return b <= uint8_t(TStreamValue::Component); }
 TStreamValue TReader::ReadValue()
 {
     uint8_t b = ReadByteChecked();
-    if (!IsKnownTag(b)) Corrupt("unknown value tag " + IntToStr(int(b)));
+    if (!IsKnownTag(b)) Corrupt("未知的值标记 " + IntToStr(int(b)));
     return TStreamValue(b);
 }
 
@@ -530,12 +530,12 @@ Variant TReader::ReadVariantValue(TStreamValue tag)
     case TStreamValue::String: return Variant(ReadStr());
     case TStreamValue::WideString: return Variant::FromWide(ReadStr());
     case TStreamValue::Array: {
-        TNesting nest(FDepth, [] { Corrupt("values nest too deep"); });
+        TNesting nest(FDepth, [] { Corrupt("值嵌套过深"); });
         int64_t lo = ReadSInt();
         uint64_t count = ReadUInt();
         Need(count);   // every element takes a byte at least
         if (lo < INT_MIN || lo > INT_MAX || int64_t(count) > int64_t(INT_MAX) - lo + 1)
-            Corrupt("an array's bounds are out of range");
+            Corrupt("数组的边界超出范围");
         Variant a = VarArrayCreate({int(lo), int(lo + int64_t(count) - 1)}, varVariant);
         for (uint64_t i = 0; i < count; ++i) VarArrayPut(a, ReadVariant(), {int(lo + int64_t(i))});
         return a;
@@ -547,7 +547,7 @@ Variant TReader::ReadVariantValue(TStreamValue tag)
 
 void TReader::SkipValue(TStreamValue tag)
 {
-    TNesting nest(FDepth, [] { Corrupt("values nest too deep"); });
+    TNesting nest(FDepth, [] { Corrupt("值嵌套过深"); });
     switch (tag) {
     case TStreamValue::Nil: case TStreamValue::False: case TStreamValue::True:
     case TStreamValue::Empty: case TStreamValue::Null:
@@ -640,10 +640,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root)
         char sig[4];
         Need(sizeof sig + 1);
         ReadRaw(sig, sizeof sig);
-        if (std::memcmp(sig, Signature, sizeof sig) != 0) Corrupt("not a component stream");
+        if (std::memcmp(sig, Signature, sizeof sig) != 0) Corrupt("不是组件流");
         uint8_t version = ReadByteChecked();
         if (version != FormatVersion)
-            Corrupt("component stream version " + IntToStr(int(version)) + " is not supported");
+            Corrupt("不支持组件流版本 " + IntToStr(int(version)));
         TComponent* result = ReadComponentData(root, nullptr);
         ResolveFixups();
         for (const auto& w : FState->Loading)
@@ -675,9 +675,9 @@ TComponent* TReader::CreateComponent(const std::string& className, TComponent* o
 {
     TClass cls = FindClass(className);   // raises EClassNotFound
     if (!cls->InheritsFrom(TComponent::StaticClass()))
-        throw EReadError("Cannot read a " + className + ": it is not a component class");
+        throw EReadError("不能读取 " + className + ": 它不是组件类");
     TObject* o = cls->Create(owner);
-    if (!o) throw EReadError("Cannot create an instance of " + className);
+    if (!o) throw EReadError("不能创建 " + className + " 的实例");
     auto* c = static_cast<TComponent*>(o);
     FState->Created.emplace_back(c);
     return c;
@@ -685,27 +685,26 @@ TComponent* TReader::CreateComponent(const std::string& className, TComponent* o
 
 TComponent* TReader::ReadComponentData(TComponent* instance, TComponent* parent)
 {
-    TNesting nest(FDepth, [] { Corrupt("components nest too deep"); });
+    TNesting nest(FDepth, [] { Corrupt("组件嵌套过深"); });
     std::string className = ReadStr();
     std::string name = ReadStr();
-    if (className.empty()) Corrupt("a component has no class name");
+    if (className.empty()) Corrupt("组件没有类名");
     // A name no component may carry is damage, not a rename to refuse later.
-    if (!name.empty() && !IsValidIdent(name)) Corrupt("'" + name + "' is not a valid component name");
+    if (!name.empty() && !IsValidIdent(name)) Corrupt("'" + name + "' 不是有效的组件名");
     if (!parent) {
         if (!instance) {
             instance = CreateComponent(className, nullptr);
         } else if (!SameText(instance->ClassName(), className)) {
             TClass cls = GetClass(className);
             if (!cls || !instance->InheritsFrom(cls))
-                throw EReadError("The stream holds a " + className + ", which cannot be read into a " +
-                                 instance->ClassName());
+                throw EReadError("流中保存的是 " + className + ",不能读入 " + instance->ClassName());
         }
         FRoot = instance;
     } else {
         instance = name.empty() ? nullptr : FRoot->FindComponent(name);
         if (instance && !SameText(instance->ClassName(), className))
-            throw EReadError("The stream holds " + name + " as a " + className + ", but " + name +
-                             " is a " + instance->ClassName());
+            throw EReadError("流中的 " + name + " 是 " + className + ",但 " + name + " 是 " +
+                             instance->ClassName());
         if (!instance) instance = CreateComponent(className, FRoot);
     }
     FState->Loading.emplace_back(instance);
@@ -715,7 +714,7 @@ TComponent* TReader::ReadComponentData(TComponent* instance, TComponent* parent)
     if (parent && instance->HasParent()) instance->SetParentComponent(parent);
     ReadProperties(instance);
     for (TStreamValue tag = ReadValue(); tag != TStreamValue::End; tag = ReadValue()) {
-        if (tag != TStreamValue::Component) Corrupt("a component's children are damaged");
+        if (tag != TStreamValue::Component) Corrupt("组件的子组件已损坏");
         ReadComponentData(nullptr, instance);
     }
     return instance;
@@ -723,7 +722,7 @@ TComponent* TReader::ReadComponentData(TComponent* instance, TComponent* parent)
 
 void TReader::ReadProperties(TPersistent* instance)
 {
-    TNesting nest(FDepth, [] { Corrupt("objects nest too deep"); });
+    TNesting nest(FDepth, [] { Corrupt("对象嵌套过深"); });
     for (std::string name = ReadStr(); !name.empty(); name = ReadStr()) ReadProperty(instance, name);
 }
 
@@ -745,7 +744,7 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& name)
     FPropHandled = false;
     if (handled) return;
     PPropInfo info = GetPropInfo(instance, name);
-    if (!info) throw EReadError("Property " + name + " does not exist");
+    if (!info) throw EReadError("属性 " + name + " 不存在");
     ReadPublished(instance, info);
 }
 
@@ -756,7 +755,7 @@ void TReader::ReadPublished(TPersistent* instance, PPropInfo info)
         ReadObjectValue(instance, info, tag);
         return;
     }
-    if (!IsWritableProp(info)) throw EReadError("Property " + info->Name + " is read-only");
+    if (!IsWritableProp(info)) throw EReadError("属性 " + info->Name + " 是只读的");
     switch (info->Kind) {
     case tkInteger: case tkInt64: case tkWChar: {
         if (tag != TStreamValue::Int) BadValue();
@@ -777,7 +776,7 @@ void TReader::ReadPublished(TPersistent* instance, PPropInfo info)
         } else if (tag == TStreamValue::Ident) {
             std::string s = ReadStr();
             v = IndexOfName(info->ValueNames, s);
-            if (v < 0) throw EReadError("Invalid property value " + s + " for " + info->Name);
+            if (v < 0) throw EReadError("属性 " + info->Name + " 的值 " + s + " 无效");
         } else if (tag == TStreamValue::Int) {
             v = ReadSInt();
             if (v < 0 || v >= int64_t(info->ValueNames.size())) BadValue();
@@ -795,7 +794,7 @@ void TReader::ReadPublished(TPersistent* instance, PPropInfo info)
         for (uint64_t i = 0; i < n; ++i) {
             std::string s = ReadStr();
             int e = IndexOfName(info->ValueNames, s);
-            if (e < 0 || e >= 64) throw EReadError("Invalid property element: " + s);
+            if (e < 0 || e >= 64) throw EReadError("无效的属性元素: " + s);
             bits |= uint64_t(1) << e;
         }
         info->SetOrd(instance, int64_t(bits));
@@ -838,13 +837,13 @@ void TReader::ReadObjectValue(TPersistent* instance, PPropInfo info, TStreamValu
     case TStreamValue::Object: {
         auto* p = info->GetObj ? DynamicCast<TPersistent>(info->GetObj(instance)) : nullptr;
         if (!p || p->Is<TComponent>() || p->Is<TCollection>())
-            throw EReadError("Property " + info->Name + " has no object to read into");
+            throw EReadError("属性 " + info->Name + " 没有可读入的对象");
         ReadProperties(p);
         return;
     }
     case TStreamValue::Collection: {
         auto* c = info->GetObj ? DynamicCast<TCollection>(info->GetObj(instance)) : nullptr;
-        if (!c) throw EReadError("Property " + info->Name + " has no collection to read into");
+        if (!c) throw EReadError("属性 " + info->Name + " 没有可读入的集合");
         ReadCollectionItems(c);
         return;
     }
@@ -861,7 +860,7 @@ void TReader::ReadCollection(TCollection* collection)
 
 void TReader::ReadCollectionItems(TCollection* collection)
 {
-    TNesting nest(FDepth, [] { Corrupt("objects nest too deep"); });
+    TNesting nest(FDepth, [] { Corrupt("对象嵌套过深"); });
     collection->BeginUpdate();
     try {
         collection->Clear();
@@ -896,10 +895,10 @@ void TReader::ResolveFixups()
         if (!o) continue;   // its holder went while reading
         TComponent* target = FindReference(f.Path);
         if (!target)
-            throw EReadError("Component " + (f.Path.empty() ? std::string("(root)") : f.Path) +
-                             " named by property " + f.Info->Name + " was not found");
+            throw EReadError("找不到属性 " + f.Info->Name + " 所指的组件 " +
+                             (f.Path.empty() ? std::string("(根)") : f.Path));
         if (f.Info->PropClass && !target->InheritsFrom(f.Info->PropClass))
-            throw EReadError("Invalid property value: " + f.Path + " is not a " + f.Info->PropClass->Name);
+            throw EReadError("无效的属性值: " + f.Path + " 不是 " + f.Info->PropClass->Name);
         f.Info->SetObj(o, target);
     }
 }

@@ -85,7 +85,7 @@ void TPersistent::AssignTo(TPersistent* dest)
 void TPersistent::AssignError(TPersistent* source)
 {
     std::string sourceName = source ? source->ClassName() : "nil";
-    throw EConvertError("Cannot assign a " + sourceName + " to a " + ClassName());
+    throw EConvertError("不能将 " + sourceName + " 赋值给 " + ClassName());
 }
 
 std::string TPersistent::GetNamePath() const
@@ -172,7 +172,7 @@ void TComponent::DestroyComponents()
 TComponent* TComponent::Components(int index) const
 {
     if (index < 0 || index >= ComponentCount())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     return FComponents[index];
 }
 
@@ -209,11 +209,11 @@ void TComponent::InsertComponent(TComponent* component)
     // and freeing never leave.
     for (const TComponent* o = this; o; o = o->FOwner)
         if (o == component)
-            throw EComponentError("A component cannot own itself or its owner");
+            throw EComponentError("组件不能拥有自身或其所有者");
     component->ValidateContainer(this);
     ValidateInsert(component);
     if (!component->FName.empty() && FindComponent(component->FName))
-        throw EComponentError("A component named " + component->FName + " already exists");
+        throw EComponentError("名为 " + component->FName + " 的组件已经存在");
     // A component has one owner: leaving the old one is announced there.
     if (component->FOwner) component->FOwner->RemoveComponent(component);
     Insert(component);
@@ -325,7 +325,7 @@ void TComponent::SetName(const std::string& newName)
 {
     if (FName == newName) return;
     if (!newName.empty() && !IsValidIdent(newName))
-        throw EComponentError("'" + newName + "' is not a valid component name");
+        throw EComponentError("'" + newName + "' 不是有效的组件名");
     if (FOwner)
         FOwner->ValidateRename(this, FName, newName);
     else
@@ -345,7 +345,7 @@ void TComponent::ValidateRename(TComponent* component, const std::string& curNam
         component->FOwner == this) {
         TComponent* other = FindComponent(newName);
         if (other && other != component)
-            throw EComponentError("A component named " + newName + " already exists");
+            throw EComponentError("名为 " + newName + " 的组件已经存在");
     }
     if (FComponentState.Contains(csDesigning) && FOwner)
         FOwner->ValidateRename(component, curName, newName);

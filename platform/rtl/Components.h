@@ -58,13 +58,13 @@ struct TGUID {
                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                : -1;
-                if (d < 0) throw EConvertError(std::string("'") + s + "' is not a valid GUID value");
+                if (d < 0) throw EConvertError(std::string("'") + s + "' 不是有效的 GUID 值");
                 v = v * 16 + uint32_t(d);
             }
             return v;
         };
         auto expect = [&](char c) {
-            if (s[pos++] != c) throw EConvertError(std::string("'") + s + "' is not a valid GUID value");
+            if (s[pos++] != c) throw EConvertError(std::string("'") + s + "' 不是有效的 GUID 值");
         };
         expect('{');
         g.D1 = hex(8);
@@ -78,7 +78,7 @@ struct TGUID {
         expect('-');
         for (int i = 2; i < 8; ++i) g.D4[i] = uint8_t(hex(2));
         expect('}');
-        if (s[pos] != 0) throw EConvertError(std::string("'") + s + "' is not a valid GUID value");
+        if (s[pos] != 0) throw EConvertError(std::string("'") + s + "' 不是有效的 GUID 值");
         return g;
     }
 };
@@ -244,7 +244,7 @@ class TPersistent : public TObject {
     QZ_CLASS(TPersistent, TObject)
 public:
     // Copies source into this object; raises EConvertError
-    // "Cannot assign a <source class> to a <this class>" when neither side
+    // "不能将 <source class> 赋值给 <this class>" when neither side
     // knows how.
     virtual void Assign(TPersistent* source);
     virtual std::string GetNamePath() const;

@@ -146,14 +146,14 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec,
 TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime dt;
-    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("Invalid argument to date encode");
+    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("日期编码的参数无效");
     return dt;
 }
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec)
 {
     TDateTime dt;
-    if (!TryEncodeTime(hour, min, sec, msec, dt)) throw EConvertError("Invalid argument to time encode");
+    if (!TryEncodeTime(hour, min, sec, msec, dt)) throw EConvertError("时间编码的参数无效");
     return dt;
 }
 
@@ -660,7 +660,7 @@ bool TryStrToDate(const std::string& s, TDateTime& value) { return TryStrToDate(
 TDateTime StrToDate(const std::string& s, const TFormatSettings& settings)
 {
     TDateTime d;
-    if (!TryStrToDate(s, d, settings)) throw EConvertError("'" + s + "' is not a valid date");
+    if (!TryStrToDate(s, d, settings)) throw EConvertError("'" + s + "' 不是有效的日期");
     return d;
 }
 TDateTime StrToDate(const std::string& s) { return StrToDate(s, FormatSettings); }
@@ -684,7 +684,7 @@ bool TryStrToTime(const std::string& s, TDateTime& value) { return TryStrToTime(
 TDateTime StrToTime(const std::string& s, const TFormatSettings& settings)
 {
     TDateTime t;
-    if (!TryStrToTime(s, t, settings)) throw EConvertError("'" + s + "' is not a valid time");
+    if (!TryStrToTime(s, t, settings)) throw EConvertError("'" + s + "' 不是有效的时间");
     return t;
 }
 TDateTime StrToTime(const std::string& s) { return StrToTime(s, FormatSettings); }
@@ -715,7 +715,7 @@ bool TryStrToDateTime(const std::string& s, TDateTime& value)
 TDateTime StrToDateTime(const std::string& s, const TFormatSettings& settings)
 {
     TDateTime v;
-    if (!TryStrToDateTime(s, v, settings)) throw EConvertError("'" + s + "' is not a valid date and time");
+    if (!TryStrToDateTime(s, v, settings)) throw EConvertError("'" + s + "' 不是有效的日期时间");
     return v;
 }
 TDateTime StrToDateTime(const std::string& s) { return StrToDateTime(s, FormatSettings); }

@@ -26,7 +26,7 @@ bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);
 int DaysInMonth(TDateTime dt);
 
-// Raise EConvertError ("Invalid argument to date encode" / "... time encode").
+// Raise EConvertError ("日期编码的参数无效" / "时间编码的参数无效").
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
@@ -73,7 +73,7 @@ std::string DateTimeToStr(TDateTime dt, const TFormatSettings& settings);
 // Dates are read in the order of the short date format (year, month and day in
 // any order) with the date separator; a two-digit year falls in the century
 // window; a missing year is this year. Errors raise EConvertError with
-// "'%s' is not a valid date" (time, date and time likewise).
+// "'%s' 不是有效的日期" (time, date and time likewise).
 TDateTime StrToDate(const std::string& s);
 TDateTime StrToDate(const std::string& s, const TFormatSettings& settings);
 TDateTime StrToDateDef(const std::string& s, TDateTime def);

@@ -64,10 +64,10 @@ namespace {
 const char* DlgTypeName(TMsgDlgType t)
 {
     switch (t) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
+    case mtWarning: return "警告";
+    case mtError: return "错误";
+    case mtInformation: return "信息";
+    case mtConfirmation: return "确认";
     case mtCustom: break;
     }
     return "";

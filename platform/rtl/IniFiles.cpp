@@ -163,14 +163,14 @@ bool HasLineBreakOrNul(std::string_view s)
 void CheckSectionName(const std::string& sec)
 {
     if (sec.empty() || HasLineBreakOrNul(sec) || FindAscii(sec, ']') != std::string::npos)
-        Fail("Invalid section name '" + GbkToUtf8(sec) + "'");
+        Fail("无效的节名 '" + GbkToUtf8(sec) + "'");
 }
 
 void CheckKeyName(const std::string& key)
 {
     if (key.empty() || HasLineBreakOrNul(key) || FindAscii(key, '=') != std::string::npos || key[0] == ';' ||
         key[0] == '[')
-        Fail("Invalid key name '" + GbkToUtf8(key) + "'");
+        Fail("无效的键名 '" + GbkToUtf8(key) + "'");
 }
 
 // Blanks around the value are the file's layout, not part of the number.
@@ -227,7 +227,7 @@ void TCustomIniFile::SaveToDisk() const
     try {
         SaveFileWhole(SetDirSeparators(FFileName), Serialize(*FDoc));
     } catch (const Exception&) {
-        Fail("Unable to write to " + FFileName);
+        Fail("无法写入 " + FFileName);
     }
 }
 
@@ -246,7 +246,7 @@ void TCustomIniFile::WriteStringRaw(const std::string& section, const std::strin
     CheckSectionName(sec);
     CheckKeyName(key);
     if (HasLineBreakOrNul(bytes))
-        Fail("Value of '" + ident + "' holds a line break or a NUL and cannot be stored");
+        Fail("'" + ident + "' 的值含有换行符或空字符,无法保存");
     BeforeRead();
     TIniSection* s = FindSection(*FDoc, sec);
     if (!s) {

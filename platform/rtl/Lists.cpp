@@ -15,7 +15,7 @@ QZ_CLASS_IMPL(TOwnedCollection, TCollection)
 namespace {
 [[noreturn]] void ListIndexError(int index)
 {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EListError("列表索引越界 (" + std::to_string(index) + ")");
 }
 }
 
@@ -37,7 +37,7 @@ void TList::Error(const char* fmt, int data)
 
 void TList::CheckIndex(int index) const
 {
-    if (index < 0 || index >= Count()) Error("List index out of bounds (%d)", index);
+    if (index < 0 || index >= Count()) Error("列表索引越界 (%d)", index);
 }
 
 int TList::Add(void* item)
@@ -51,7 +51,7 @@ int TList::Add(void* item)
 
 void TList::Insert(int index, void* item)
 {
-    if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
+    if (index < 0 || index > Count()) Error("列表索引越界 (%d)", index);
     if (Count() == FCapacity) Expand();
     FList.insert(FList.begin() + index, item);
     if (item) Notify(item, lnAdded);
@@ -133,7 +133,7 @@ TList* TList::Expand()
 
 void TList::SetCapacity(int value)
 {
-    if (value < Count() || value > (1 << 27)) Error("List capacity out of bounds (%d)", value);
+    if (value < Count() || value > (1 << 27)) Error("列表容量越界 (%d)", value);
     FCapacity = value;
     if (value == 0)
         std::vector<void*>().swap(FList);
@@ -143,7 +143,7 @@ void TList::SetCapacity(int value)
 
 void TList::SetCount(int value)
 {
-    if (value < 0 || value > (1 << 27)) Error("List count out of bounds (%d)", value);
+    if (value < 0 || value > (1 << 27)) Error("列表项数越界 (%d)", value);
     if (value > FCapacity) SetCapacity(value);
     if (value > Count())
         FList.resize(size_t(value), nullptr);
@@ -376,7 +376,7 @@ TCollectionItem* TCollection::Add()
     auto* item = DynamicCast<TCollectionItem>(o);
     if (!item) {
         FreeObject(o);
-        throw EInvalidOperation("Cannot create an item of class " + FItemClass->Name);
+        throw EInvalidOperation("不能创建类 " + FItemClass->Name + " 的项");
     }
     item->SetCollection(this);
     return item;

@@ -16,7 +16,7 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void* item1, void* item2)>;
 
 // A list of untyped pointers. Index errors raise EListError
-// "List index out of bounds (%d)".
+// "列表索引越界 (%d)".
 class TList : public TObject {
     QZ_CLASS(TList, TObject)
 public:

@@ -186,7 +186,7 @@ bool TRegistry::CreateKey(const std::string& key)
         ForceDirectories(ExtractFilePath(Store().FileName()));
         Store().AddSection(SectionFor(path));
     } catch (const EIniFileException&) {
-        RegError("Failed to create key %s", key);
+        RegError("无法创建键 %s", key);
     }
     return true;
 }
@@ -313,15 +313,15 @@ std::string TRegistry::ReadString(const std::string& name) const
 {
     if (!ValueExists(name)) return {};
     StoredValue v = Decode(Store().ReadString(CurrentSection(), ValueKey(name), ""));
-    if (v.Type != rdString && v.Type != rdExpandString) RegError("Invalid data type for '%s'", name);
+    if (v.Type != rdString && v.Type != rdExpandString) RegError("'%s' 的数据类型无效", name);
     return v.Text;
 }
 
 int TRegistry::ReadInteger(const std::string& name) const
 {
-    if (!ValueExists(name)) RegError("Failed to get data for '%s'", name);
+    if (!ValueExists(name)) RegError("无法读取 '%s' 的数据", name);
     StoredValue v = Decode(Store().ReadString(CurrentSection(), ValueKey(name), ""));
-    if (v.Type != rdInteger) RegError("Invalid data type for '%s'", name);
+    if (v.Type != rdInteger) RegError("'%s' 的数据类型无效", name);
     return v.Int;
 }
 
@@ -329,7 +329,7 @@ bool TRegistry::ReadBool(const std::string& name) const { return ReadInteger(nam
 
 void TRegistry::CheckWritable(const std::string& name) const
 {
-    if (FReadOnly || !StorableName(name)) RegError("Failed to set data for '%s'", name);
+    if (FReadOnly || !StorableName(name)) RegError("无法设置 '%s' 的数据", name);
 }
 
 namespace {
@@ -339,7 +339,7 @@ void Put(TIniFile& store, const std::string& section, const std::string& name, c
         ForceDirectories(ExtractFilePath(store.FileName()));
         store.WriteString(section, ValueKey(name), stored);
     } catch (const EIniFileException&) {
-        RegError("Failed to set data for '%s'", name);
+        RegError("无法设置 '%s' 的数据", name);
     }
 }
 } // namespace
@@ -348,7 +348,7 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
 {
     CheckWritable(name);
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        RegError("Failed to set data for '%s'", name);
+        RegError("无法设置 '%s' 的数据", name);
     Put(Store(), CurrentSection(), name, EncodeString(value));
 }
 
@@ -356,7 +356,7 @@ void TRegistry::WriteExpandString(const std::string& name, const std::string& va
 {
     CheckWritable(name);
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        RegError("Failed to set data for '%s'", name);
+        RegError("无法设置 '%s' 的数据", name);
     Put(Store(), CurrentSection(), name, "expand:" + EncodeString(value));
 }
 
@@ -402,7 +402,7 @@ std::string TRegistryIniFile::ReadString(const std::string& section, const std::
 void TRegistryIniFile::WriteString(const std::string& section, const std::string& ident,
                                    const std::string& value)
 {
-    if (!OpenSection(section, true)) RegError("Failed to set data for '%s'", ident);
+    if (!OpenSection(section, true)) RegError("无法设置 '%s' 的数据", ident);
     FReg->WriteString(ident, value);
 }
 
@@ -431,7 +431,7 @@ int TRegistryIniFile::ReadInteger(const std::string& section, const std::string&
 
 void TRegistryIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
 {
-    if (!OpenSection(section, true)) RegError("Failed to set data for '%s'", ident);
+    if (!OpenSection(section, true)) RegError("无法设置 '%s' 的数据", ident);
     FReg->WriteInteger(ident, value);
 }
 
@@ -484,5 +484,5 @@ void TRegistryIniFile::DeleteKey(const std::string& section, const std::string& 
 
 void TRegistryIniFile::AddSection(const std::string& section)
 {
-    if (!OpenSection(section, true)) RegError("Failed to create key %s", section);
+    if (!OpenSection(section, true)) RegError("无法创建键 %s", section);
 }

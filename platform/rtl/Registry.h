@@ -66,13 +66,13 @@ public:
     int GetDataSize(const std::string& name) const;            // -1 when missing
     bool GetDataInfo(const std::string& name, TRegDataInfo& info) const;
 
-    // "" when the value is missing; raises "Invalid data type for '%s'"
+    // "" when the value is missing; raises "'%s' 的数据类型无效"
     // when it is not a string.
     std::string ReadString(const std::string& name) const;
     void WriteString(const std::string& name, const std::string& value);
     void WriteExpandString(const std::string& name, const std::string& value);
-    // Raise "Failed to get data for '%s'" when missing and "Invalid data
-    // type for '%s'" when not an integer.
+    // Raise "无法读取 '%s' 的数据" when missing and "'%s' 的数据类型无效"
+    // when not an integer.
     int ReadInteger(const std::string& name) const;
     void WriteInteger(const std::string& name, int value);
     bool ReadBool(const std::string& name) const;

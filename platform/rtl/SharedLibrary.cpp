@@ -11,12 +11,12 @@ void* TSharedLibrary::Symbol(const char* name)
         FHandle = dlopen(FSoName.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!FHandle) {
             const char* why = dlerror();
-            throw ESharedLibraryError("The system library " + FSoName + " cannot be loaded: " +
-                                      (why ? why : "not found"));
+            throw ESharedLibraryError("无法加载系统库 " + FSoName + ": " +
+                                      (why ? why : "找不到该库"));
         }
     }
     dlerror();
     void* p = dlsym(FHandle, name);
-    if (!p) throw ESharedLibraryError("The system library " + FSoName + " has no routine " + name);
+    if (!p) throw ESharedLibraryError("系统库 " + FSoName + " 中没有例程 " + name);
     return p;
 }

@@ -1,5 +1,6 @@
 #include "Streams.h"
 #include "Exceptions.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,8 +26,8 @@ QZ_CLASS_IMPL(TStringStream, TStream)
 
 namespace {
 
-const char* const SReadError = "Stream read error";
-const char* const SWriteError = "Stream write error";
+const char* const SReadError = "读流时出错";
+const char* const SWriteError = "写流时出错";
 
 // Byte order of the stored form is little-endian whatever the host's.
 template <class T> T LoadLE(const unsigned char* p)
@@ -47,7 +48,7 @@ template <class T> void StoreLE(T v, unsigned char* p)
 
 std::string OsErrorText(int err)
 {
-    return std::strerror(err);
+    return SysErrorMessage(err);
 }
 
 // Paths written by the application may use the other platform's separator.
@@ -68,7 +69,7 @@ int64_t TStream::Seek(int64_t offset, int origin)
     case soFromBeginning: return Seek(offset, soBeginning);
     case soFromCurrent: return Seek(offset, soCurrent);
     case soFromEnd: return Seek(offset, soEnd);
-    default: throw EStreamError("Invalid stream operation");
+    default: throw EStreamError("无效的流操作");
     }
 }
 
@@ -94,7 +95,7 @@ void TStream::SetSize(int64_t) {}
 
 int64_t TStream::CopyFrom(TStream* source, int64_t count)
 {
-    if (!source) throw EStreamError("Invalid stream operation");
+    if (!source) throw EStreamError("无效的流操作");
     if (count == 0) {
         source->SetPosition(0);
         count = source->Size();
@@ -252,7 +253,7 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
 void THandleStream::SetSize(int64_t newSize)
 {
     if (newSize < 0 || ::ftruncate(FHandle, off_t(newSize)) != 0)
-        throw EOSError("System Error.  Code: " + std::to_string(errno) + ".\r\n" + OsErrorText(errno));
+        throw EOSError("系统错误。代码: " + std::to_string(errno) + "。\r\n" + OsErrorText(errno));
     if (Position() > newSize) SetPosition(newSize);
 }
 
@@ -284,8 +285,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode, uint32_t ri
 
     auto fail = [&](int err) {
         if (create)
-            throw EFCreateError("Cannot create file \"" + fileName + "\". " + OsErrorText(err));
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + OsErrorText(err));
+            throw EFCreateError("无法创建文件 \"" + fileName + "\"。" + OsErrorText(err));
+        throw EFOpenError("无法打开文件 \"" + fileName + "\"。" + OsErrorText(err));
     };
 
     int fd = ::open(path.c_str(), flags, mode_t(rights));
@@ -309,9 +310,9 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode, uint32_t ri
         hold = LOCK_SH;
     auto busy = [&]() {
         ::close(fd);
-        const std::string why = "The file is in use by another process.";
-        if (create) throw EFCreateError("Cannot create file \"" + fileName + "\". " + why);
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + why);
+        const std::string why = "另一个程序正在使用此文件,进程无法访问。";
+        if (create) throw EFCreateError("无法创建文件 \"" + fileName + "\"。" + why);
+        throw EFOpenError("无法打开文件 \"" + fileName + "\"。" + why);
     };
     if (::flock(fd, probe | LOCK_NB) != 0) busy();
     if (hold != probe && ::flock(fd, hold | LOCK_NB) != 0) busy();
@@ -335,7 +336,7 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
 {
     const std::string path = NativePath(fileName);
     auto fail = [&](const std::string& why) {
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + why);
+        throw EFCreateError("无法创建文件 \"" + fileName + "\"。" + why);
     };
     if (path.empty()) fail(OsErrorText(ENOENT));
     // A file another stream keeps writers out of stays as it is, as when it
@@ -348,7 +349,7 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
         if (fd >= 0) {
             bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
             ::close(fd);
-            if (busy) fail("The file is in use by another process.");
+            if (busy) fail("另一个程序正在使用此文件,进程无法访问。");
         }
     }
     // The scratch file lies beside the target, so the rename stays on one
@@ -469,7 +470,7 @@ void TMemoryStream::SetCapacity(int64_t newCapacity)
         FMemory = nullptr;
     } else {
         void* p = std::realloc(FMemory, size_t(newCapacity));
-        if (!p) throw EOutOfMemory("Out of memory");
+        if (!p) throw EOutOfMemory("内存不足");
         FMemory = static_cast<char*>(p);
     }
     FCapacity = newCapacity;
@@ -477,12 +478,12 @@ void TMemoryStream::SetCapacity(int64_t newCapacity)
 
 void TMemoryStream::SetSize(int64_t newSize)
 {
-    if (newSize < 0) throw EStreamError("Invalid stream operation");
+    if (newSize < 0) throw EStreamError("无效的流操作");
     if (newSize > FCapacity) {
         // Grow in 8 KB steps so that a stream written piece by piece does
         // not reallocate on every write.
         const int64_t delta = 0x2000;
-        if (newSize > std::numeric_limits<int64_t>::max() - delta) throw EOutOfMemory("Out of memory");
+        if (newSize > std::numeric_limits<int64_t>::max() - delta) throw EOutOfMemory("内存不足");
         SetCapacity((newSize + delta - 1) & ~(delta - 1));
     }
     if (newSize > FSize) std::memset(FMemory + FSize, 0, size_t(newSize - FSize));
@@ -494,7 +495,7 @@ int TMemoryStream::Write(const void* buffer, int count)
 {
     if (count <= 0 || FPosition < 0) return 0;
     // A position so far out that the end passes 64 bits cannot be written.
-    if (FPosition > std::numeric_limits<int64_t>::max() - count) throw EOutOfMemory("Out of memory");
+    if (FPosition > std::numeric_limits<int64_t>::max() - count) throw EOutOfMemory("内存不足");
     int64_t end = FPosition + count;
     if (end > FSize) {
         int64_t pos = FPosition;
@@ -558,11 +559,11 @@ void TStringStream::Grow(size_t newSize)
 {
     // A size the memory cannot hold raises the library's error, not the
     // allocator's, and leaves the data as it was.
-    if (newSize > FData.max_size()) throw EOutOfMemory("Out of memory");
+    if (newSize > FData.max_size()) throw EOutOfMemory("内存不足");
     try {
         FData.resize(newSize);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory("Out of memory");
+        throw EOutOfMemory("内存不足");
     }
 }
 
@@ -581,7 +582,7 @@ int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin)
 
 void TStringStream::SetSize(int64_t newSize)
 {
-    if (newSize < 0) throw EStreamError("Invalid stream operation");
+    if (newSize < 0) throw EStreamError("无效的流操作");
     Grow(size_t(newSize));
     if (FPosition > newSize) FPosition = newSize;
 }

@@ -38,7 +38,7 @@ public:
     // The word-valued form (soFromBeginning, soFromCurrent, soFromEnd).
     int64_t Seek(int64_t offset, int origin);
 
-    // Raise EReadError "Stream read error" / EWriteError "Stream write error"
+    // Raise EReadError "读流时出错" / EWriteError "写流时出错"
     // when fewer than count bytes move.
     void ReadBuffer(void* buffer, int count);
     void WriteBuffer(const void* buffer, int count);
@@ -111,8 +111,8 @@ protected:
 class TFileStream : public THandleStream {
     QZ_CLASS(TFileStream, THandleStream)
 public:
-    // Raises EFCreateError "Cannot create file \"%s\". %s" or EFOpenError
-    // "Cannot open file \"%s\". %s" with the system's reason.
+    // Raises EFCreateError "无法创建文件 \"%s\"。%s" or EFOpenError
+    // "无法打开文件 \"%s\"。%s" with the system's reason.
     TFileStream(const std::string& fileName, uint16_t mode);
     TFileStream(const std::string& fileName, uint16_t mode, uint32_t rights);
     ~TFileStream() override;

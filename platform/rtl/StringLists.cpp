@@ -12,8 +12,8 @@ QZ_CLASS_IMPL(TStringList, TStrings)
 
 namespace {
 
-const char* const SSortedListError = "Operation not allowed on sorted list";
-const char* const SDuplicateString = "String list does not allow duplicates";
+const char* const SSortedListError = "已排序的列表不允许此操作";
+const char* const SDuplicateString = "字符串列表不允许重复项";
 
 // Blanks and control characters; bytes of multi-byte characters are not.
 bool IsBlank(char c)
@@ -42,7 +42,7 @@ void WithinUpdate(TStrings& list, Body&& body)
 
 void TStrings::IndexError(int index)
 {
-    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EStringListError("列表索引越界 (" + std::to_string(index) + ")");
 }
 
 TObject* TStrings::GetObject(int) const

@@ -106,7 +106,7 @@ protected:
     // The collation of IndexOf, IndexOfName and Values: case-insensitive
     // here (ASCII folded, GBK byte order); TStringList follows CaseSensitive.
     virtual int CompareStrings(const std::string& s1, const std::string& s2) const;
-    // Raises EStringListError "List index out of bounds (%d)".
+    // Raises EStringListError "列表索引越界 (%d)".
     [[noreturn]] static void IndexError(int index);
 
 private:
@@ -139,7 +139,7 @@ public:
     // it stays valid until the list changes. The index is checked as Get checks it.
     const std::string& Line(int index) const;
     // Sorted lists place the string by its order; Insert raises
-    // EStringListError "Operation not allowed on sorted list" on them.
+    // EStringListError "已排序的列表不允许此操作" on them.
     int Add(const std::string& s) override;
     int AddObject(const std::string& s, TObject* obj) override;
     void Insert(int index, const std::string& s) override;

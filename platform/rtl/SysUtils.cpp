@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -781,14 +782,14 @@ std::string ShownFormat(const std::string& fmt) { return fmt.substr(0, CharPrefi
 
 [[noreturn]] void FormatError(bool missing, const std::string& fmt)
 {
-    if (missing) throw EConvertError("No argument for format '" + ShownFormat(fmt) + "'");
-    throw EConvertError("Format '" + ShownFormat(fmt) + "' invalid or incompatible with argument");
+    if (missing) throw EConvertError("格式 '" + ShownFormat(fmt) + "' 缺少参数");
+    throw EConvertError("格式 '" + ShownFormat(fmt) + "' 无效或与参数不相容");
 }
 
 // The argument at index is of the wrong kind for its specifier.
 [[noreturn]] void FormatArgumentError(const std::string& fmt, size_t index)
 {
-    throw EFormatArgumentError("Format '" + ShownFormat(fmt) + "' invalid or incompatible with argument",
+    throw EFormatArgumentError("格式 '" + ShownFormat(fmt) + "' 无效或与参数不相容",
                                static_cast<int>(index));
 }
 
@@ -1020,7 +1021,7 @@ bool TryStrToInt(const std::string& s, int& value)
 int StrToInt(const std::string& s)
 {
     int v;
-    if (!TryStrToInt(s, v)) ConvertError("'%s' is not a valid integer value", s);
+    if (!TryStrToInt(s, v)) ConvertError("'%s' 不是有效的整数值", s);
     return v;
 }
 
@@ -1038,7 +1039,7 @@ bool TryStrToInt64(const std::string& s, int64_t& value)
 int64_t StrToInt64(const std::string& s)
 {
     int64_t v;
-    if (!TryStrToInt64(s, v)) ConvertError("'%s' is not a valid integer value", s);
+    if (!TryStrToInt64(s, v)) ConvertError("'%s' 不是有效的整数值", s);
     return v;
 }
 
@@ -1082,7 +1083,7 @@ double StrToFloat(const std::string& s) { return StrToFloat(s, FormatSettings); 
 double StrToFloat(const std::string& s, const TFormatSettings& settings)
 {
     double v;
-    if (!ParseFloat(s, v, settings)) ConvertError("'%s' is not a valid floating point value", s);
+    if (!ParseFloat(s, v, settings)) ConvertError("'%s' 不是有效的浮点数值", s);
     return v;
 }
 double StrToFloatDef(const std::string& s, double def) { return StrToFloatDef(s, def, FormatSettings); }
@@ -1188,7 +1189,7 @@ bool TryStrToCurr(const std::string& s, Currency& value) { return TryStrToCurr(s
 Currency StrToCurr(const std::string& s, const TFormatSettings& settings)
 {
     Currency c;
-    if (!TryStrToCurr(s, c, settings)) ConvertError("'%s' is not a valid floating point value", s);
+    if (!TryStrToCurr(s, c, settings)) ConvertError("'%s' 不是有效的浮点数值", s);
     return c;
 }
 Currency StrToCurr(const std::string& s) { return StrToCurr(s, FormatSettings); }
@@ -1205,7 +1206,7 @@ namespace {
 void CheckIntegral(double v)
 {
     if (std::isnan(v) || std::isinf(v) || v >= 9223372036854775808.0 || v < -9223372036854775808.0)
-        throw EInvalidOp("Invalid floating point operation");
+        throw EInvalidOp("无效的浮点运算");
 }
 }
 
@@ -1225,3 +1226,32 @@ int64_t Trunc(double value)
 
 double Int(double value) { return std::trunc(value); }
 double Frac(double value) { return value - std::trunc(value); }
+
+// ---- system errors -----------------------------------------------------------------
+
+std::string SysErrorMessage(int errorCode)
+{
+    switch (errorCode) {
+    case ENOENT: return "系统找不到指定的文件。";
+    case ENOTDIR: return "系统找不到指定的路径。";
+    case EACCES:
+    case EPERM: return "拒绝访问。";
+    case EISDIR: return "这是一个文件夹,不能当作文件使用。";
+    case EEXIST: return "文件已存在。";
+    case ENOSPC: return "磁盘空间不足。";
+    case EDQUOT: return "超出磁盘配额。";
+    case EROFS: return "介质受写入保护。";
+    case EBUSY:
+    case ETXTBSY: return "另一个程序正在使用此文件,进程无法访问。";
+    case EMFILE:
+    case ENFILE: return "打开的文件过多。";
+    case ENAMETOOLONG: return "文件名或扩展名太长。";
+    case EIO: return "由于 I/O 设备错误,无法运行此项请求。";
+    case ENOMEM: return "内存不足,无法完成此操作。";
+    case EINVAL: return "参数错误。";
+    case EFBIG: return "文件太大。";
+    case ENXIO:
+    case ENODEV: return "系统找不到指定的设备。";
+    default: return std::strerror(errorCode);
+    }
+}

@@ -203,4 +203,10 @@ int64_t Trunc(double value);
 double Int(double value);
 double Frac(double value);
 
+// ---- system errors -----------------------------------------------------------------
+
+// The system's own words for an error number (errno), in the operator's
+// language; a number without words of its own gets the C library's text.
+std::string SysErrorMessage(int errorCode);
+
 #include "DateUtils.h"

@@ -54,8 +54,7 @@ const std::vector<TPropInfo>& TClassRec::OwnProps() const
         std::lock_guard<std::recursive_mutex> g(*lock);
         if (!FPropsReady.load(std::memory_order_relaxed)) {
             if (FPropsBusy)
-                throw EInvalidOperation("Published properties of " + Name +
-                                        " asked for while they are being defined");
+                throw EInvalidOperation("类 " + Name + " 的发布属性在定义完成前被读取");
             FPropsBusy = true;
             auto props = std::make_unique<std::vector<TPropInfo>>();
             try {
@@ -97,7 +96,7 @@ bool TClassRec::InheritsFrom(TClass other) const
 
 TObject* TClassRec::Create(TComponent* owner) const
 {
-    if (!Factory) throw EInvalidOperation("Cannot create an instance of abstract class " + Name);
+    if (!Factory) throw EInvalidOperation("不能创建抽象类 " + Name + " 的实例");
     return Factory(owner);
 }
 
@@ -179,7 +178,7 @@ void RegisterClass(TClass c)
     for (; c && c->Parent; c = c->Parent) {
         auto [it, inserted] = r.ByName.emplace(UpperAscii(c->Name), c);
         if (inserted) continue;
-        if (it->second != c) throw EFilerError("A class named " + c->Name + " already exists");
+        if (it->second != c) throw EFilerError("名为 " + c->Name + " 的类已经存在");
         break;   // registered before, and its ancestors with it
     }
 }
@@ -209,7 +208,7 @@ TClass GetClass(const std::string& name)
 TClass FindClass(const std::string& name)
 {
     TClass c = GetClass(name);
-    if (!c) throw EClassNotFound("Class " + name + " not found");
+    if (!c) throw EClassNotFound("找不到类 " + name);
     return c;
 }
 
@@ -231,9 +230,9 @@ TClassRec* qz_detail::MakeClassRec(const char* name, TClass parent,
 
 Currency Currency::FromDouble(double d)
 {
-    if (std::isnan(d)) throw EInvalidOp("Invalid floating point operation");
+    if (std::isnan(d)) throw EInvalidOp("无效的浮点运算");
     double scaled = d * 10000.0;
-    if (!(std::fabs(scaled) < 9.2233720368547758e18)) throw EOverflow("Floating point overflow");
+    if (!(std::fabs(scaled) < 9.2233720368547758e18)) throw EOverflow("浮点溢出");
     // Halves to even, as the class library rounds to Currency.
     double r = std::nearbyint(scaled);
     Currency c;
@@ -243,11 +242,11 @@ Currency Currency::FromDouble(double d)
 
 Currency Currency::operator/(Currency o) const
 {
-    if (o.Value == 0) throw EZeroDivide("Floating point division by zero");
+    if (o.Value == 0) throw EZeroDivide("浮点数被零除");
     return FromDouble(double(Value) / double(o.Value));
 }
 
 void Abort()
 {
-    throw EAbort("Operation aborted");
+    throw EAbort("操作已中止");
 }

@@ -28,18 +28,18 @@ bool IsStringKind(TTypeKind k)
 
 [[noreturn]] void InvalidType(PPropInfo info)
 {
-    throw EPropertyError("Invalid property type: " + info->TypeName);
+    throw EPropertyError("无效的属性类型: " + info->TypeName);
 }
 
 [[noreturn]] void ReadOnly(PPropInfo info)
 {
-    throw EPropertyError("Property " + info->Name + " is read-only");
+    throw EPropertyError("属性 " + info->Name + " 是只读的");
 }
 
 PPropInfo Need(const TObject* obj, const std::string& propName)
 {
     PPropInfo info = obj ? GetPropInfo(obj, propName) : nullptr;
-    if (!info) throw EPropertyError("Property " + propName + " does not exist");
+    if (!info) throw EPropertyError("属性 " + propName + " 不存在");
     return info;
 }
 
@@ -52,7 +52,7 @@ void CheckKind(PPropInfo info, bool ok)
 
 void qz_detail::RaiseInvalidPropValue()
 {
-    throw EPropertyError("Invalid property value");
+    throw EPropertyError("无效的属性值");
 }
 
 PTypeInfo MakeEnumTypeInfo(const char* name, std::initializer_list<const char*> names)
@@ -194,7 +194,7 @@ int64_t StringToSet(PTypeInfo elementType, const std::string& value)
         std::string name = TrimAscii(s.substr(start, comma - start));
         if (!name.empty()) {
             int v = GetEnumValue(elementType, name);
-            if (v < 0 || v >= 64) throw EPropertyConvertError("Invalid property element: " + name);
+            if (v < 0 || v >= 64) throw EPropertyConvertError("无效的属性元素: " + name);
             result |= uint64_t(1) << v;
         }
         start = comma + 1;
@@ -264,7 +264,7 @@ void SetEnumProp(TObject* obj, PPropInfo info, const std::string& value)
 {
     CheckKind(info, info->Kind == tkEnumeration);
     int v = GetEnumValue(info->TypeInfo, TrimAscii(value));
-    if (v < 0) throw EPropertyConvertError("Invalid property element: " + value);
+    if (v < 0) throw EPropertyConvertError("无效的属性元素: " + value);
     SetOrdProp(obj, info, v);
 }
 

@@ -124,7 +124,7 @@ std::string GetEnumName(PTypeInfo typeInfo, int value);
 // Value of an enumeration name, case-insensitive; -1 when unknown.
 int GetEnumValue(PTypeInfo typeInfo, const std::string& name);
 // "[fsBold,fsItalic]" (brackets optional) and back; an unknown element raises
-// EPropertyConvertError "Invalid property element: %s".
+// EPropertyConvertError "无效的属性元素: %s".
 std::string SetToString(PPropInfo info, int64_t value, bool brackets = true);
 std::string SetToString(PTypeInfo elementType, int64_t value, bool brackets = true);
 int64_t StringToSet(PPropInfo info, const std::string& value);
@@ -133,8 +133,8 @@ int64_t StringToSet(PTypeInfo elementType, const std::string& value);
 // ---- reading and writing ----------------------------------------------------------
 // Each routine takes the property by name (raising EPropertyError "Property %s
 // does not exist" when unknown) or by its info. A value of the wrong kind
-// raises EPropertyError "Invalid property type: %s"; writing a read-only
-// property raises EPropertyError "Property %s is read-only".
+// raises EPropertyError "无效的属性类型: %s"; writing a read-only
+// property raises EPropertyError "属性 %s 是只读的".
 
 int64_t GetOrdProp(TObject* obj, PPropInfo info);
 int64_t GetOrdProp(TObject* obj, const std::string& propName);
@@ -171,7 +171,7 @@ void SetVariantProp(TObject* obj, const std::string& propName, const Variant& va
 // minClass: null when the object is not of that class.
 TObject* GetObjectProp(TObject* obj, PPropInfo info, TClass minClass = nullptr);
 TObject* GetObjectProp(TObject* obj, const std::string& propName, TClass minClass = nullptr);
-// Raises EPropertyError "Invalid property value" when value is not of the
+// Raises EPropertyError "无效的属性值" when value is not of the
 // property's class.
 void SetObjectProp(TObject* obj, PPropInfo info, TObject* value);
 void SetObjectProp(TObject* obj, const std::string& propName, TObject* value);

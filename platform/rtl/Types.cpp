@@ -273,11 +273,11 @@ TColor StringToColor(const std::string& s)
         base = 16;
         p += 2;
     }
-    if (!std::isxdigit((unsigned char)*p)) throw EConvertError("'" + s + "' is not a valid integer value");
+    if (!std::isxdigit((unsigned char)*p)) throw EConvertError("'" + s + "' 不是有效的整数值");
     char* end = nullptr;
     unsigned long long v = std::strtoull(p, &end, base);
     const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (neg ? 0x80000000ull : 0x7FFFFFFFull);
-    if (*end != 0 || v > limit) throw EConvertError("'" + s + "' is not a valid integer value");
+    if (*end != 0 || v > limit) throw EConvertError("'" + s + "' 不是有效的整数值");
     int64_t r = neg ? -int64_t(v) : int64_t(v);
     return TColor(uint32_t(r));
 }

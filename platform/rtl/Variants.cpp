@@ -16,7 +16,7 @@
 // - Integer conversions that do not fit raise EVariantOverflowError instead
 //   of silently wrapping (3e9 as Integer), and negating the smallest Integer
 //   gives an Int64 instead of the same negative number.
-// - 1 / 0 raises EZeroDivide ("Floating point division by zero") like 1.5 / 0;
+// - 1 / 0 raises EZeroDivide ("浮点数被零除") like 1.5 / 0;
 //   only 0 / 0 is an invalid operation.
 // - Null converts to 0 as a date too when Null conversion is not strict.
 // - Single values read as text with their own 7 significant digits ("0.1").
@@ -115,20 +115,20 @@ bool IsStrType(TVarType t) { return t == varString || t == varOleStr || t == var
 
 [[noreturn]] void CastError(TVarType from, TVarType to)
 {
-    throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(from) +
-                                ") into type (" + VarTypeAsText(to) + ")");
+    throw EVariantTypeCastError("无法将类型为 (" + VarTypeAsText(from) + ") 的变体转换为类型 (" +
+                                VarTypeAsText(to) + ")");
 }
 
 [[noreturn]] void OverflowError(TVarType from, TVarType to)
 {
-    throw EVariantOverflowError("Overflow while converting variant of type (" +
-                                VarTypeAsText(from) + ") into type (" + VarTypeAsText(to) + ")");
+    throw EVariantOverflowError("将类型为 (" + VarTypeAsText(from) + ") 的变体转换为类型 (" +
+                                VarTypeAsText(to) + ") 时溢出");
 }
 
-[[noreturn]] void InvalidOp() { throw EVariantInvalidOpError("Invalid variant operation"); }
-[[noreturn]] void BadIndex() { throw EVariantBadIndexError("Variant or safe array index out of bounds"); }
-[[noreturn]] void ArrayCreateError() { throw EVariantArrayCreateError("Error creating variant or safe array"); }
-[[noreturn]] void InvalidArg() { throw EVariantInvalidArgError("Invalid argument"); }
+[[noreturn]] void InvalidOp() { throw EVariantInvalidOpError("无效的变体操作"); }
+[[noreturn]] void BadIndex() { throw EVariantBadIndexError("变体或安全数组的下标越界"); }
+[[noreturn]] void ArrayCreateError() { throw EVariantArrayCreateError("创建变体或安全数组时出错"); }
+[[noreturn]] void InvalidArg() { throw EVariantInvalidArgError("无效的参数"); }
 
 // Null in a conversion: an error when strict, else the zero value.
 void CheckNull(TVarType to)
@@ -731,8 +731,8 @@ Variant Divide(const Variant& a, const Variant& b)
     if (ta == varCurrency || tb == varCurrency) {
         long double x = (long double)a.AsCurrency().Value, y = (long double)b.AsCurrency().Value;
         if (y == 0) {
-            if (x == 0) throw EInvalidOp("Invalid floating point operation");
-            throw EZeroDivide("Floating point division by zero");
+            if (x == 0) throw EInvalidOp("无效的浮点运算");
+            throw EZeroDivide("浮点数被零除");
         }
         long double r = x / y;
         if (!(fabsl(r) < 922337203685477.5L)) OverflowError(varDouble, varCurrency);
@@ -740,8 +740,8 @@ Variant Divide(const Variant& a, const Variant& b)
     }
     double x = a.AsDouble(), y = b.AsDouble();
     if (y == 0) {
-        if (x == 0 || std::isnan(x)) throw EInvalidOp("Invalid floating point operation");
-        throw EZeroDivide("Floating point division by zero");
+        if (x == 0 || std::isnan(x)) throw EInvalidOp("无效的浮点运算");
+        throw EZeroDivide("浮点数被零除");
     }
     return FloatResult(x / y);
 }
@@ -749,7 +749,7 @@ Variant Divide(const Variant& a, const Variant& b)
 Variant IntDivMod(const Variant& a, const Variant& b, TVarOp op)
 {
     int64_t x = a.AsInt64(), y = b.AsInt64();
-    if (y == 0) throw EDivByZero("Division by zero");
+    if (y == 0) throw EDivByZero("被零除");
     if (x == INT64_MIN && y == -1) {
         if (op == opModulus) return OrdResult(0, a, b);
         OverflowError(varInt64, varInt64);

@@ -98,7 +98,7 @@ TEST(HandWrittenLayout, IntegersOutOfRangeAreRefusedNotWrapped)
          "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\" "
          "Columns=\"99999999999\"/></TfrxReport>",
          "Page1", [](TfrxComponent* c) { return static_cast<TfrxReportPage*>(c)->Columns(); }, 0,
-         "'99999999999' is not a valid integer value"},
+         "'99999999999' 不是有效的整数值"},
         {"page columns past the bound", Layout("", Page("", " Columns=\"2000000000\" LeftMargin=\"5\"")), "Page1",
          [](TfrxComponent* c) {
              auto* p = static_cast<TfrxReportPage*>(c);
@@ -119,11 +119,11 @@ TEST(HandWrittenLayout, IntegersOutOfRangeAreRefusedNotWrapped)
         {"rotation below 32 bits",
          Layout("", Page("<TfrxMemoView Name=\"Memo1\" Rotation=\"-2147483649\" Left=\"7\"/>")), "Memo1",
          [](TfrxComponent* c) { return static_cast<TfrxMemoView*>(c)->Rotation() + int(c->Left()); }, 7,
-         "'-2147483649' is not a valid integer value"},
+         "'-2147483649' 不是有效的整数值"},
         {"font height above 32 bits",
          Layout("", Page("<TfrxMemoView Name=\"Memo1\" ParentFont=\"False\" Font.Height=\"2147483648\"/>")),
          "Memo1", [](TfrxComponent* c) { return c->Font()->Height(); }, -13,
-         "'2147483648' is not a valid integer value"},
+         "'2147483648' 不是有效的整数值"},
     };
     for (const auto& c : cases) {
         Env e;

@@ -94,7 +94,7 @@ TEST(AnsiText, FormatErrorQuotesChineseFormat)
     auto r = RunScript("PascalScript", "begin ShowMessage(Format('金额%d', ['x'])); end.");
     ASSERT_TRUE(r.Compiled) << r.Error;
     EXPECT_TRUE(r.RunError);
-    EXPECT_EQ(r.Error, "Format '金额%d' invalid or incompatible with argument 1 (String x)");
+    EXPECT_EQ(r.Error, "格式 '金额%d' 无效或与参数不相容: 第 1 个参数 (String x)");
 }
 
 // The receipt's amount in capitals, picked out of two-byte digits, and the

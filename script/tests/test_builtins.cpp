@@ -100,9 +100,9 @@ TEST(Builtins, FormatNamesTheWrongArgument)
         const char* Error;
     };
     for (const Case& c : {
-             Case{"Format('%10.2f', [2980])", "Format '%10.2f' invalid or incompatible with argument 1 (Integer 2980)"},
-             Case{"Format('%s: %d', ['fee', 'x'])", "Format '%s: %d' invalid or incompatible with argument 2 (String x)"},
-             Case{"Format('%1:s %0:d', [1.5, 2])", "Format '%1:s %0:d' invalid or incompatible with argument 2 (Integer 2)"},
+             Case{"Format('%10.2f', [2980])", "格式 '%10.2f' 无效或与参数不相容: 第 1 个参数 (Integer 2980)"},
+             Case{"Format('%s: %d', ['fee', 'x'])", "格式 '%s: %d' 无效或与参数不相容: 第 2 个参数 (String x)"},
+             Case{"Format('%1:s %0:d', [1.5, 2])", "格式 '%1:s %0:d' 无效或与参数不相容: 第 2 个参数 (Integer 2)"},
          }) {
         auto r = RunScript("PascalScript", std::string("begin ShowMessage(") + c.Call + "); end.");
         ASSERT_TRUE(r.Compiled) << c.Call << ": " << r.Error;
@@ -111,7 +111,7 @@ TEST(Builtins, FormatNamesTheWrongArgument)
     }
     // a missing argument is not one of the wrong kind
     EXPECT_EQ(RunScript("PascalScript", "begin ShowMessage(Format('%d %d', [1])); end.").Error,
-              "No argument for format '%d %d'");
+              "格式 '%d %d' 缺少参数");
 }
 
 TEST(Builtins, DatesComeFromTheClock)

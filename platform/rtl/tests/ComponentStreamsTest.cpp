@@ -168,7 +168,7 @@ TEST_F(ComponentStreamTest, AnUnknownPropertyIsAReadError)
         in.ReadComponent(&target);
         FAIL() << "no error";
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Property Nope does not exist");
+        EXPECT_EQ(e.Message(), "属性 Nope 不存在");
     }
     EXPECT_TRUE(Idle(&target));
 }
@@ -182,31 +182,31 @@ TEST_F(ComponentStreamTest, BadValuesAreReadErrors)
     };
     const std::string child = std::string("\x15") + Str("TStreamBox") + Str("C") + '\0' + '\0';
     const Case cases[] = {
-        {"signature", "HYCX\x01" + Str("TStreamBox") + Str("") + '\0' + '\0', "not a component stream"},
-        {"version", std::string("HYCS\x02", 5) + Str("TStreamBox") + Str("") + '\0' + '\0', "version 2"},
-        {"empty stream", "", "ends early"},
-        {"unknown tag", BoxWith(Str("Count") + "\x7F"), "unknown value tag 127"},
-        {"string past the end", BoxWith(Str("Label") + "\x06\xFF\xFF\xFF\x0F"), "ends early"},
-        {"binary past the end", BoxWith(Str("Blob") + "\x0E\x40"), "ends early"},
-        {"set count past the end", BoxWith(Str("Shades") + "\x08\xFF\xFF\x03"), "ends early"},
-        {"overlong number", BoxWith(Str("Count") + "\x04" + std::string(11, '\xFF')), "out of range"},
-        {"kind mismatch", BoxWith(Str("Count") + "\x06" + Str("7")), "Invalid property value"},
-        {"integer out of range", BoxWith(Str("Count") + "\x04\x80\x80\x80\x80\x20"), "Invalid property value"},
+        {"signature", "HYCX\x01" + Str("TStreamBox") + Str("") + '\0' + '\0', "不是组件流"},
+        {"version", std::string("HYCS\x02", 5) + Str("TStreamBox") + Str("") + '\0' + '\0', "组件流版本 2"},
+        {"empty stream", "", "提前结束"},
+        {"unknown tag", BoxWith(Str("Count") + "\x7F"), "未知的值标记 127"},
+        {"string past the end", BoxWith(Str("Label") + "\x06\xFF\xFF\xFF\x0F"), "提前结束"},
+        {"binary past the end", BoxWith(Str("Blob") + "\x0E\x40"), "提前结束"},
+        {"set count past the end", BoxWith(Str("Shades") + "\x08\xFF\xFF\x03"), "提前结束"},
+        {"overlong number", BoxWith(Str("Count") + "\x04" + std::string(11, '\xFF')), "超出范围"},
+        {"kind mismatch", BoxWith(Str("Count") + "\x06" + Str("7")), "无效的属性值"},
+        {"integer out of range", BoxWith(Str("Count") + "\x04\x80\x80\x80\x80\x20"), "无效的属性值"},
         {"unknown enumeration name", BoxWith(Str("Shade") + "\x07" + Str("shPink")), "shPink"},
         {"unknown set element", BoxWith(Str("Shades") + "\x08\x01" + Str("shPink")), "shPink"},
         {"unresolved reference", BoxWith(Str("Buddy") + "\x07" + Str("Ghost")), "Ghost"},
-        {"reference to a collection", BoxWith(Str("Items") + "\x07" + Str("")), "Invalid property value"},
+        {"reference to a collection", BoxWith(Str("Items") + "\x07" + Str("")), "无效的属性值"},
         {"deep nesting", BoxWith(Str("Value") + [] {
              std::string s;
              for (int i = 0; i < 100000; ++i) s += std::string("\x14\x00\x01", 3);
              return s;
          }()),
-         "nest too deep"},
-        {"name not an identifier", Header() + Str("TStreamBox") + Str("1 x") + '\0' + '\0', "'1 x' is not a valid"},
+         "嵌套过深"},
+        {"name not an identifier", Header() + Str("TStreamBox") + Str("1 x") + '\0' + '\0', "'1 x' 不是有效的"},
         {"child name not an identifier", Header() + Str("TStreamBox") + Str("X") + '\0' + "\x15" + Str("TStreamBox") +
                                              Str("\x02") + '\0' + '\0' + '\0',
-         "not a valid component name"},
-        {"not a child tag", Header() + Str("TStreamBox") + Str("X") + '\0' + "\x03", "children"},
+         "不是有效的组件名"},
+        {"not a child tag", Header() + Str("TStreamBox") + Str("X") + '\0' + "\x03", "子组件"},
         {"unknown class", Header() + Str("TStreamBox") + Str("X") + '\0' +
                               std::string("\x15") + Str("TNoSuchBox") + Str("C") + '\0' + '\0' + '\0',
          "TNoSuchBox"},

@@ -254,11 +254,11 @@ TEST_F(ComponentsTest, NameValidation)
         const char* error;   // null: accepted
     };
     const Case cases[] = {
-        {"edit1", "A component named edit1 already exists"},
-        {"EDIT1", "A component named EDIT1 already exists"},
-        {"1Edit", "'1Edit' is not a valid component name"},
-        {"Edit 2", "'Edit 2' is not a valid component name"},
-        {"学员", "'学员' is not a valid component name"},
+        {"edit1", "名为 edit1 的组件已经存在"},
+        {"EDIT1", "名为 EDIT1 的组件已经存在"},
+        {"1Edit", "'1Edit' 不是有效的组件名"},
+        {"Edit 2", "'Edit 2' 不是有效的组件名"},
+        {"学员", "'学员' 不是有效的组件名"},
         {"_Edit2", nullptr},
         {"Edit2", nullptr},
         {"", nullptr},
@@ -368,13 +368,13 @@ TEST_F(ComponentsTest, AssignAndNamePath)
         b.Assign(&o);
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "Cannot assign a TOwnedBox to a TColorBox");
+        EXPECT_STREQ(e.what(), "不能将 TOwnedBox 赋值给 TColorBox");
     }
     try {
         b.Assign(nullptr);
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "Cannot assign a nil to a TColorBox");
+        EXPECT_STREQ(e.what(), "不能将 nil 赋值给 TColorBox");
     }
 
     TProbe form(nullptr, "Form1");

@@ -115,7 +115,7 @@ TEST_F(DateUtilsTest, EncodeAndDecode)
             EncodeDate(b.Y, b.M, b.D);
             ADD_FAILURE() << b.Y << "-" << b.M << "-" << b.D;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "Invalid argument to date encode");
+            EXPECT_EQ(e.Message(), "日期编码的参数无效");
         }
     }
     TDateTime t;
@@ -266,9 +266,9 @@ TEST_F(DateUtilsTest, TextConversionsUnderTheProgramFormats)
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message([] { StrToDate("2008-02-30"); }), "'2008-02-30' is not a valid date");
-    EXPECT_EQ(message([] { StrToTime("9:99"); }), "'9:99' is not a valid time");
-    EXPECT_EQ(message([] { StrToDateTime("2008-3-5 x"); }), "'2008-3-5 x' is not a valid date and time");
+    EXPECT_EQ(message([] { StrToDate("2008-02-30"); }), "'2008-02-30' 不是有效的日期");
+    EXPECT_EQ(message([] { StrToTime("9:99"); }), "'9:99' 不是有效的时间");
+    EXPECT_EQ(message([] { StrToDateTime("2008-3-5 x"); }), "'2008-3-5 x' 不是有效的日期时间");
 
     // The century window moves with the clock's year.
     FClock->Set(EncodeDate(2060, 1, 1));

@@ -236,7 +236,7 @@ TEST_F(IniTest, UnwritableFileRaisesAndLeavesNoDebris)
         ini.WriteString("s", "k", "v");
         FAIL() << "no error";
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message(), "Unable to write to " + Dir + "missing-folder/cfg.ini");
+        EXPECT_EQ(e.Message(), "无法写入 " + Dir + "missing-folder/cfg.ini");
     }
     EXPECT_FALSE(DirectoryExists(Dir + "missing-folder"));
     // The failed change is not kept in memory either.

@@ -156,15 +156,15 @@ TEST(List, IndexErrors)
         const char* message;
     };
     const Case cases[] = {
-        {[&] { l.Items(1); }, "List index out of bounds (1)"},
-        {[&] { l.Items(-1); }, "List index out of bounds (-1)"},
-        {[&] { l.Delete(5); }, "List index out of bounds (5)"},
-        {[&] { l.Insert(2, B); }, "List index out of bounds (2)"},
-        {[&] { l.Exchange(0, 1); }, "List index out of bounds (1)"},
-        {[&] { l.Move(0, 3); }, "List index out of bounds (3)"},
-        {[&] { l.SetItems(7, B); }, "List index out of bounds (7)"},
-        {[&] { l.SetCount(-1); }, "List count out of bounds (-1)"},
-        {[&] { l.SetCapacity(0); }, "List capacity out of bounds (0)"},
+        {[&] { l.Items(1); }, "列表索引越界 (1)"},
+        {[&] { l.Items(-1); }, "列表索引越界 (-1)"},
+        {[&] { l.Delete(5); }, "列表索引越界 (5)"},
+        {[&] { l.Insert(2, B); }, "列表索引越界 (2)"},
+        {[&] { l.Exchange(0, 1); }, "列表索引越界 (1)"},
+        {[&] { l.Move(0, 3); }, "列表索引越界 (3)"},
+        {[&] { l.SetItems(7, B); }, "列表索引越界 (7)"},
+        {[&] { l.SetCount(-1); }, "列表项数越界 (-1)"},
+        {[&] { l.SetCapacity(0); }, "列表容量越界 (0)"},
     };
     for (const Case& c : cases) {
         try {

@@ -77,12 +77,12 @@ TEST_F(RegistryTest, ErrorsCarryTheClassLibrarysTexts)
     reg.WriteString("text", "abc");
     reg.WriteInteger("num", 3);
     struct Case { std::function<void()> call; const char* message; } cases[] = {
-        {[&] { reg.ReadInteger("missing"); }, "Failed to get data for 'missing'"},
-        {[&] { reg.ReadInteger("text"); }, "Invalid data type for 'text'"},
-        {[&] { reg.ReadString("num"); }, "Invalid data type for 'num'"},
-        {[&] { reg.ReadBool("missing"); }, "Failed to get data for 'missing'"},
-        {[&] { reg.WriteString("two", "a\nb"); }, "Failed to set data for 'two'"},
-        {[&] { reg.WriteString("a=b", "x"); }, "Failed to set data for 'a=b'"},
+        {[&] { reg.ReadInteger("missing"); }, "无法读取 'missing' 的数据"},
+        {[&] { reg.ReadInteger("text"); }, "'text' 的数据类型无效"},
+        {[&] { reg.ReadString("num"); }, "'num' 的数据类型无效"},
+        {[&] { reg.ReadBool("missing"); }, "无法读取 'missing' 的数据"},
+        {[&] { reg.WriteString("two", "a\nb"); }, "无法设置 'two' 的数据"},
+        {[&] { reg.WriteString("a=b", "x"); }, "无法设置 'a=b' 的数据"},
     };
     for (const auto& c : cases) {
         try {

@@ -17,7 +17,7 @@ TEST(SharedLibrary, LoadsOnFirstUseAndFindsRoutines)
         m.Symbol("no_such_routine_here");
         FAIL() << "a missing routine was found";
     } catch (const ESharedLibraryError& e) {
-        EXPECT_EQ(std::string(e.what()), "The system library libm.so.6 has no routine no_such_routine_here");
+        EXPECT_EQ(std::string(e.what()), "系统库 libm.so.6 中没有例程 no_such_routine_here");
     }
     EXPECT_DOUBLE_EQ(m.Function<double(double)>("sqrt")(16.0), 4.0);
 }
@@ -30,7 +30,7 @@ TEST(SharedLibrary, AMissingLibraryIsAnErrorEveryTime)
             lib.Symbol("anything");
             FAIL() << "a missing library was loaded";
         } catch (const ESharedLibraryError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("The system library libqz-not-installed.so.1 cannot be loaded: ", 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind("无法加载系统库 libqz-not-installed.so.1: ", 0), 0u)
                 << e.what();
         }
     }

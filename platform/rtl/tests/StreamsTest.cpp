@@ -143,7 +143,7 @@ TEST(StreamTypedIO, ReadingPastTheEndRaisesReadError)
         ms.ReadInt32();
         FAIL() << "no error";
     } catch (const EReadError& e) {
-        EXPECT_STREQ(e.what(), "Stream read error");
+        EXPECT_STREQ(e.what(), "读流时出错");
     }
     ms.SetPosition(0);
     EXPECT_THROW(ms.ReadString(4), EReadError);
@@ -379,14 +379,14 @@ TEST_F(FileStreamTest, OpenAndCreateErrorsNameTheFileAndTheReason)
         TFileStream f(missing, fmOpenRead);
         FAIL() << "opened a missing file";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
+        EXPECT_EQ(e.Message(), "无法打开文件 \"" + missing + "\"。系统找不到指定的文件。");
     }
     const std::string noDir = Path("no/such/dir.dat");
     try {
         TFileStream f(noDir, fmCreate);
         FAIL() << "created in a missing folder";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + noDir + "\". No such file or directory");
+        EXPECT_EQ(e.Message(), "无法创建文件 \"" + noDir + "\"。系统找不到指定的文件。");
     }
     EXPECT_THROW(TFileStream(Dir, fmOpenRead), EFOpenError) << "a folder is not a file";
 }
@@ -429,7 +429,7 @@ TEST_F(FileStreamTest, ShareModes)
             TFileStream second(name, c.second);
         } catch (const EStreamError& e) {
             opened = false;
-            EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("另一个程序正在使用此文件"), std::string::npos) << e.what();
         }
         EXPECT_EQ(opened, c.secondOpens) << std::hex << c.first << " then " << c.second;
         EXPECT_EQ(ReadAll(name), "content") << "a refused create truncates nothing";
@@ -544,7 +544,7 @@ TEST_F(FileStreamTest, WholeSaveRaisesWhatTheWriterRaisesAndKeepsTheOldFile)
         SaveFileWhole(Dir, std::string("abc"));
         ADD_FAILURE();
     } catch (const EFCreateError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + Dir + "\""), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("无法创建文件 \"" + Dir + "\""), std::string::npos);
     }
     EXPECT_THROW(SaveFileWhole(Path("no/such/dir.bin"), std::string("abc")), EFCreateError);
 }

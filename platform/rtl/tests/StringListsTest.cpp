@@ -317,7 +317,7 @@ TEST(StringListSorted, DuplicatesAndCase)
         l.Add("A");
         FAIL() << "duplicate accepted";
     } catch (const EStringListError& e) {
-        EXPECT_STREQ(e.what(), "String list does not allow duplicates");
+        EXPECT_STREQ(e.what(), "字符串列表不允许重复项");
     }
     EXPECT_EQ(l.Count(), 2);
 
@@ -368,7 +368,7 @@ TEST(StringListSorted, EditsThatWouldBreakTheOrderAreRefusedWithoutLoss)
             op();
             ADD_FAILURE() << "allowed on a sorted list";
         } catch (const EStringListError& e) {
-            EXPECT_STREQ(e.what(), "Operation not allowed on sorted list");
+            EXPECT_STREQ(e.what(), "已排序的列表不允许此操作");
         }
     };
     expectRefused([&] { l.Insert(0, "z"); });
@@ -545,7 +545,7 @@ TEST(StringListObjects, IndexErrors)
             ADD_FAILURE() << "no error";
         } catch (const EStringListError& e) {
             std::string m = e.what();
-            EXPECT_TRUE(m == "List index out of bounds (5)" || m == "List index out of bounds (-1)") << m;
+            EXPECT_TRUE(m == "列表索引越界 (5)" || m == "列表索引越界 (-1)") << m;
         }
     }
     EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{"a", "b"}));
@@ -609,7 +609,7 @@ TEST(StringListFiles, FileRoundTripAndErrors)
         back.LoadFromFile(dir + "/missing.txt");
         ADD_FAILURE() << "loaded a missing file";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir + "/missing.txt\". No such file or directory");
+        EXPECT_EQ(e.Message(), "无法打开文件 \"" + dir + "/missing.txt\"。系统找不到指定的文件。");
     }
     EXPECT_TRUE(back.Equals(&l)) << "a failed load keeps the lines";
     EXPECT_THROW(l.SaveToFile(dir + "/no/such.txt"), EFCreateError);

@@ -59,32 +59,32 @@ TEST_F(SysUtilsTest, MatchesTheIndependentImplementation)
 
 TEST_F(SysUtilsTest, FormatRejectsMismatchedAndMissingArguments)
 {
-    const std::string bad = "Format '%d' invalid or incompatible with argument";
+    const std::string bad = "格式 '%d' 无效或与参数不相容";
     EXPECT_EQ(ErrorOf([] { Format("%d", {"x"}); }), bad);
     EXPECT_EQ(ErrorOf([] { Format("%d", {true}); }), bad);
     EXPECT_EQ(ErrorOf([] { Format("%d", {1.5}); }), bad);
-    EXPECT_EQ(ErrorOf([] { Format("%f", {1}); }), "Format '%f' invalid or incompatible with argument");
-    EXPECT_EQ(ErrorOf([] { Format("%s", {42}); }), "Format '%s' invalid or incompatible with argument");
-    EXPECT_EQ(ErrorOf([] { Format("%p", {1}); }), "Format '%p' invalid or incompatible with argument");
-    EXPECT_EQ(ErrorOf([] { Format("a %z", {1}); }), "Format 'a %z' invalid or incompatible with argument");
-    EXPECT_EQ(ErrorOf([] { Format("%*d", {"w", 1}); }), "Format '%*d' invalid or incompatible with argument");
-    EXPECT_EQ(ErrorOf([] { Format("%d %d", {1}); }), "No argument for format '%d %d'");
-    EXPECT_EQ(ErrorOf([] { Format("%3:s", {"a"}); }), "No argument for format '%3:s'");
-    EXPECT_EQ(ErrorOf([] { Format("100%", {}); }), "Format '100%' invalid or incompatible with argument");
+    EXPECT_EQ(ErrorOf([] { Format("%f", {1}); }), "格式 '%f' 无效或与参数不相容");
+    EXPECT_EQ(ErrorOf([] { Format("%s", {42}); }), "格式 '%s' 无效或与参数不相容");
+    EXPECT_EQ(ErrorOf([] { Format("%p", {1}); }), "格式 '%p' 无效或与参数不相容");
+    EXPECT_EQ(ErrorOf([] { Format("a %z", {1}); }), "格式 'a %z' 无效或与参数不相容");
+    EXPECT_EQ(ErrorOf([] { Format("%*d", {"w", 1}); }), "格式 '%*d' 无效或与参数不相容");
+    EXPECT_EQ(ErrorOf([] { Format("%d %d", {1}); }), "格式 '%d %d' 缺少参数");
+    EXPECT_EQ(ErrorOf([] { Format("%3:s", {"a"}); }), "格式 '%3:s' 缺少参数");
+    EXPECT_EQ(ErrorOf([] { Format("100%", {}); }), "格式 '100%' 无效或与参数不相容");
     // A width or precision no text needs is refused, whether written out or
     // taken from "*" (where the smallest integer, left-justifying, cannot be
     // negated).
     for (int w : {INT_MIN, -100000001, 100000001, INT_MAX}) {
-        EXPECT_EQ(ErrorOf([w] { Format("%*d", {w, 1}); }), "Format '%*d' invalid or incompatible with argument") << w;
-        EXPECT_EQ(ErrorOf([w] { Format("%.*f", {w, 1.5}); }), "Format '%.*f' invalid or incompatible with argument")
+        EXPECT_EQ(ErrorOf([w] { Format("%*d", {w, 1}); }), "格式 '%*d' 无效或与参数不相容") << w;
+        EXPECT_EQ(ErrorOf([w] { Format("%.*f", {w, 1.5}); }), "格式 '%.*f' 无效或与参数不相容")
             << w;
     }
-    EXPECT_EQ(ErrorOf([] { Format("%999999999d", {1}); }), "Format '%999999999d' invalid or incompatible with argument");
+    EXPECT_EQ(ErrorOf([] { Format("%999999999d", {1}); }), "格式 '%999999999d' 无效或与参数不相容");
     EXPECT_EQ(Format("%*d|%-*d", {-3, 7, 3, 8}), "7  |8  ");
     // The format is quoted cut to 31 characters, never inside a character.
     std::string longFmt = std::string(29, 'x') + "中文%d";
     EXPECT_EQ(ErrorOf([&] { Format(longFmt, {"s"}); }),
-              "Format '" + std::string(29, 'x') + "中文' invalid or incompatible with argument");
+              "格式 '" + std::string(29, 'x') + "中文' 无效或与参数不相容");
 }
 
 // Callers can name the argument of the wrong kind; a bad format names none.
@@ -194,7 +194,7 @@ TEST_F(SysUtilsTest, IntegerText)
             EXPECT_EQ(v, -999) << "left unchanged: " << c.Text;
             EXPECT_EQ(StrToIntDef(c.Text, 77), 77) << c.Text;
             EXPECT_EQ(ErrorOf([&] { StrToInt(c.Text); }),
-                      std::string("'") + c.Text + "' is not a valid integer value");
+                      std::string("'") + c.Text + "' 不是有效的整数值");
         }
     }
     EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
@@ -212,7 +212,7 @@ TEST_F(SysUtilsTest, IntegerText)
     int64_t v64 = 0;
     EXPECT_TRUE(TryStrToInt64(" 1234567890123", v64));
     EXPECT_EQ(v64, 1234567890123);
-    EXPECT_EQ(ErrorOf([] { StrToInt64("x"); }), "'x' is not a valid integer value");
+    EXPECT_EQ(ErrorOf([] { StrToInt64("x"); }), "'x' 不是有效的整数值");
 }
 
 // ---- floats ------------------------------------------------------------------------
@@ -239,7 +239,7 @@ TEST_F(SysUtilsTest, FloatParsing)
         else {
             EXPECT_EQ(v, -7) << c.Text;
             EXPECT_EQ(ErrorOf([&] { StrToFloat(c.Text); }),
-                      std::string("'") + c.Text + "' is not a valid floating point value");
+                      std::string("'") + c.Text + "' 不是有效的浮点数值");
         }
     }
     TFormatSettings comma = TFormatSettings::Default();
@@ -305,7 +305,7 @@ TEST_F(SysUtilsTest, CurrencyText)
         EXPECT_EQ(TryStrToCurr(c.Text, v), c.Ok) << c.Text;
         if (c.Ok) EXPECT_EQ(v.Value, c.Raw) << c.Text;
     }
-    EXPECT_EQ(ErrorOf([] { StrToCurr("x1"); }), "'x1' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([] { StrToCurr("x1"); }), "'x1' 不是有效的浮点数值");
     EXPECT_EQ(StrToCurrDef("?", Currency::FromRaw(7)).Value, 7);
     EXPECT_EQ(CurrToStr(Currency::FromRaw(INT64_MIN)), "-922337203685477.5808");
     EXPECT_EQ(FormatCurr("#,##0.0000", Currency::FromRaw(INT64_MAX)), "922,337,203,685,477.5807");

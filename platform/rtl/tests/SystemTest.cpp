@@ -117,7 +117,7 @@ TEST(ObjectModel, FactoryChoosesTheRightConstructor)
         TShape::StaticClass()->Create();
         FAIL();
     } catch (const EInvalidOperation& e) {
-        EXPECT_STREQ(e.what(), "Cannot create an instance of abstract class TShape");
+        EXPECT_STREQ(e.what(), "不能创建抽象类 TShape 的实例");
     }
     EXPECT_EQ(TShape::StaticClass()->Factory, nullptr);
 }
@@ -186,7 +186,7 @@ TEST(ObjectModel, RegistryKnowsAncestorsAndRefusesNameClashes)
         RegisterClass(other_unit::TDog::StaticClass());
         FAIL();
     } catch (const EFilerError& e) {
-        EXPECT_STREQ(e.what(), "A class named TDog already exists");
+        EXPECT_STREQ(e.what(), "名为 TDog 的类已经存在");
     }
     EXPECT_EQ(GetClass("TDog"), TDog::StaticClass());
     RegisterClass(TDog::StaticClass());   // again: no error

@@ -144,7 +144,7 @@ TEST(TypInfo, FindsByNameCaseInsensitively)
         GetOrdProp(&b, "Width");
         FAIL();
     } catch (const EPropertyError& e) {
-        EXPECT_STREQ(e.what(), "Property Width does not exist");
+        EXPECT_STREQ(e.what(), "属性 Width 不存在");
     }
 }
 
@@ -247,7 +247,7 @@ TEST(TypInfo, SetsAsText)
         SetSetProp(&b, "Style", "[fsBold,fsHeavy]");
         FAIL();
     } catch (const EPropertyConvertError& e) {
-        EXPECT_STREQ(e.what(), "Invalid property element: fsHeavy");
+        EXPECT_STREQ(e.what(), "无效的属性元素: fsHeavy");
     }
     EXPECT_TRUE(b.FStyle == (TFontStyles{fsBold, fsStrikeOut}));
 }
@@ -284,7 +284,7 @@ TEST(TypInfo, ObjectsAndEvents)
         SetObjectProp(&b, "Pen", &other);
         FAIL();
     } catch (const EPropertyError& e) {
-        EXPECT_STREQ(e.what(), "Invalid property value");
+        EXPECT_STREQ(e.what(), "无效的属性值");
     }
     EXPECT_EQ(b.FPen, &pen);
     SetObjectProp(&b, "Pen", nullptr);
@@ -312,7 +312,7 @@ TEST(TypInfo, WrongKindAndReadOnly)
         GetStrProp(&b, "Left");
         FAIL();
     } catch (const EPropertyError& e) {
-        EXPECT_STREQ(e.what(), "Invalid property type: Integer");
+        EXPECT_STREQ(e.what(), "无效的属性类型: Integer");
     }
     EXPECT_THROW(GetOrdProp(&b, "Caption"), EPropertyError);
     EXPECT_THROW(GetFloatProp(&b, "OnClick"), EPropertyError);
@@ -322,7 +322,7 @@ TEST(TypInfo, WrongKindAndReadOnly)
         SetOrdProp(&b, "Serial", 1);
         FAIL();
     } catch (const EPropertyError& e) {
-        EXPECT_STREQ(e.what(), "Property Serial is read-only");
+        EXPECT_STREQ(e.what(), "属性 Serial 是只读的");
     }
 }
 

@@ -158,17 +158,17 @@ TEST_F(VariantsTest, TextKindsTurnIntoEachOtherWithTheirText)
 TEST_F(VariantsTest, ErrorMessagesNameTheTypes)
 {
     EXPECT_EQ(Try([] { return IntToStr(Variant("abc").AsInteger()); }),
-              "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)");
+              "EVariantTypeCastError: 无法将类型为 (String) 的变体转换为类型 (Integer)");
     EXPECT_EQ(Try([] { return IntToStr(VarArrayOf({1}).AsInteger()); }),
-              "EVariantTypeCastError: Could not convert variant of type (Array of Variant) into type (Integer)");
+              "EVariantTypeCastError: 无法将类型为 (Array of Variant) 的变体转换为类型 (Integer)");
     EXPECT_EQ(Try([] { return Show(VarAsType(Variant(300), varByte)); }),
-              "EVariantOverflowError: Overflow while converting variant of type (Integer) into type (Byte)");
+              "EVariantOverflowError: 将类型为 (Integer) 的变体转换为类型 (Byte) 时溢出");
     EXPECT_EQ(Try([] { return Show(VarArrayOf({1, 2})[5]); }),
-              "EVariantBadIndexError: Variant or safe array index out of bounds");
+              "EVariantBadIndexError: 变体或安全数组的下标越界");
     EXPECT_EQ(Try([] { return Show(VarArrayCreate({5, 1}, varVariant)); }),
-              "EVariantArrayCreateError: Error creating variant or safe array");
+              "EVariantArrayCreateError: 创建变体或安全数组时出错");
     EXPECT_EQ(Try([] { return Show(VarArrayOf({1}) + Variant(1)); }),
-              "EVariantInvalidOpError: Invalid variant operation");
+              "EVariantInvalidOpError: 无效的变体操作");
 }
 
 TEST_F(VariantsTest, TypeNames)
@@ -254,8 +254,8 @@ TEST_F(VariantsTest, BinaryOperatorTable)
         TVarOp Op;
         const char* Expected;
     };
-    const char* castToDouble = "EVariantTypeCastError: Could not convert variant of type (String) into type (Double)";
-    const char* castToInt64 = "EVariantTypeCastError: Could not convert variant of type (String) into type (Int64)";
+    const char* castToDouble = "EVariantTypeCastError: 无法将类型为 (String) 的变体转换为类型 (Double)";
+    const char* castToInt64 = "EVariantTypeCastError: 无法将类型为 (String) 的变体转换为类型 (Int64)";
     const Row rows[] = {
         {"1,2 +", Variant(1), Variant(2), opAdd, "Integer 3"},
         {"maxint,1 +", Variant(INT32_MAX), Variant(1), opAdd, "Int64 2147483648"},
@@ -294,12 +294,12 @@ TEST_F(VariantsTest, BinaryOperatorTable)
         {"-7,2 mod", Variant(-7), Variant(2), opModulus, "Integer -1"},
         {"7.5,2 div", Variant(7.5), Variant(2), opIntDivide, "Integer 4"},
         {"7.5,2 mod", Variant(7.5), Variant(2), opModulus, "Integer 0"},
-        {"1,0 div", Variant(1), Variant(0), opIntDivide, "EDivByZero: Division by zero"},
-        {"1,0 mod", Variant(1), Variant(0), opModulus, "EDivByZero: Division by zero"},
+        {"1,0 div", Variant(1), Variant(0), opIntDivide, "EDivByZero: 被零除"},
+        {"1,0 mod", Variant(1), Variant(0), opModulus, "EDivByZero: 被零除"},
         // ours: a non-zero number over zero is a division by zero, not an invalid operation.
-        {"1,0 /", Variant(1), Variant(0), opDivide, "EZeroDivide: Floating point division by zero"},
-        {"1.5,0 /", Variant(1.5), Variant(0), opDivide, "EZeroDivide: Floating point division by zero"},
-        {"0,0 /", Variant(0), Variant(0), opDivide, "EInvalidOp: Invalid floating point operation"},
+        {"1,0 /", Variant(1), Variant(0), opDivide, "EZeroDivide: 浮点数被零除"},
+        {"1.5,0 /", Variant(1.5), Variant(0), opDivide, "EZeroDivide: 浮点数被零除"},
+        {"0,0 /", Variant(0), Variant(0), opDivide, "EInvalidOp: 无效的浮点运算"},
         {"s7,s2 div", Variant("7"), Variant("2"), opIntDivide, "Integer 3"},
         {"s7,s2 /", Variant("7"), Variant("2"), opDivide, "Double 3.5"},
         {"s7.5,2 div", Variant("7.5"), Variant(2), opIntDivide, castToInt64},
@@ -378,7 +378,7 @@ TEST_F(VariantsTest, UnaryOperatorTable)
         {"- empty", Unassigned(), opNegate, "Integer 0"},
         {"- minint", Variant(INT32_MIN), opNegate, "Int64 2147483648"},
         {"- cur", Cur15(), opNegate, "Currency -1.5"},
-        {"- sa", Variant("a"), opNegate, "EVariantTypeCastError: Could not convert variant of type (String) into type (Double)"},
+        {"- sa", Variant("a"), opNegate, "EVariantTypeCastError: 无法将类型为 (String) 的变体转换为类型 (Double)"},
         {"- i64", Variant::FromInt64(5000000000LL), opNegate, "Int64 -5000000000"},
         {"- single", VarAsType(Variant(1.5), varSingle), opNegate, "Single -1.5"},
         {"- date", Dt(), opNegate, "Date 1776-10-15 13:45:30"},
