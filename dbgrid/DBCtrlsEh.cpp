@@ -87,6 +87,17 @@ void TFieldDataLinkEh::UpdateIndependence()
     if (independent) DoDataChange();
 }
 
+namespace {
+// A control's field by its name; a name the data set lacks is the grid's
+// database error, naming the control.
+TField* ControlField(TDataSet* ds, TComponent* control, const std::string& name)
+{
+    TField* f = ds ? ds->FindField(name) : nullptr;
+    if (!f) DatabaseErrorFmt(ToolCtrlsEh::SFieldNotFound, {name}, control);
+    return f;
+}
+}  // namespace
+
 void TFieldDataLinkEh::RebindFields()
 {
     std::vector<TField*> list;
@@ -98,7 +109,7 @@ void TFieldDataLinkEh::RebindFields()
                 for (;;) {
                     size_t end = FFieldName.find(';', start);
                     std::string name = Trim(FFieldName.substr(start, end == std::string::npos ? end : end - start));
-                    if (!name.empty()) list.push_back(GetFieldProperty(ds, FControl, name));
+                    if (!name.empty()) list.push_back(ControlField(ds, FControl, name));
                     if (end == std::string::npos) break;
                     start = end + 1;
                 }
@@ -106,7 +117,7 @@ void TFieldDataLinkEh::RebindFields()
                 ds->GetFieldList(list, FFieldName);
             }
         } else if (FControl) {
-            list.push_back(GetFieldProperty(ds, FControl, FFieldName));
+            list.push_back(ControlField(ds, FControl, FFieldName));
         } else {
             list.push_back(ds->FieldByName(FFieldName));
         }

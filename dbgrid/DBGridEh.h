@@ -1695,6 +1695,7 @@ inline constexpr const char* SGetCellTypeError = "Algorithm error in TCustomDBGr
 inline constexpr const char* STooManyColumns = "Grid requested to display more than 256 columns";
 inline constexpr const char* SNodeNotInTree = "Node not in Tree";
 inline constexpr const char* SAToNotInLevel = "ATo not in level";
+inline constexpr const char* SDataSetClosed = "Cannot perform this operation on a closed dataset";
 // Keys and timing of the grids of the program (an application may change them).
 extern TShortCut IncSearchShortCut;       // Ctrl+F: starts an incremental search
 extern TShortCut FindDialogShortCut;      // Ctrl+F: opens the find dialog

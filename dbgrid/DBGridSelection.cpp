@@ -57,7 +57,7 @@ TDBGridEhSelection* TBookmarkListEh::Owner() const { return FGrid ? FGrid->Selec
 TDataSet* TBookmarkListEh::CheckedDataSet() const
 {
     TDataSet* ds = LinkedDataSet(FGrid);
-    if (!ds) throw EInvalidGridOperation(DBConsts::SDataSetClosed);
+    if (!ds) throw EInvalidGridOperation(DBGridEh::SDataSetClosed);
     return ds;
 }
 

@@ -367,7 +367,7 @@ void TDBLookupGridEh::ListLinkChanged()
                     list->GetFieldList(FListFields, FListFieldName);
                 } catch (const EDatabaseError&) {
                     FListFields.clear();
-                    DatabaseErrorFmt(DBConsts::SFieldNotFound, {FListFieldName}, this);
+                    DatabaseErrorFmt(ToolCtrlsEh::SFieldNotFound, {FListFieldName}, this);
                 }
                 if (FListFieldName.empty()) FListFields = FKeyFields;
                 if (!FListFields.empty())

@@ -62,6 +62,9 @@ private:
 
 namespace ToolCtrlsEh {
 
+// The grid's own words for a field list naming a field the data set lacks.
+inline constexpr const char* SFieldNotFound = "Field '%s' not found";
+
 // With it off every face is drawn straight into the target.
 inline bool UseButtonBitmapCache = true;
 

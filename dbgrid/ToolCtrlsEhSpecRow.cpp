@@ -200,7 +200,7 @@ void ParseFieldList(std::vector<TField*>* list, TDataSet* dataSet, TComponent* c
             continue;
         }
         TField* f = dataSet ? dataSet->FindField(name) : nullptr;
-        if (!f) DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, component);
+        if (!f) DatabaseErrorFmt(ToolCtrlsEh::SFieldNotFound, {name}, component);
         if (list) list->push_back(f);
     }
 }

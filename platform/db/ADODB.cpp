@@ -684,7 +684,7 @@ void TADOConnection::Open()
 {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(this);
-    if (Trim(FConnectionString).empty()) throw EADOError("Missing Connection or ConnectionString");
+    if (Trim(FConnectionString).empty()) throw EADOError("缺少 Connection 或 ConnectionString");
     std::unique_ptr<TEngine> engine;
     if (IsJetProvider(FConnectionString)) {
         std::string file = ConnStrValue(FConnectionString, "Data Source");
@@ -753,14 +753,14 @@ int TADOConnection::BeginTrans()
 
 void TADOConnection::CommitTrans()
 {
-    if (FTransLevel == 0 || !Connected()) throw EADOError("No transaction is active.");
+    if (FTransLevel == 0 || !Connected()) throw EADOError("没有活动的事务。");
     FEngine->CommitTrans(FTransLevel);
     --FTransLevel;
 }
 
 void TADOConnection::RollbackTrans()
 {
-    if (FTransLevel == 0 || !Connected()) throw EADOError("No transaction is active.");
+    if (FTransLevel == 0 || !Connected()) throw EADOError("没有活动的事务。");
     int level = FTransLevel--;
     FEngine->RollbackTrans(level);
 }
@@ -841,7 +841,7 @@ void TADOCommand::SetCommandText(const std::string& v)
 
 int TADOCommand::Execute()
 {
-    if (!FConnection) throw EADOError("Missing Connection or ConnectionString");
+    if (!FConnection) throw EADOError("缺少 Connection 或 ConnectionString");
     TEngine& engine = FConnection->Engine();
     std::vector<TBind> binds;
     std::string sql = PrepareStatement(engine, FCommandText, FParameters.get(), binds, this);
@@ -1014,7 +1014,7 @@ std::string TADOQuery::SelectText() const { return StatementText(FSQL.get()); }
 
 int TADOQuery::ExecSQL()
 {
-    if (!Connection()) throw EADOError("Missing Connection or ConnectionString");
+    if (!Connection()) throw EADOError("缺少 Connection 或 ConnectionString");
     TEngine& engine = Connection()->Engine();
     std::vector<TBind> binds;
     std::string sql = PrepareStatement(engine, SelectText(), FParameters.get(), binds, this);

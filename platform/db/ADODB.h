@@ -135,7 +135,7 @@ public:
                                 TParameterDirection direction, int size, const Variant& value);
     // Case-insensitive; null when absent.
     TParameter* FindParam(const std::string& name) const;
-    // Raises EDatabaseError "Parameter '%s' not found".
+    // Raises EDatabaseError "找不到参数 '%s'".
     TParameter* ParamByName(const std::string& name) const;
     Variant ParamValues(const std::string& names) const;
     void SetParamValues(const std::string& names, const Variant& values);
@@ -308,7 +308,7 @@ public:
     void SetPrepared(bool v) { FPrepared = v; }
     TParameters* Parameters() const { return FParameters.get(); }
     // Client-side order: "A ASC,B DESC" or "A, B DESC "; empty for the
-    // order the rows came in. Raises "Field '%s' not found" for a bad name.
+    // order the rows came in. Raises "找不到字段 '%s'" for a bad name.
     const std::string& Sort() const { return SortText(); }
     void SetSort(const std::string& v) { SetSortText(v); }
     // Runs the statement again and reads its rows afresh.

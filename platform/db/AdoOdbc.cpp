@@ -41,7 +41,7 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE h)
         if (!out.empty()) out += "\r\n";
         out += m;
     }
-    return out.empty() ? std::string("The ODBC driver reported an error without a message.") : out;
+    return out.empty() ? std::string("ODBC 驱动程序报告了错误,但没有给出消息。") : out;
 }
 
 // Whether the diagnostics report a duplicate key: SQL Server's errors 2627
@@ -254,7 +254,7 @@ public:
         Close();
         SQLHENV env = SQL_NULL_HENV;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            throw EADOError("The ODBC driver manager could not be started.");
+            throw EADOError("不能启动 ODBC 驱动程序管理器。");
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLHDBC dbc = SQL_NULL_HDBC;
         SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
@@ -354,7 +354,7 @@ public:
     void BeginTrans(int level) override
     {
         CheckOpen();
-        if (level > 1) throw EADOError("Nested transactions are not supported on this connection.");
+        if (level > 1) throw EADOError("此连接不支持嵌套事务。");
         Check(SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
               SQL_HANDLE_DBC, FDbc);
     }
@@ -400,7 +400,7 @@ public:
 private:
     void CheckOpen()
     {
-        if (!FDbc) throw EADOError("Operation is not allowed when the object is closed.");
+        if (!FDbc) throw EADOError("对象关闭时,不允许操作。");
     }
 
     void EndTrans(SQLSMALLINT how)
@@ -420,8 +420,8 @@ private:
         Check(SQLPrepareW(st, reinterpret_cast<SQLWCHAR*>(w.data()), SQLINTEGER(w.size())), SQL_HANDLE_STMT, st);
         SQLSMALLINT expected = 0;
         if (SQL_SUCCEEDED(SQLNumParams(st, &expected)) && expected != SQLSMALLINT(params.size()))
-            throw EADOError("The statement has " + std::to_string(expected) + " parameters but " +
-                            std::to_string(params.size()) + " values were given.");
+            throw EADOError("语句有 " + std::to_string(expected) + " 个参数,但给出了 " + std::to_string(params.size()) +
+                            " 个值。");
         TParamBuffers buf;
         BindParams(st, params, buf);
         SQLRETURN rc = SQLExecute(st);

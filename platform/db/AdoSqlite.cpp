@@ -234,9 +234,9 @@ public:
         if (tail && *tail) {
             sqlite3_finalize(FStmt);
             FStmt = nullptr;
-            throw EADOError("Characters found after end of SQL statement.");
+            throw EADOError("在 SQL 语句结束之后找到字符。");
         }
-        if (!FStmt) throw EADOError("The statement is empty.");
+        if (!FStmt) throw EADOError("语句为空。");
     }
     // A statement kept prepared by its owner: this run leaves it reset,
     // with no values bound, whichever way the run ends.
@@ -261,8 +261,8 @@ public:
     {
         int n = sqlite3_bind_parameter_count(FStmt);
         if (n != int(params.size()))
-            throw EADOError("The statement has " + std::to_string(n) + " parameters but " +
-                            std::to_string(params.size()) + " values were given.");
+            throw EADOError("语句有 " + std::to_string(n) + " 个参数,但给出了 " + std::to_string(params.size()) +
+                            " 个值。");
         for (int i = 0; i < n; ++i) BindOne(i + 1, params[size_t(i)]);
     }
 
@@ -355,8 +355,8 @@ public:
     void Open(int connectTimeout, int commandTimeout) override
     {
         Close();
-        if (FFileName.empty()) throw EADOError("The connection string names no database file.");
-        if (!FileExists(FFileName)) throw EADOError("Could not find file '" + FFileName + "'.");
+        if (FFileName.empty()) throw EADOError("连接字符串中没有指定数据库文件。");
+        if (!FileExists(FFileName)) throw EADOError("找不到文件 '" + FFileName + "'。");
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(FFileName.c_str(), &db,
                                  (FOpenReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
@@ -364,7 +364,7 @@ public:
         if (rc != SQLITE_OK) {
             std::string msg = FileEngineMessage(db, rc);
             sqlite3_close(db);
-            throw EADOError("Could not open the database file '" + FFileName + "': " + msg);
+            throw EADOError("不能打开数据库文件 '" + FFileName + "': " + msg);
         }
         FTimeout = FWaitTimeout = std::max(1, commandTimeout);
         sqlite3_busy_handler(db, BusyHandler, this);
@@ -382,7 +382,7 @@ public:
             std::string msg = err ? err : FileEngineMessage(db, rc);
             sqlite3_free(err);
             sqlite3_close(db);
-            throw EADOError("Could not open the database file '" + FFileName + "': " + msg);
+            throw EADOError("不能打开数据库文件 '" + FFileName + "': " + msg);
         }
         sqlite3_create_function(db, "qz_now", 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr);
         sqlite3_create_function(db, "qz_date", 0, SQLITE_UTF8, nullptr, DateFunction, nullptr, nullptr);
@@ -643,7 +643,7 @@ public:
     void SetDefaultDatabase(const std::string& name) override
     {
         if (!SameText(name, "main") && !SameText(name, "master"))
-            throw EADOError("A database file has no catalog '" + name + "'.");
+            throw EADOError("数据库文件中没有目录 '" + name + "'。");
     }
 
     std::string Translate(const std::string& sql) override
@@ -660,7 +660,7 @@ public:
 private:
     void CheckOpen()
     {
-        if (!FDb) throw EADOError("Operation is not allowed when the object is closed.");
+        if (!FDb) throw EADOError("对象关闭时,不允许操作。");
         // The window system keeps the windows painted while a statement
         // waits; what it runs then must not reach the waiting connection.
         if (FInHook) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWaitTimeout);

@@ -44,17 +44,17 @@ public:
 
     void Open(int, int) override
     {
-        if (!Opener()) throw EADOError("No workbook reader is installed; '" + FFileName + "' cannot be read.");
-        if (!FileExists(FFileName)) throw EADOError("Could not find file '" + FFileName + "'.");
+        if (!Opener()) throw EADOError("没有安装工作簿读取程序,不能读取 '" + FFileName + "'。");
+        if (!FileExists(FFileName)) throw EADOError("找不到文件 '" + FFileName + "'。");
         FReader = Opener()(FFileName);
-        if (!FReader) throw EADOError("The workbook '" + FFileName + "' cannot be read.");
+        if (!FReader) throw EADOError("不能读取工作簿 '" + FFileName + "'。");
     }
     void Close() override { FReader.reset(); }
     bool Connected() const override { return FReader != nullptr; }
 
     int Execute(const std::string&, const std::vector<TBind>&, int) override
     {
-        throw EADOError("Cannot update. Database or object is read-only.");
+        throw EADOError("不能更新。数据库或对象为只读。");
     }
 
     void Query(const std::string& sql, const std::vector<TBind>&, int, TResult& out, bool describeOnly) override
@@ -63,7 +63,7 @@ public:
         std::string table = TableOf(sql);
         std::string sheet = FindSheet(table);
         if (sheet.empty())
-            throw EADOError("The Microsoft Jet database engine could not find the object '" + table + "'.");
+            throw EADOError("数据库引擎找不到对象 '" + table + "'。");
         std::vector<std::string> titles;
         std::vector<std::vector<Variant>> rows;
         FReader->ReadSheet(sheet, titles, rows);
@@ -158,9 +158,9 @@ public:
         }
     }
 
-    void BeginTrans(int) override { throw EADOError("Transactions are not supported on a workbook."); }
-    void CommitTrans(int) override { throw EADOError("Transactions are not supported on a workbook."); }
-    void RollbackTrans(int) override { throw EADOError("Transactions are not supported on a workbook."); }
+    void BeginTrans(int) override { throw EADOError("工作簿不支持事务。"); }
+    void CommitTrans(int) override { throw EADOError("工作簿不支持事务。"); }
+    void RollbackTrans(int) override { throw EADOError("工作簿不支持事务。"); }
 
     void GetTableNames(std::vector<std::string>& names, bool) override
     {
@@ -173,7 +173,7 @@ public:
 private:
     void CheckOpen()
     {
-        if (!FReader) throw EADOError("Operation is not allowed when the object is closed.");
+        if (!FReader) throw EADOError("对象关闭时,不允许操作。");
     }
     std::string FindSheet(const std::string& table)
     {

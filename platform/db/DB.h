@@ -83,39 +83,39 @@ using TBookmarkStr = std::string;
 // ---- the class library's data-set error texts ---------------------------------
 
 namespace DBConsts {
-inline constexpr const char* SDataSetClosed = "Cannot perform this operation on a closed dataset";
-inline constexpr const char* SDataSetOpen = "Cannot perform this operation on an open dataset";
-inline constexpr const char* SDataSetEmpty = "Cannot perform this operation on an empty dataset";
-inline constexpr const char* SDataSetReadOnly = "Cannot modify a read-only dataset";
-inline constexpr const char* SNotEditing = "Dataset not in edit or insert mode";
-inline constexpr const char* SFieldNotFound = "Field '%s' not found";
-inline constexpr const char* SFieldRequired = "Field '%s' must have a value";
-inline constexpr const char* SFieldReadOnly = "Field '%s' cannot be modified";
-inline constexpr const char* SFieldAccessError = "Cannot access field '%s' as type %s";
-inline constexpr const char* SFieldTypeMismatch = "Type mismatch for field '%s', expecting: %s actual: %s";
-inline constexpr const char* SInvalidIntegerValue = "'%s' is not a valid integer value for field '%s'";
-inline constexpr const char* SInvalidFloatValue = "'%s' is not a valid floating point value for field '%s'";
-inline constexpr const char* SInvalidBoolValue = "'%s' is not a valid boolean value for field '%s'";
-inline constexpr const char* SInvalidDateValue = "'%s' is not a valid date and time for field '%s'";
-inline constexpr const char* SFieldRangeError = "%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr const char* SDuplicateFieldName = "Duplicate field name '%s'";
-inline constexpr const char* SFieldIndexError = "Field index out of range";
-inline constexpr const char* SFieldDefNotFound = "Field definition '%s' not found";
-inline constexpr const char* SNoFieldDefs = "No fields defined.  Cannot create dataset";
-inline constexpr const char* SRecordNotFound = "Record not found";
-inline constexpr const char* SInvalidBookmark = "Invalid bookmark";
-inline constexpr const char* SCircularDataLink = "Circular datalinks are not allowed";
-inline constexpr const char* SDataSourceChange = "DataSource cannot be changed";
-inline constexpr const char* SNotABlobField = "Field '%s' is not a blob field";
-inline constexpr const char* SLookupInfoError = "Lookup information for field '%s' is incomplete";
-inline constexpr const char* SParameterNotFound = "Parameter '%s' not found";
-inline constexpr const char* SExprTermination = "Filter expression incorrectly terminated";
-inline constexpr const char* SExprNameError = "Unterminated field name";
-inline constexpr const char* SExprStringError = "Unterminated string constant";
-inline constexpr const char* SExprInvalidChar = "Invalid filter expression character: '%s'";
-inline constexpr const char* SExprNoRParen = "')' expected but %s found";
-inline constexpr const char* SExprExpected = "Expression expected but %s found";
-inline constexpr const char* SExprTooComplex = "Filter expression nested too deeply";
+inline constexpr const char* SDataSetClosed = "不能在已关闭的数据集上执行此操作";
+inline constexpr const char* SDataSetOpen = "不能在已打开的数据集上执行此操作";
+inline constexpr const char* SDataSetEmpty = "不能在空数据集上执行此操作";
+inline constexpr const char* SDataSetReadOnly = "不能修改只读数据集";
+inline constexpr const char* SNotEditing = "数据集不处于编辑或插入状态";
+inline constexpr const char* SFieldNotFound = "找不到字段 '%s'";
+inline constexpr const char* SFieldRequired = "字段 '%s' 必须有值";
+inline constexpr const char* SFieldReadOnly = "字段 '%s' 不能修改";
+inline constexpr const char* SFieldAccessError = "字段 '%s' 不能作为 %s 类型访问";
+inline constexpr const char* SFieldTypeMismatch = "字段 '%s' 的类型不匹配,应为: %s 实际为: %s";
+inline constexpr const char* SInvalidIntegerValue = "'%s' 不是字段 '%s' 的有效整数值";
+inline constexpr const char* SInvalidFloatValue = "'%s' 不是字段 '%s' 的有效浮点数值";
+inline constexpr const char* SInvalidBoolValue = "'%s' 不是字段 '%s' 的有效布尔值";
+inline constexpr const char* SInvalidDateValue = "'%s' 不是字段 '%s' 的有效日期时间";
+inline constexpr const char* SFieldRangeError = "%s 不是字段 '%s' 的有效值。允许的范围是 %s 到 %s";
+inline constexpr const char* SDuplicateFieldName = "字段名 '%s' 重复";
+inline constexpr const char* SFieldIndexError = "字段索引超出范围";
+inline constexpr const char* SFieldDefNotFound = "找不到字段定义 '%s'";
+inline constexpr const char* SNoFieldDefs = "没有定义字段,不能创建数据集";
+inline constexpr const char* SRecordNotFound = "找不到记录";
+inline constexpr const char* SInvalidBookmark = "无效的书签";
+inline constexpr const char* SCircularDataLink = "不允许循环的数据链接";
+inline constexpr const char* SDataSourceChange = "不能更改数据源";
+inline constexpr const char* SNotABlobField = "字段 '%s' 不是 BLOB 字段";
+inline constexpr const char* SLookupInfoError = "字段 '%s' 的查找信息不完整";
+inline constexpr const char* SParameterNotFound = "找不到参数 '%s'";
+inline constexpr const char* SExprTermination = "过滤表达式结束不正确";
+inline constexpr const char* SExprNameError = "字段名没有结束";
+inline constexpr const char* SExprStringError = "字符串常量没有结束";
+inline constexpr const char* SExprInvalidChar = "过滤表达式中的字符无效: '%s'";
+inline constexpr const char* SExprNoRParen = "应为 ')',但遇到 %s";
+inline constexpr const char* SExprExpected = "应为表达式,但遇到 %s";
+inline constexpr const char* SExprTooComplex = "过滤表达式嵌套过深";
 inline constexpr const char* STextTrue = "True";
 inline constexpr const char* STextFalse = "False";
 }
@@ -182,13 +182,13 @@ public:
     explicit TFieldDefs(TDataSet* dataSet = nullptr);
 
     TFieldDef* AddFieldDef() { return static_cast<TFieldDef*>(TCollection::Add()); }
-    // Adds a definition; raises "Duplicate field name '%s'" for a name
+    // Adds a definition; raises "字段名 '%s' 重复" for a name
     // already defined (case-insensitive).
     TFieldDef* Add(const std::string& name, TFieldType dataType, int size = 0, bool required = false);
     TFieldDef* Items(int index) const { return static_cast<TFieldDef*>(TCollection::Items(index)); }
     TFieldDef* operator[](int index) const { return Items(index); }
     int IndexOf(const std::string& name) const;        // case-insensitive; -1 when absent
-    TFieldDef* Find(const std::string& name) const;    // raises "Field definition '%s' not found"
+    TFieldDef* Find(const std::string& name) const;    // raises "找不到字段定义 '%s'"
     // Reads the definitions from the data set's source (nothing for an
     // unconnected set). Safe on a closed set.
     void Update();
@@ -707,10 +707,10 @@ public:
     ~TFields() override;
 
     int Count() const { return int(FList.size()); }
-    TField* Fields(int index) const;      // raises "Field index out of range"
+    TField* Fields(int index) const;      // raises "字段索引超出范围"
     TField* operator[](int index) const { return Fields(index); }
     TField* FindField(const std::string& name) const;    // case-insensitive; null when absent
-    TField* FieldByName(const std::string& name) const;  // raises "Field '%s' not found"
+    TField* FieldByName(const std::string& name) const;  // raises "找不到字段 '%s'"
     TField* FieldByNumber(int fieldNo) const;
     int IndexOf(TField* f) const;
     void GetFieldNames(TStrings* list) const;
@@ -751,7 +751,7 @@ public:
     bool IsUnidirectional() const { return false; }
     virtual bool IsSequenced() const { return true; }
     void Refresh();
-    // Raises "Cannot perform this operation on a closed dataset" when closed.
+    // Raises "不能在已关闭的数据集上执行此操作" when closed.
     void CheckActive() const;
     void CheckInactive() const;
     // Posts a pending edit when modified, cancels it otherwise.
@@ -793,7 +793,7 @@ public:
     TField* FieldByName(const std::string& name) const;
     TField* FieldByNumber(int fieldNo) const { return FFields->FieldByNumber(fieldNo); }
     // The fields named in a ';'-separated list, in its order; raises
-    // "Field '%s' not found" for a missing one.
+    // "找不到字段 '%s'" for a missing one.
     void GetFieldList(std::vector<TField*>& list, const std::string& fieldNames) const;
     void GetFieldNames(TStrings* list) const;
     // Values of the ';'-separated fields: one value, or a variant array.
@@ -808,7 +808,7 @@ public:
     void SetBookmark(const TBookmarkStr& b) { GotoBookmark(b); }
     bool BookmarkAvailable() const;
     TBookmark GetBookmark() const { return Bookmark(); }
-    void GotoBookmark(const TBookmark& b);     // raises "Record not found" for a stale one
+    void GotoBookmark(const TBookmark& b);     // raises "找不到记录" for a stale one
     void FreeBookmark(TBookmark& b) const { b.clear(); }
     bool BookmarkValid(const TBookmark& b) const;
     // Data-set order: -1, 0 or 1; an empty bookmark sorts before the others.
@@ -850,7 +850,7 @@ public:
 
     // ---- the in-memory row store -------------------------------------------------------
     // Makes an empty set from the field definitions (or the persistent fields)
-    // and opens it. Raises "No fields defined.  Cannot create dataset" when
+    // and opens it. Raises "没有定义字段,不能创建数据集" when
     // there is neither.
     void CreateDataSet();
     // Removes every row (the set stays open).
@@ -1038,7 +1038,7 @@ public:
     ~TDataLink() override;
 
     TDataSource* DataSource() const { return FDataSource; }
-    void SetDataSource(TDataSource* ds);   // raises "DataSource cannot be changed" when fixed
+    void SetDataSource(TDataSource* ds);   // raises "不能更改数据源" when fixed
     bool DataSourceFixed() const { return FDataSourceFixed; }
     void SetDataSourceFixed(bool v) { FDataSourceFixed = v; }
     TDataSet* DataSet() const;
@@ -1142,7 +1142,7 @@ private:
     bool FModified = false;
 };
 
-// The field of a data-aware control; raises "Field '%s' not found" (prefixed
+// The field of a data-aware control; raises "找不到字段 '%s'" (prefixed
 // with the control's name) when the data set lacks it.
 TField* GetFieldProperty(TDataSet* dataSet, TComponent* control, const std::string& fieldName);
 

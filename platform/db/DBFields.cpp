@@ -141,7 +141,7 @@ TClass TFieldDef::FieldClass() const { return DefaultFieldClass(FDataType); }
 TField* TFieldDef::CreateField(TComponent* owner)
 {
     TClass cls = FieldClass();
-    if (!cls) DatabaseErrorFmt("Field '%s' is of an unknown type", {FName});
+    if (!cls) DatabaseErrorFmt("字段 '%s' 的类型未知", {FName});
     TField* f = static_cast<TField*>(cls->Create(owner));
     try {
         f->SetFieldName(FName);
@@ -186,7 +186,7 @@ TFieldDefs::TFieldDefs(TDataSet* dataSet) : TCollection(TFieldDef::StaticClass()
 
 TFieldDef* TFieldDefs::Add(const std::string& name, TFieldType dataType, int size, bool required)
 {
-    if (name.empty()) DatabaseError("Field name missing", FDataSet);
+    if (name.empty()) DatabaseError("缺少字段名", FDataSet);
     if (IndexOf(name) >= 0) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {name}, FDataSet);
     TFieldDef* d = AddFieldDef();
     d->SetName(name);
@@ -322,7 +322,7 @@ void TField::SetVisible(bool v)
 void TField::SetSize(int v)
 {
     if (FDataSet) FDataSet->CheckInactive();
-    if (v < 0) DatabaseError("Invalid field size", FDataSet);
+    if (v < 0) DatabaseError("无效的字段大小", FDataSet);
     FSize = v;
 }
 
@@ -357,13 +357,13 @@ void TField::Notification(TComponent* component, TOperation operation)
 
 Variant TField::GetData() const
 {
-    if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {FFieldName});
+    if (!FDataSet) DatabaseErrorFmt("字段 '%s' 没有所属的数据集", {FFieldName});
     return FDataSet->GetFieldData(this);
 }
 
 void TField::SetData(const Variant& v)
 {
-    if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {FFieldName});
+    if (!FDataSet) DatabaseErrorFmt("字段 '%s' 没有所属的数据集", {FFieldName});
     FDataSet->SetFieldData(this, v);
 }
 

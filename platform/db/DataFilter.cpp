@@ -68,7 +68,7 @@ private:
     std::string Describe(const Token& t) const
     {
         switch (t.Kind) {
-        case tkEnd: return "end of expression";
+        case tkEnd: return "表达式结尾";
         case tkString: return "'" + t.Text + "'";
         default: return "'" + t.Text + "'";
         }

@@ -1624,7 +1624,7 @@ public:
     }
     int Write(const void* buffer, int count) override
     {
-        if (FMode == bmRead) throw EStreamError("Stream write error");
+        if (FMode == bmRead) throw EStreamError("写流时出错");
         FModified = true;
         return TMemoryStream::Write(buffer, count);
     }
@@ -1643,7 +1643,7 @@ private:
 TStream* TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
 {
     CheckActive();
-    if (!field || field->DataSet() != this) DatabaseError("Invalid field", this);
+    if (!field || field->DataSet() != this) DatabaseError("无效的字段", this);
     if (!field->IsBlob()) DatabaseErrorFmt(DBConsts::SNotABlobField, {field->DisplayName()}, this);
     if (mode != bmRead) {
         if (!IsEditState(FState)) DatabaseError(DBConsts::SNotEditing, this);

@@ -156,7 +156,7 @@ TEST_F(DatabaseTest, FailedOpenShowsTheStatementThenRaisesClosedSet)
         } catch (const EAbort&) {
             ADD_FAILURE() << "silent abort";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
+            EXPECT_EQ(e.Message(), "不能在已关闭的数据集上执行此操作");
         }
     }
     auto msgs = Rec.Messages();

@@ -212,7 +212,7 @@ TEST_F(AdoFile, MissingParameterRaisesBeforeAnythingRuns)
         q.Parameters()->ParamByName("Nope");
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Parameter 'Nope' not found"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("找不到参数 'Nope'"), std::string::npos);
     }
     // A marker whose parameter was taken away cannot run.
     q.SetParamCheck(false);
@@ -584,9 +584,9 @@ TEST(AdoBadInput, BrokenForeignAndMissingFiles)
     std::string header = std::string("SQLite format 3") + '\0';
     std::string garbage = header + std::string(4000, '\x5a');
     std::vector<Case> cases = {
-        {"missing.mdb", "", "Could not find file"},
-        {"text.mdb", "this is not a database, just some text\n", "Could not open the database file"},
-        {"broken.mdb", garbage, "Could not open the database file"},
+        {"missing.mdb", "", "找不到文件"},
+        {"text.mdb", "this is not a database, just some text\n", "不能打开数据库文件"},
+        {"broken.mdb", garbage, "不能打开数据库文件"},
     };
     for (const Case& c : cases) {
         std::string file = s.Dir + "/" + c.name;

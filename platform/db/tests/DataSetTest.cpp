@@ -76,7 +76,7 @@ TEST(DataSet, ClosedSetRaisesTheLibraryTexts)
         ds.RecordCount();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Cannot perform this operation on a closed dataset");
+        EXPECT_STREQ(e.what(), "不能在已关闭的数据集上执行此操作");
     }
     EXPECT_THROW(ds.Next(), EDatabaseError);
     EXPECT_TRUE(ds.IsEmpty());
@@ -158,13 +158,13 @@ TEST(DataSet, WritingOutsideEditStateRaises)
         ds->FieldByName("Name")->SetAsString("x");
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Dataset not in edit or insert mode");
+        EXPECT_STREQ(e.what(), "数据集不处于编辑或插入状态");
     }
     EXPECT_THROW(ds->FieldByName("Nope"), EDatabaseError);
     try {
         ds->FieldByName("Nope");
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'Nope' not found");
+        EXPECT_STREQ(e.what(), "找不到字段 'Nope'");
     }
 }
 
@@ -192,7 +192,7 @@ TEST(DataSet, RequiredAndValidation)
         ds->Post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'Name' must have a value");
+        EXPECT_STREQ(e.what(), "字段 'Name' 必须有值");
     }
     EXPECT_EQ(ds->State(), dsInsert);
     ds->FieldByName("Id")->OnValidate = [](TField* f) {
@@ -301,7 +301,7 @@ TEST(DataSet, IntegerFieldRanges)
                 ADD_FAILURE() << field << " took " << text;
             } catch (const EDatabaseError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          std::string("'") + text + "' is not a valid integer value for field '" + field + "'");
+                          std::string("'") + text + "' 不是字段 '" + field + "' 的有效整数值");
             }
         }
     }
@@ -485,7 +485,7 @@ TEST(DataSet, FilterExpressions)
             ds->SetFilter(tooDeep);
             ADD_FAILURE() << tooDeep.substr(0, 40);
         } catch (const EDatabaseError& e) {
-            EXPECT_STREQ(e.what(), "Filter expression nested too deeply");
+            EXPECT_STREQ(e.what(), "过滤表达式嵌套过深");
         }
     }
     ds->SetFilter("Name = 'BOB'");
