@@ -141,9 +141,9 @@ struct TKindInfo {
     TModalResult Result;
 };
 const TKindInfo KindInfo[] = {
-    {"", mrNone},           {"OK", mrOk},          {"Cancel", mrCancel}, {"&Help", mrNone},
-    {"&Yes", mrYes},        {"&No", mrNo},         {"&Close", mrNone},   {"Abort", mrAbort},
-    {"&Retry", mrRetry},    {"&Ignore", mrIgnore}, {"&All", mrAll},
+    {"", mrNone},           {"确定", mrOk},          {"取消", mrCancel},      {"帮助(&H)", mrNone},
+    {"是(&Y)", mrYes},      {"否(&N)", mrNo},        {"关闭(&C)", mrNone},    {"中止", mrAbort},
+    {"重试(&R)", mrRetry},  {"忽略(&I)", mrIgnore},  {"全部(&A)", mrAll},
 };
 
 // The kinds' pictures, drawn here: 18 x 18 on an olive key colour.

@@ -32,13 +32,13 @@ void TCheckListBox::LBReset(TMessage& m)
 
 TCheckListBox::TItemState& TCheckListBox::At(int index)
 {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     if (FStates.size() < size_t(Count())) FStates.resize(size_t(Count()));
     return FStates[size_t(index)];
 }
 const TCheckListBox::TItemState* TCheckListBox::Find(int index) const
 {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     return size_t(index) < FStates.size() ? &FStates[size_t(index)] : nullptr;
 }
 

@@ -207,7 +207,7 @@ void TClipboard::AssignTo(TPersistent* dest)
                 m->LoadFromStream(&s);
                 return;
             }
-        if (!d || !d->hasImage()) throw EConvertError("Cannot assign the clipboard: it holds no picture");
+        if (!d || !d->hasImage()) throw EConvertError("不能从剪贴板赋值: 剪贴板中没有图片");
         TBitmap b;
         AssignTo(&b);
         m->Assign(&b);
@@ -215,14 +215,14 @@ void TClipboard::AssignTo(TPersistent* dest)
     }
     QImage img = d && d->hasImage() ? qvariant_cast<QImage>(d->imageData()) : QImage();
     if (auto* b = DynamicCast<TBitmap>(dest)) {
-        if (img.isNull()) throw EConvertError("Cannot assign the clipboard: it holds no picture");
+        if (img.isNull()) throw EConvertError("不能从剪贴板赋值: 剪贴板中没有图片");
         b->SetSize(img.width(), img.height());
         b->Image()->Img = img.convertToFormat(QImage::Format_RGB32);
         b->ImageChanged();
         return;
     }
     if (auto* p = DynamicCast<TPicture>(dest)) {
-        if (img.isNull()) throw EConvertError("Cannot assign the clipboard: it holds no picture");
+        if (img.isNull()) throw EConvertError("不能从剪贴板赋值: 剪贴板中没有图片");
         TBitmap* b = p->Bitmap();
         b->SetSize(img.width(), img.height());
         b->Image()->Img = img.convertToFormat(QImage::Format_RGB32);
@@ -256,13 +256,13 @@ std::string PictureClipboardBlock(TGraphic* g)
 
 void ReadPictureClipboardBlock(const std::string& block, TPicture* picture)
 {
-    if (block.empty()) throw EInvalidGraphic("The clipboard's picture is not valid");
+    if (block.empty()) throw EInvalidGraphic("剪贴板中的图片无效");
     size_t n = uint8_t(block[0]);
-    if (block.size() < 1 + n + 4) throw EInvalidGraphic("The clipboard's picture is not valid");
+    if (block.size() < 1 + n + 4) throw EInvalidGraphic("剪贴板中的图片无效");
     std::string name = block.substr(1, n);
     size_t len = 0;
     for (int i = 0; i < 4; ++i) len |= size_t(uint8_t(block[1 + n + size_t(i)])) << (8 * i);
-    if (len != block.size() - 1 - n - 4) throw EInvalidGraphic("The clipboard's picture is not valid");
+    if (len != block.size() - 1 - n - 4) throw EInvalidGraphic("剪贴板中的图片无效");
     TClass cls = nullptr;
     for (TClass c : {TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(),
                      TJPEGImage::StaticClass()})
@@ -271,10 +271,10 @@ void ReadPictureClipboardBlock(const std::string& block, TPicture* picture)
         TClass c = GetClass(name);
         if (c && c->InheritsFrom(TGraphic::StaticClass()) && c->Factory) cls = c;
     }
-    if (!cls) throw EInvalidGraphic("The clipboard's picture is not valid: unknown class " + name);
+    if (!cls) throw EInvalidGraphic("剪贴板中的图片无效: 未知的类 " + name);
     std::unique_ptr<TObject> obj(cls->Create());
     auto* g = DynamicCast<TGraphic>(obj.get());
-    if (!g) throw EInvalidGraphic("The clipboard's picture is not valid");
+    if (!g) throw EInvalidGraphic("剪贴板中的图片无效");
     TStringStream s(block.substr(1 + n + 4));
     g->LoadFromStream(&s);
     picture->SetGraphic(g);

@@ -177,7 +177,7 @@ TListItem* TListItems::Insert(int index)
 
 void TListItems::Delete(int index)
 {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     if (FOwner) FOwner->ItemDeleting(index);
     TListItem* item = FItems[size_t(index)];
     FItems.erase(FItems.begin() + index);

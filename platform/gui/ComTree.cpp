@@ -405,7 +405,7 @@ TTreeNode* TTreeNodes::Item(int index) const
     int i = 0;
     for (TTreeNode* t = GetFirstNode(); t; t = t->GetNext(), ++i)
         if (i == index) return t;
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EListError("列表索引越界 (" + std::to_string(index) + ")");
 }
 
 void TTreeNodes::EndUpdate()

@@ -333,7 +333,7 @@ void TControl::SetText(const std::string& v)
 void TControl::SetParent(TWinControl* p)
 {
     if (p == FParent) return;
-    if (p == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (p == this) throw EInvalidOperation("控件不能以自身为父控件");
     if (FParent) FParent->RemoveControl(this);
     if (p) {
         p->InsertControl(this);
@@ -374,14 +374,14 @@ TPoint TControl::ScreenToClient(TPoint p) const
 TPoint TControl::ClientToParent(TPoint p, TWinControl* parent) const
 {
     if (!parent) parent = FParent;
-    if (!parent) throw EInvalidOperation("Control has no parent window");
+    if (!parent) throw EInvalidOperation("控件没有父窗口");
     TPoint s = ClientToScreen(p);
     return parent->ScreenToClient(s);
 }
 TPoint TControl::ParentToClient(TPoint p, TWinControl* parent) const
 {
     if (!parent) parent = FParent;
-    if (!parent) throw EInvalidOperation("Control has no parent window");
+    if (!parent) throw EInvalidOperation("控件没有父窗口");
     TPoint s = parent->ClientToScreen(p);
     return ScreenToClient(s);
 }
@@ -1000,7 +1000,7 @@ void TWinControl::CreateWnd()
     else if (TWinControl* pw = FindControl(FParentWindow)) parentWidget = pw->Widget();
     else if (TWinControl* owner = FindControl(p.WndParent)) parentWidget = owner->Widget()->window();   // an owned popup
     QWidget* w = CreateWindowHandle(p, parentWidget);
-    if (!w) throw EOSError("Error creating window");
+    if (!w) throw EOSError("创建窗口时出错");
     // Qt's own controls made as popups of their own (a list or a calendar
     // that drops down) take the kind of window their parameters ask for.
     bool native = w->metaObject()->className() != QByteArray("QWidget");
@@ -1377,7 +1377,7 @@ void TWinControl::SetFocus()
         form->FocusControl(this);
         return;
     }
-    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (!CanFocus()) throw EInvalidOperation("不能将焦点移到禁用或不可见的窗口");
     ::SetFocus(Handle());
 }
 

@@ -200,7 +200,7 @@ void TControl::ManualDock(TWinControl* site, TControl* dropControl, TAlign side)
         return;
     }
     if (site == this || (DynamicCast<TWinControl>(this) && static_cast<TWinControl*>(this)->ContainsControl(site)))
-        throw EInvalidOperation("A control cannot be docked into itself");
+        throw EInvalidOperation("控件不能停靠到自身");
     TClientInfo* info = ClientOf(this, true);
     if (info->Host.Get() == site && Parent() == site) return;
     bool wasFloating = Floating();
@@ -291,7 +291,7 @@ int TWinControl::DockClientCount() const
 TControl* TWinControl::DockClients(int index) const
 {
     TDockManager* m = DockManager();
-    if (!m || index < 0 || index >= m->Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (!m || index < 0 || index >= m->Count()) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     return m->Client(index);
 }
 
@@ -381,7 +381,7 @@ void TDockManager::SaveToStream(TStream* s) const
 
 std::vector<TDockLayoutEntry> ReadDockLayout(TStream* s)
 {
-    auto bad = []() { return EReadError("The dock layout is not valid"); };
+    auto bad = []() { return EReadError("停靠布局无效"); };
     auto need = [&](int64_t n) { if (s->Size() - s->Position() < n) throw bad(); };
     need(4 + 2 + 4);
     if (s->ReadString(4) != "QZDK") throw bad();

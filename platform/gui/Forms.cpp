@@ -488,7 +488,7 @@ bool TCustomForm::NoActivate() const
 
 void TCustomForm::SetFocus()
 {
-    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (!CanFocus()) throw EInvalidOperation("不能将焦点移到禁用或不可见的窗口");
     if (Parent()) {
         // Inside another window: the focus goes to its control, the activation stays where it is.
         TWinControl* a = ActiveControl();
@@ -506,7 +506,7 @@ bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
 void TCustomForm::SetActiveControl(TWinControl* c)
 {
     if (c == FActiveControl.Get()) return;
-    if (c && (c == this || GetParentForm(c) != this)) throw EInvalidOperation("Invalid control for this form");
+    if (c && (c == this || GetParentForm(c) != this)) throw EInvalidOperation("此窗体的控件无效");
     FActiveControl = c;
     if (c && FActive && c->CanFocus()) c->SetFocus();
 }
@@ -519,7 +519,7 @@ unsigned GFocusChanges = 0;
 void TCustomForm::FocusControl(TWinControl* c)
 {
     if (!c) return;
-    if (!c->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (!c->CanFocus()) throw EInvalidOperation("不能将焦点移到禁用或不可见的窗口");
     if (!FVisible || !HandleAllocated() || !FWindow->W->isVisible()) {
         // Kept for when the form shows.
         FActiveControl = c;
@@ -660,7 +660,7 @@ void TCustomForm::CloseModal()
 TModalResult TCustomForm::ShowModal()
 {
     if (FVisible || !FEnabled || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
-        throw EInvalidOperation("Cannot make a visible window modal");
+        throw EInvalidOperation("不能将可见窗口设为模式窗口");
     if (GetCapture()) ReleaseCapture();
     FFormState.Include(fsModal);
     HandleNeeded();
@@ -753,7 +753,7 @@ void TCustomForm::SetMenu(TMainMenu* menu)
     if (menu && Screen)
         for (int i = 0; i < Screen->FormCount(); ++i)
             if (Screen->Forms(i) != this && Screen->Forms(i)->Menu() == menu)
-                throw EInvalidOperation("Menu '" + menu->Name() + "' is already being used by another form");
+                throw EInvalidOperation("菜单 '" + menu->Name() + "' 已被另一个窗体使用");
     FMenu = menu;
     MenuChanged();
 }
@@ -951,7 +951,7 @@ TMonitor* TScreen::Monitors(int index) const
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     QList<QScreen*> screens = app ? QGuiApplication::screens() : QList<QScreen*>{};
     FMonitors.resize(std::max<size_t>(1, size_t(screens.size())));
-    if (index < 0 || index >= int(FMonitors.size())) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= int(FMonitors.size())) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     auto& m = FMonitors[size_t(index)];
     if (!m) m = std::make_unique<TMonitor>();
     m->MonitorNum = index;
@@ -1174,7 +1174,7 @@ void TApplication::HandleException(TObject* sender)
             ShowException(e);
         }
     } catch (...) {
-        Exception e("Unknown exception");
+        Exception e("未知的异常");
         if (OnException) OnException(sender, e);
         else ShowException(e);
     }

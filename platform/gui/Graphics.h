@@ -392,7 +392,7 @@ public:
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }
 
-    // Raises EInvalidGraphic "Unknown picture file extension (.xyz)" for an
+    // Raises EInvalidGraphic "未知的图片文件扩展名 (.xyz)" for an
     // extension no class reads.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);

@@ -902,7 +902,7 @@ void TBitmap::SetTransparentMode(TTransparentMode v)
 uint8_t* TBitmap::ScanLine(int y)
 {
     if (Empty() || y < 0 || y >= Height())
-        throw EInvalidGraphicOperation("Scan line index out of range");
+        throw EInvalidGraphicOperation("扫描线索引超出范围");
     FinishDrawing();
     uint8_t* row = FImage->Img.scanLine(y);
     return row;
@@ -953,10 +953,10 @@ void TBitmap::Assign(TPersistent* source)
 void TBitmap::LoadFromStream(TStream* stream)
 {
     int64_t size = stream->Size() - stream->Position();
-    if (size <= 0) throw EInvalidGraphic("Bitmap image is not valid");
+    if (size <= 0) throw EInvalidGraphic("位图图像无效");
     std::string data = stream->ReadString(int(size));
     QImage img;
-    if (!ReadPicture(std::move(data), img)) throw EInvalidGraphic("Bitmap image is not valid");
+    if (!ReadPicture(std::move(data), img)) throw EInvalidGraphic("位图图像无效");
     if (FCanvas) static_cast<TBitmapCanvas*>(FCanvas.get())->Release();
     switch (img.depth()) {
     case 1: FPixelFormat = pf1bit; img = img.convertToFormat(QImage::Format_Mono); break;
@@ -990,7 +990,7 @@ void TBitmap::SaveToStream(TStream* stream)
     buf.open(QIODevice::WriteOnly);
     QImage img = FImage->Img;
     if (img.isNull()) img = QImage(0, 0, QImage::Format_RGB32);
-    if (!img.isNull() && !img.save(&buf, "BMP")) throw EInvalidGraphicOperation("Cannot save the bitmap");
+    if (!img.isNull() && !img.save(&buf, "BMP")) throw EInvalidGraphicOperation("不能保存位图");
     stream->WriteBuffer(bytes.constData(), int(bytes.size()));
 }
 
@@ -1034,8 +1034,8 @@ TIcon::~TIcon() = default;
 bool TIcon::Empty() const { return FImage->Img.isNull(); }
 int TIcon::Width() const { return FImage->Img.isNull() ? 0 : FImage->Img.width(); }
 int TIcon::Height() const { return FImage->Img.isNull() ? 0 : FImage->Img.height(); }
-void TIcon::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
-void TIcon::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
+void TIcon::SetWidth(int) { throw EInvalidGraphicOperation("不能改变图标的大小"); }
+void TIcon::SetHeight(int) { throw EInvalidGraphicOperation("不能改变图标的大小"); }
 void TIcon::Assign(TPersistent* source)
 {
     if (auto* i = DynamicCast<TIcon>(source)) {
@@ -1056,7 +1056,7 @@ void TIcon::LoadFromStream(TStream* stream)
     int64_t size = stream->Size() - stream->Position();
     std::string data = size > 0 ? stream->ReadString(int(size)) : std::string();
     QImage img;
-    if (data.empty() || !ReadPicture(std::move(data), img)) throw EInvalidGraphic("Icon image is not valid");
+    if (data.empty() || !ReadPicture(std::move(data), img)) throw EInvalidGraphic("图标图像无效");
     FImage->Img = img.convertToFormat(QImage::Format_ARGB32);
     Changed();
 }
@@ -1163,7 +1163,7 @@ void TPicture::SetGraphic(TGraphic* value)
         return;
     }
     auto* g = static_cast<TGraphic*>(value->ClassType()->Create());
-    if (!g) throw EInvalidGraphic("Cannot copy a graphic of class " + value->ClassName());
+    if (!g) throw EInvalidGraphic("不能复制类 " + value->ClassName() + " 的图形");
     g->Assign(value);
     Take(g);
 }
@@ -1211,7 +1211,7 @@ void TPicture::LoadFromFile(const std::string& fileName)
     TGraphicClass cls = nullptr;
     for (auto& f : Formats())
         if (f.Ext == ext) cls = f.Class;
-    if (!cls) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    if (!cls) throw EInvalidGraphic("未知的图片文件扩展名 (." + ext + ")");
     std::unique_ptr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
     g->LoadFromFile(fileName);   // a bad file raises and leaves the picture as it was
     Take(g.release());

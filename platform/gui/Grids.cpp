@@ -151,7 +151,7 @@ void TCustomGrid::CreateParams(TCreateParams& p)
 void TCustomGrid::ChangeSize(int cols, int rows)
 {
     if (cols < 1 || rows < 1 || cols > MaxCells || rows > MaxCells)
-        throw EInvalidGridOperation("Grid index out of range");
+        throw EInvalidGridOperation("网格索引超出范围");
     int oldCols = FColCount, oldRows = FRowCount;
     if (cols == oldCols && rows == oldRows) return;
     HideEditor();
@@ -183,8 +183,8 @@ void TCustomGrid::SetRowCount(int v) { ChangeSize(FColCount, v); }
 
 void TCustomGrid::SetFixedCols(int v)
 {
-    if (v < 0) throw EInvalidGridOperation("Grid index out of range");
-    if (v >= FColCount) throw EInvalidGridOperation("Fixed column count must be less than column count");
+    if (v < 0) throw EInvalidGridOperation("网格索引超出范围");
+    if (v >= FColCount) throw EInvalidGridOperation("固定列数必须小于列数");
     if (v == FFixedCols) return;
     HideEditor();
     FFixedCols = v;
@@ -198,8 +198,8 @@ void TCustomGrid::SetFixedCols(int v)
 
 void TCustomGrid::SetFixedRows(int v)
 {
-    if (v < 0) throw EInvalidGridOperation("Grid index out of range");
-    if (v >= FRowCount) throw EInvalidGridOperation("Fixed row count must be less than row count");
+    if (v < 0) throw EInvalidGridOperation("网格索引超出范围");
+    if (v >= FRowCount) throw EInvalidGridOperation("固定行数必须小于行数");
     if (v == FFixedRows) return;
     HideEditor();
     FFixedRows = v;
@@ -237,7 +237,7 @@ int TCustomGrid::RowHeights(int row) const
 
 void TCustomGrid::SetColWidths(int col, int w)
 {
-    if (col < 0 || col >= FColCount) throw EInvalidGridOperation("Grid index out of range");
+    if (col < 0 || col >= FColCount) throw EInvalidGridOperation("网格索引超出范围");
     w = std::max(-1, w);
     if (FColWidths[size_t(col)] == w) return;
     FColWidths[size_t(col)] = w;
@@ -246,7 +246,7 @@ void TCustomGrid::SetColWidths(int col, int w)
 
 void TCustomGrid::SetRowHeights(int row, int h)
 {
-    if (row < 0 || row >= FRowCount) throw EInvalidGridOperation("Grid index out of range");
+    if (row < 0 || row >= FRowCount) throw EInvalidGridOperation("网格索引超出范围");
     h = std::max(-1, h);
     if (FRowHeights[size_t(row)] == h) return;
     FRowHeights[size_t(row)] = h;
@@ -281,7 +281,7 @@ bool TCustomGrid::TabStops(int col) const { return col >= 0 && col < FColCount ?
 
 void TCustomGrid::SetTabStops(int col, bool v)
 {
-    if (col < 0 || col >= FColCount) throw EInvalidGridOperation("Grid index out of range");
+    if (col < 0 || col >= FColCount) throw EInvalidGridOperation("网格索引超出范围");
     FTabStops[size_t(col)] = v;
 }
 
@@ -578,7 +578,7 @@ void TCustomGrid::SelectionMoved(const TGridRect& old)
 void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show)
 {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount)
-        throw EInvalidGridOperation("Grid index out of range");
+        throw EInvalidGridOperation("网格索引超出范围");
     if (col < FFixedCols || row < FFixedRows) return;
     if (!SelectCell(col, row)) return;
     TGridRect old = Selection();
@@ -1272,7 +1272,7 @@ template <class V> void MoveEntry(V& v, int from, int to)
 
 void TCustomGrid::MoveColumn(int from, int to)
 {
-    if (from < 0 || to < 0 || from >= FColCount || to >= FColCount) throw EInvalidGridOperation("Grid index out of range");
+    if (from < 0 || to < 0 || from >= FColCount || to >= FColCount) throw EInvalidGridOperation("网格索引超出范围");
     if (from == to) return;
     HideEditor();
     MoveEntry(FColWidths, from, to);
@@ -1287,7 +1287,7 @@ void TCustomGrid::MoveColumn(int from, int to)
 
 void TCustomGrid::MoveRow(int from, int to)
 {
-    if (from < 0 || to < 0 || from >= FRowCount || to >= FRowCount) throw EInvalidGridOperation("Grid index out of range");
+    if (from < 0 || to < 0 || from >= FRowCount || to >= FRowCount) throw EInvalidGridOperation("网格索引超出范围");
     if (from == to) return;
     HideEditor();
     MoveEntry(FRowHeights, from, to);
@@ -1632,7 +1632,7 @@ std::string TStringGrid::Cells(int col, int row) const
 
 void TStringGrid::SetCells(int col, int row, const std::string& value)
 {
-    if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount()) throw EInvalidGridOperation("Grid index out of range");
+    if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount()) throw EInvalidGridOperation("网格索引超出范围");
     std::string& t = FData[size_t(row)][size_t(col)].Text;
     if (t == value) return;
     t = value;
@@ -1648,7 +1648,7 @@ TObject* TStringGrid::Objects(int col, int row) const
 
 void TStringGrid::SetObjects(int col, int row, TObject* obj)
 {
-    if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount()) throw EInvalidGridOperation("Grid index out of range");
+    if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount()) throw EInvalidGridOperation("网格索引超出范围");
     FData[size_t(row)][size_t(col)].Object = obj;
 }
 

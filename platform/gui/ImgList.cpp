@@ -80,7 +80,7 @@ void TCustomImageList::SetHeight(int v) { SetSize(FWidth, v); }
 
 void TCustomImageList::CheckIndex(int index) const
 {
-    if (index < 0 || index >= Count()) throw EInvalidOperation("Invalid image list index " + std::to_string(index));
+    if (index < 0 || index >= Count()) throw EInvalidOperation("无效的图像列表索引 " + std::to_string(index));
 }
 
 // Cuts the strip into images of the list's size, the mask giving alpha.
@@ -233,7 +233,7 @@ int TCustomImageList::AddIcon(TIcon* icon)
 
 void TCustomImageList::Insert(int index, TBitmap* image, TBitmap* mask)
 {
-    if (index < 0 || index > Count()) throw EInvalidOperation("Invalid image list index " + std::to_string(index));
+    if (index < 0 || index > Count()) throw EInvalidOperation("无效的图像列表索引 " + std::to_string(index));
     int first = Count();
     BeginUpdate();
     int added = Add(image, mask);

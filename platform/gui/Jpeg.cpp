@@ -54,7 +54,7 @@ bool RunDecode(jpeg_decompress_struct& info, TJpegError& err, const std::string&
     jpeg_read_header(&info, TRUE);
     // Checked before the decoder allocates anything for the picture.
     if (!PictureSizeAllowed(info.image_width, info.image_height)) {
-        std::snprintf(err.Message, sizeof err.Message, "picture of %u x %u pixels is too large",
+        std::snprintf(err.Message, sizeof err.Message, "%u x %u 像素的图片太大",
                       unsigned(info.image_width), unsigned(info.image_height));
         return false;
     }
@@ -63,7 +63,7 @@ bool RunDecode(jpeg_decompress_struct& info, TJpegError& err, const std::string&
     jpeg_start_decompress(&info);
     img = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
     if (img.isNull()) {
-        std::snprintf(err.Message, sizeof err.Message, "not enough memory for the picture");
+        std::snprintf(err.Message, sizeof err.Message, "内存不足,不能容纳图片");
         return false;
     }
     while (info.output_scanline < info.output_height) {
@@ -85,7 +85,7 @@ QImage Decode(const std::string& data, bool& gray)
     QImage img;
     bool ok = RunDecode(info, err, data, img, gray);
     jpeg_destroy_decompress(&info);
-    if (!ok) throw EInvalidGraphic(std::string("JPEG error: ") + err.Message);
+    if (!ok) throw EInvalidGraphic(std::string("JPEG 错误: ") + err.Message);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -102,7 +102,7 @@ std::string Encode(const QImage& src, int quality, bool gray, bool progressive)
     if (setjmp(err.Jump)) {
         jpeg_destroy_compress(&info);
         free(buf);
-        throw EInvalidGraphicOperation(std::string("JPEG error: ") + err.Message);
+        throw EInvalidGraphicOperation(std::string("JPEG 错误: ") + err.Message);
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buf, &size);
@@ -162,8 +162,8 @@ void TJPEGImage::Assign(TPersistent* source)
 bool TJPEGImage::Empty() const { return FBitmap->Empty() && !FDataValid; }
 int TJPEGImage::Width() const { return FBitmap->Width(); }
 int TJPEGImage::Height() const { return FBitmap->Height(); }
-void TJPEGImage::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a JPEG image"); }
-void TJPEGImage::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a JPEG image"); }
+void TJPEGImage::SetWidth(int) { throw EInvalidGraphicOperation("不能改变 JPEG 图像的大小"); }
+void TJPEGImage::SetHeight(int) { throw EInvalidGraphicOperation("不能改变 JPEG 图像的大小"); }
 
 void TJPEGImage::SetCompressionQuality(int v)
 {
@@ -187,7 +187,7 @@ void TJPEGImage::SetGrayscale(bool v)
 void TJPEGImage::LoadFromStream(TStream* stream)
 {
     int64_t size = stream->Size() - stream->Position();
-    if (size <= 0) throw EInvalidGraphic("JPEG error: empty data");
+    if (size <= 0) throw EInvalidGraphic("JPEG 错误: 数据为空");
     std::string data = stream->ReadString(int(size));
     bool gray = false;
     QImage img = Decode(data, gray);   // raises before anything changes

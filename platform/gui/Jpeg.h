@@ -29,7 +29,7 @@ public:
     TJPEGScale Scale = jsFullSize;
     bool ProgressiveEncoding = false;
 
-    // Raises EInvalidGraphic "JPEG error #n" style messages for bad data,
+    // Raises EInvalidGraphic "JPEG 错误: …" messages for bad data,
     // leaving the image as it was.
     void LoadFromStream(TStream* stream) override;
     void SaveToStream(TStream* stream) override;

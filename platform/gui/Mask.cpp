@@ -11,7 +11,7 @@ QZ_CLASS_IMPL(TCustomMaskEdit, TCustomEdit)
 
 namespace {
 
-const char* const kInvalidInput = "Invalid input value. Use escape key to abandon changes";
+const char* const kInvalidInput = "无效的输入值。按 Esc 键可放弃修改";
 
 std::u32string ToU32(const std::string& s)
 {
@@ -57,7 +57,7 @@ bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <
 
 TEditMask::TEditMask(const std::string& mask)
 {
-    if (mask.size() > MaxMaskLength) throw EDBEditError("Invalid edit mask");
+    if (mask.size() > MaxMaskLength) throw EDBEditError("无效的编辑掩码");
     std::u32string m = ToU32(mask);
     // The fields after the template: the literal-saving flag and the blank.
     // A separator after a backslash belongs to the template.

@@ -201,15 +201,15 @@ void TMenuItem::SetBitmap(TBitmap* v)
 
 TMenuItem* TMenuItem::Items(int index) const
 {
-    if (index < 0 || index >= Count()) throw EMenuError("Menu index out of range");
+    if (index < 0 || index >= Count()) throw EMenuError("菜单索引超出范围");
     return FItems[size_t(index)];
 }
 
 void TMenuItem::Insert(int index, TMenuItem* item)
 {
     if (!item) return;
-    if (item->FParent) throw EMenuError("Menu inserted twice");
-    if (index < 0 || index > Count()) throw EMenuError("Menu index out of range");
+    if (item->FParent) throw EMenuError("菜单被插入了两次");
+    if (index < 0 || index > Count()) throw EMenuError("菜单索引超出范围");
     FItems.insert(FItems.begin() + index, item);
     item->FParent = this;
     Changed();
@@ -220,7 +220,7 @@ void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 void TMenuItem::Remove(TMenuItem* item)
 {
     auto it = std::find(FItems.begin(), FItems.end(), item);
-    if (it == FItems.end()) throw EMenuError("Sub-menu is not in menu");
+    if (it == FItems.end()) throw EMenuError("子菜单不在菜单中");
     FItems.erase(it);
     item->FParent = nullptr;
     Changed();

@@ -1731,10 +1731,10 @@ void TMetafile::Recorded(std::shared_ptr<TMetafileData> data, int width, int hei
 void TMetafile::LoadFromStream(TStream* stream)
 {
     int64_t n = stream->Size() - stream->Position();
-    if (n <= 0 || n > (int64_t(1) << 30)) throw EInvalidGraphic("Metafile is not valid");
+    if (n <= 0 || n > (int64_t(1) << 30)) throw EInvalidGraphic("图元文件无效");
     std::string b = stream->ReadString(int(n));
     bool emf = IsEmf(b);
-    if (!emf && !IsWmf(b)) throw EInvalidGraphic("Metafile is not valid");
+    if (!emf && !IsWmf(b)) throw EInvalidGraphic("图元文件无效");
     InitGui();
     auto data = std::make_shared<TMetafileData>();
     QSize size;
@@ -1755,9 +1755,9 @@ void TMetafile::LoadFromStream(TStream* stream)
         p.end();
         if (dev.Engine().Overflow) throw EBadMetafile();
     } catch (EBadMetafile&) {
-        throw EInvalidGraphic("Metafile is not valid");
+        throw EInvalidGraphic("图元文件无效");
     }
-    if (!PictureSizeAllowed(size.width(), size.height())) throw EInvalidGraphic("Metafile is not valid");
+    if (!PictureSizeAllowed(size.width(), size.height())) throw EInvalidGraphic("图元文件无效");
     FData = data;
     FBytes = std::move(b);
     FBytesEnhanced = emf;

@@ -39,7 +39,7 @@ public:
     std::string Description;
     std::string CreatedBy;
 
-    // Raises EInvalidGraphic "Metafile is not valid" for bytes that are
+    // Raises EInvalidGraphic "图元文件无效" for bytes that are
     // neither WMF nor EMF, or whose records break their bounds.
     void LoadFromStream(TStream* stream) override;
     void SaveToStream(TStream* stream) override;

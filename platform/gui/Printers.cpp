@@ -177,7 +177,7 @@ void TPrinter::SetPrinterIndex(int index)
 {
     EnsureList();
     CheckNotPrinting("SetPrinterIndex");
-    if (index < -1 || index >= FNames->Count()) throw EPrinter("Printer selected is not valid");
+    if (index < -1 || index >= FNames->Count()) throw EPrinter("所选的打印机无效");
     FIndex = index;
     ApplyPrinterDefaults();
 }
@@ -242,14 +242,14 @@ void TPrinter::SetPaperSize(int number)
             FPaper = number;
             return;
         }
-    throw EPrinter(Format("The printer has no paper %d", {number}));
+    throw EPrinter(Format("打印机没有纸张 %d", {number}));
 }
 
 void TPrinter::SetCustomPaperSize(double w, double h)
 {
     CheckNotPrinting("SetCustomPaperSize");
     if (!(w >= 10 && h >= 10 && w <= 5000 && h <= 5000))
-        throw EPrinter(Format("Paper size %.1f x %.1f mm is not valid", {w, h}));
+        throw EPrinter(Format("纸张大小 %.1f x %.1f 毫米无效", {w, h}));
     FCustomW = w;
     FCustomH = h;
     FPaper = DMPAPER_USER;
@@ -304,7 +304,7 @@ void TPrinter::SetFileName(const std::string& v)
 
 void TPrinter::CheckNotPrinting(const char*)
 {
-    if (FPrinting) throw EPrinter("Printing in progress");
+    if (FPrinting) throw EPrinter("正在打印");
 }
 
 TCanvas* TPrinter::Canvas()
@@ -348,7 +348,7 @@ void TPrinter::BeginDoc()
     F->Target = QS(FFileName);
     F->Queue.clear();
     if (F->Target.isEmpty()) {
-        if (IsPdfPrinter()) throw EPrinter("No file name given for the PDF printer");
+        if (IsPdfPrinter()) throw EPrinter("没有为 PDF 打印机指定文件名");
         // A stopped queue fails the job before any page is drawn.
         CheckQueueRuns(PrinterName());
         F->Queue = QS(PrinterName());
@@ -363,7 +363,7 @@ void TPrinter::BeginDoc()
         std::string why = US(F->File->errorString());
         F->File.reset();
         F->Scratch.clear();
-        throw EPrinter("Cannot write " + US(F->Target.isEmpty() ? F->Scratch : F->Target) + ": " + why);
+        throw EPrinter("不能写入 " + US(F->Target.isEmpty() ? F->Scratch : F->Target) + ": " + why);
     }
     FPrinting = true;
     F->Writer = std::make_unique<QPdfWriter>(F->File.get());
@@ -376,9 +376,9 @@ void TPrinter::BeginDoc()
     if (FOrientation == poLandscape) margins = QMarginsF(FMargins[1], FMargins[2], FMargins[3], FMargins[0]);
     QPageLayout layout(ps, FOrientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        margins, QPageLayout::Millimeter);
-    if (!F->Writer->setPageLayout(layout)) FailJob("The paper or its margins do not fit the printer");
+    if (!F->Writer->setPageLayout(layout)) FailJob("纸张或页边距与打印机不符");
     F->Painter = std::make_unique<QPainter>();
-    if (!F->Painter->begin(F->Writer.get())) FailJob("The printer could not start the document");
+    if (!F->Painter->begin(F->Writer.get())) FailJob("打印机不能开始打印文档");
     HDC dc = F->Dc;
     dc->EndPainter();
     dc->Image = nullptr;
@@ -398,22 +398,22 @@ void TPrinter::BeginDoc()
 
 void TPrinter::NewPage()
 {
-    if (!FPrinting) throw EPrinter("Printer is not currently printing");
-    if (!F->Writer->newPage()) FailJob("The printer could not start a new page");
-    if (F->File->error() != QFileDevice::NoError) FailJob("Cannot write the document: " + US(F->File->errorString()));
+    if (!FPrinting) throw EPrinter("打印机当前没有在打印");
+    if (!F->Writer->newPage()) FailJob("打印机不能开始新的一页");
+    if (F->File->error() != QFileDevice::NoError) FailJob("不能写入文档: " + US(F->File->errorString()));
     F->Dc->Dirty = true;
     ++FPageNumber;
 }
 
 void TPrinter::EndDoc()
 {
-    if (!FPrinting) throw EPrinter("Printer is not currently printing");
+    if (!FPrinting) throw EPrinter("打印机当前没有在打印");
     F->Dc->Painter = nullptr;
     F->Dc->Device = nullptr;
     F->Drop();
     QFile& file = *F->File;
     bool flushed = file.flush();
-    if (!flushed || file.error() != QFileDevice::NoError) FailJob("Cannot write the document: " + US(file.errorString()));
+    if (!flushed || file.error() != QFileDevice::NoError) FailJob("不能写入文档: " + US(file.errorString()));
     file.close();
     // Text copied or searched in the document reads as printed; a map that
     // cannot be mended leaves the document as written.
@@ -421,7 +421,7 @@ void TPrinter::EndDoc()
     if (!F->Target.isEmpty()) {
         // The finished file replaces the old one in one step.
         if (std::rename(QFile::encodeName(F->Scratch).constData(), QFile::encodeName(F->Target).constData()) != 0)
-            FailJob("Cannot write " + US(F->Target) + ": " + std::string(std::strerror(errno)));
+            FailJob("不能写入 " + US(F->Target) + ": " + SysErrorMessage(errno));
         F->Scratch.clear();
     } else {
         try {
@@ -438,7 +438,7 @@ void TPrinter::EndDoc()
 
 void TPrinter::Abort()
 {
-    if (!FPrinting) throw EPrinter("Printer is not currently printing");
+    if (!FPrinting) throw EPrinter("打印机当前没有在打印");
     F->Dc->Painter = nullptr;
     F->Dc->Device = nullptr;
     F->Discard();
@@ -494,10 +494,10 @@ void CheckQueueRuns(const TCupsApi& cups, const std::string& queue)
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) {
         const char* message = cups.GetOption("printer-state-message", dest->num_options, dest->options);
         const char* reasons = cups.GetOption("printer-state-reasons", dest->num_options, dest->options);
-        why = message && *message ? message : reasons && *reasons ? reasons : "stopped";
+        why = message && *message ? message : reasons && *reasons ? reasons : "已停止";
     }
     cups.FreeDests(1, dest);
-    if (!why.empty()) throw EPrinter("The printer " + queue + " is stopped: " + why);
+    if (!why.empty()) throw EPrinter("打印机 " + queue + " 已停止: " + why);
 }
 
 }  // namespace
@@ -518,7 +518,7 @@ void PrintFileToQueue(const std::string& queue, const std::string& fileName, con
     cups.FreeOptions(n, options);
     if (job <= 0) {
         const char* why = cups.LastErrorString();
-        throw EPrinter("The printer " + queue + " refused the job: " + (why && *why ? why : "unknown error"));
+        throw EPrinter("打印机 " + queue + " 拒绝了打印作业: " + (why && *why ? why : "未知错误"));
     }
 }
 

@@ -257,7 +257,7 @@ void TListBoxStrings::Put(int index, const std::string& s)
 int TListBoxStrings::Add(const std::string& s)
 {
     LRESULT r = FListBox->Perform(LB_ADDSTRING, 0, LPARAM(&s));
-    if (r < 0) throw EListError("Out of system resources");
+    if (r < 0) throw EListError("系统资源不足");
     return int(r);
 }
 void TListBoxStrings::Insert(int index, const std::string& s)
@@ -482,13 +482,13 @@ void TCustomListBox::SetExtendedSelect(bool v)
 bool TCustomListBox::Selected(int index) const
 {
     LRESULT r = const_cast<TCustomListBox*>(this)->Perform(LB_GETSEL, WPARAM(index));
-    if (r < 0) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (r < 0) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     return r > 0;
 }
 
 void TCustomListBox::SetSelected(int index, bool v)
 {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     if (FMultiSelect) Perform(LB_SETSEL, WPARAM(v), LPARAM(index));
     else if (v) SetItemIndex(index);
     else if (ItemIndex() == index) SetItemIndex(-1);

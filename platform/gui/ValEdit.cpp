@@ -245,7 +245,7 @@ std::string TValueListEditor::Keys(int row) const
 void TValueListEditor::SetKeys(int row, const std::string& v)
 {
     int i = row - TitleRows();
-    if (i < 0 || i >= FStrings->Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= FStrings->Count()) throw EListError("列表索引越界 (" + std::to_string(i) + ")");
     FStrings->SetStrings(i, v + "=" + FStrings->ValueFromIndex(i));
 }
 
@@ -262,7 +262,7 @@ void TValueListEditor::SetCells(int col, int row, const std::string& v)
     if (col == 0) SetKeys(row, v);
     else if (col == 1) {
         int i = row - TitleRows();
-        if (i < 0 || i >= FStrings->Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+        if (i < 0 || i >= FStrings->Count()) throw EListError("列表索引越界 (" + std::to_string(i) + ")");
         FStrings->SetValueFromIndex(i, v);
     }
 }
@@ -270,7 +270,7 @@ void TValueListEditor::SetCells(int col, int row, const std::string& v)
 TItemProp* TValueListEditor::ItemProps(int index)
 {
     if (index < 0 || index >= FStrings->Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     auto* p = DynamicCast<TItemProp>(FStrings->Objects(index));
     if (!p) {
         p = new TItemProp(this);
@@ -284,7 +284,7 @@ TItemProp* TValueListEditor::ItemProps(int index)
 TItemProp* TValueListEditor::ItemProps(const std::string& key)
 {
     int i = FStrings->IndexOfName(key);
-    if (i < 0) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0) throw EListError("列表索引越界 (" + std::to_string(i) + ")");
     return ItemProps(i);
 }
 
@@ -305,7 +305,7 @@ int TValueListEditor::InsertRow(const std::string& key, const std::string& value
 void TValueListEditor::DeleteRow(int row)
 {
     int i = row - TitleRows();
-    if (i < 0 || i >= FStrings->Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= FStrings->Count()) throw EListError("列表索引越界 (" + std::to_string(i) + ")");
     FStrings->Delete(i);
 }
 

@@ -50,7 +50,7 @@ std::string Damaged(const std::string& fileName)
     return "源文件" + fileName + "已损坏、不完整或不是Excel文件(*.xls),不能读取,请检查.";
 }
 
-std::string Unreadable(const std::string& fileName, const char* why)
+std::string Unreadable(const std::string& fileName, const std::string& why)
 {
     return "源文件" + fileName + "暂时不能读取(" + why + "),请稍后再试.";
 }
@@ -535,13 +535,13 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
                             std::to_string(kMaxFileBytes >> 20) + " MB.");
     RefuseNewerFormat(fileName);
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw EXlsReadError(Unreadable(fileName, std::strerror(errno)));
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw EXlsReadError(Unreadable(fileName, SysErrorMessage(errno)));
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int e = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        throw EXlsReadError(Unreadable(fileName, std::strerror(e)));
+        throw EXlsReadError(Unreadable(fileName, SysErrorMessage(e)));
     }
     if (pid == 0) {
         ::close(fds[0]);

@@ -99,7 +99,7 @@ TXlsWorkbook::~TXlsWorkbook() = default;
 
 int TXlsWorkbook::AddStyle(const TXlsStyle& style, const std::string& name)
 {
-    if (F->Styles.size() >= 4000) throw Exception("The workbook has too many cell styles");
+    if (F->Styles.size() >= 4000) throw Exception("工作簿中的单元格样式太多");
     F->Styles.push_back(style);
     F->StyleNames.push_back(name);
     return int(F->Styles.size()) - 1;
@@ -109,8 +109,8 @@ namespace {
 void CheckCell(int row, int col)
 {
     if (row < 0 || row > 65535 || col < 0 || col > 255)
-        throw Exception("Cell " + XlsWorkbook::ColumnName(col + 1) + std::to_string(row + 1) +
-                        " lies outside a worksheet (65536 rows, 256 columns)");
+        throw Exception("单元格 " + XlsWorkbook::ColumnName(col + 1) + std::to_string(row + 1) +
+                        " 超出了工作表的范围(65536 行, 256 列)");
 }
 }  // namespace
 
@@ -171,10 +171,10 @@ void TXlsWorkbook::AddPicture(int firstRow, int firstCol, int lastRow, int lastC
 {
     CheckCell(firstRow, firstCol);
     CheckCell(lastRow, lastCol);
-    if (lastRow < firstRow || lastCol < firstCol) throw Exception("A picture needs at least one cell");
-    if (data.empty()) throw Exception("A picture without data");
+    if (lastRow < firstRow || lastCol < firstCol) throw Exception("图片至少要占一个单元格");
+    if (data.empty()) throw Exception("图片没有数据");
     // A picture's bytes travel in records of 32-bit lengths.
-    if (data.size() > 0x7FFFFF00u) throw Exception("A picture larger than a workbook holds");
+    if (data.size() > 0x7FFFFF00u) throw Exception("图片太大,工作簿容纳不下");
     F->Pictures.push_back({firstRow, firstCol, lastRow, lastCol, data, format});
 }
 

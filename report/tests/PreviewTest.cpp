@@ -537,7 +537,7 @@ TEST_F(TPreviewFixture, PrintingThroughAPrivateSpoolerQueue)
         void (TPrivateSpooler::*Break)(const std::string&);
         const char* Reason;
     } cases[] = {
-        {"a stopped queue", &TPrivateSpooler::StopQueue, "stopped"},
+        {"a stopped queue", &TPrivateSpooler::StopQueue, "已停止"},
         {"a queue refusing jobs", &TPrivateSpooler::RejectJobs, "not accepting"},
     };
     for (const Case& c : cases) {

@@ -700,8 +700,8 @@ end.)");
     EXPECT_EQ(r.Joined(), "30x20 TBitmap 30x20 FF0000 FF\nkept 30x20\n");
 
     const std::pair<const char*, const char*> failures[] = {
-        {"fs_broken.bmp", "Bitmap image is not valid"},
-        {"fs_picture.xyz", "Unknown picture file extension (.xyz)"}};
+        {"fs_broken.bmp", "位图图像无效"},
+        {"fs_picture.xyz", "未知的图片文件扩展名 (.xyz)"}};
     for (auto& [file, error] : failures) {
         r = RunScript("PascalScript", "var P: TPicture; begin P := TPicture.Create; P.LoadFromFile('" + dir + file +
                                           "'); ShowMessage('read'); end.");

@@ -114,7 +114,7 @@ TEST_F(MaskEditTest, PastedTextGoesThroughTheMaskAndTheCheckNamesWhatIsMissing)
         E->ValidateEdit();
         ADD_FAILURE() << "a day of one digit is refused";
     } catch (const EDBEditError& e) {
-        EXPECT_STREQ(e.what(), "Invalid input value. Use escape key to abandon changes");
+        EXPECT_STREQ(e.what(), "无效的输入值。按 Esc 键可放弃修改");
     }
     EXPECT_EQ(E->SelStart(), 9) << "the caret waits on the position to fill";
     GuiTest::TypeText("5");

@@ -271,8 +271,8 @@ TEST_F(PrintersTest, JobsThroughAPrivateSpooler)
         bool WhileDrawing;
         const char* Reason;
     } cases[] = {
-        {"stopped before the job", &TPrivateSpooler::StopQueue, false, "stopped"},
-        {"stopped while the pages are drawn", &TPrivateSpooler::StopQueue, true, "stopped"},
+        {"stopped before the job", &TPrivateSpooler::StopQueue, false, "已停止"},
+        {"stopped while the pages are drawn", &TPrivateSpooler::StopQueue, true, "已停止"},
         {"refusing jobs", &TPrivateSpooler::RejectJobs, false, "not accepting"},
     };
     for (const Case& c : cases) {

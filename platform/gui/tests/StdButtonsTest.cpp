@@ -319,10 +319,10 @@ TEST_F(ButtonsTest, BitButtonKindsGiveCaptionResultAndGlyph)
 {
     auto* ok = Make<TBitBtn>(10, 10, 90, 30);
     ok->SetKind(bkOK);
-    EXPECT_EQ(ok->Caption(), "OK");
+    EXPECT_EQ(ok->Caption(), "确定");
     EXPECT_EQ(ok->ModalResult(), mrOk);
     EXPECT_TRUE(ok->Default());
-    ok->SetCaption("确定");   // the form's own caption, the kind's result stays
+    ok->SetCaption("确定(&O)");   // the form's own caption, the kind's result stays
     auto* cancel = Make<TBitBtn>(110, 10, 90, 30);
     cancel->SetKind(bkCancel);
     EXPECT_TRUE(cancel->Cancel());
