@@ -104,8 +104,8 @@ void TRep::AddVariable(const std::string& name, const std::string& value)
 
 namespace {
 // An open, empty data set with the fields of one that is not open: names,
-// types, sizes, captions, visibility and display formats, as the report and
-// the designer read them. Null when the set has no fields to copy.
+// types, sizes, captions, visibility, display widths and alignments, as the
+// report and the designer read them. Null when the set has no fields to copy.
 std::unique_ptr<TDataSet> EmptyLike(TDataSet* dataSet)
 {
     TFields* fields = dataSet->Fields();
