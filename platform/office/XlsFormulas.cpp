@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -370,6 +371,183 @@ TGlobals ReadGlobals(std::string_view stream)
     Fail();   // globals without their end
 }
 
+// ---- formulas of constants ------------------------------------------------------------------
+
+// A workbook written by a program that saves its formulas without computing
+// them (the spreadsheet program converting a CSV file does) holds 0 as
+// every formula's value, and the program that opens it computes them anew.
+// A formula made of constants alone (="周末"&"班", ="", =2*3) is computed
+// here the same way, so its value never depends on what was saved; any
+// formula with a reference, a name or a function, or one whose result
+// depends on the spreadsheet's language or number display, keeps its saved
+// value.
+struct TValue {
+    TKind Kind = TKind::Number;
+    double Number = 0;
+    std::string Text;
+};
+
+// A whole number as the spreadsheet shows it in a text; other numbers are
+// shown according to settings this reader does not know.
+bool NumberText(double v, std::string& out)
+{
+    if (v != std::floor(v) || std::fabs(v) >= 1e15) return false;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
+    out = buf;
+    return true;
+}
+
+bool Evaluate(std::string_view rgce, const TGlobals& g, TValue& result)
+{
+    std::vector<TValue> stack;
+    auto error = [](const char* text) {
+        TValue e;
+        e.Kind = TKind::Error;
+        e.Text = text;
+        return e;
+    };
+    // An operand as a number: numbers and booleans; a text converts by rules
+    // of the spreadsheet's language, which this reader leaves alone.
+    auto number = [](const TValue& v, double& out) {
+        if (v.Kind != TKind::Number && v.Kind != TKind::Boolean) return false;
+        out = v.Number;
+        return true;
+    };
+    size_t at = 0;
+    while (at < rgce.size()) {
+        const uint8_t ptg = uint8_t(rgce[at++]);
+        const size_t left = rgce.size() - at;
+        switch (ptg) {
+        case 0x17: {   // a text
+            TValue v;
+            v.Kind = TKind::Text;
+            if (g.Biff8) {
+                if (left < 2) return false;
+                const uint8_t chars = uint8_t(rgce[at]);
+                const bool wide = uint8_t(rgce[at + 1]) & 0x01;
+                const size_t bytes = size_t(chars) * (wide ? 2 : 1);
+                if (left < 2 + bytes) return false;
+                std::u16string u;
+                for (size_t i = 0; i < chars; ++i)
+                    u += wide ? char16_t(U16(rgce, at + 2 + 2 * i)) : char16_t(uint8_t(rgce[at + 2 + i]));
+                v.Text = Utf16ToUtf8(u);
+                at += 2 + bytes;
+            } else {
+                if (left < 1 || left < 1 + size_t(uint8_t(rgce[at]))) return false;
+                v.Text = EightBit(rgce.substr(at + 1, uint8_t(rgce[at])), g.CodePage);
+                at += 1 + size_t(uint8_t(rgce[at]));
+            }
+            stack.push_back(std::move(v));
+            break;
+        }
+        case 0x1D: {   // a boolean
+            if (left < 1) return false;
+            TValue v;
+            v.Kind = TKind::Boolean;
+            v.Number = rgce[at++] ? 1 : 0;
+            stack.push_back(v);
+            break;
+        }
+        case 0x1E: {   // a whole number
+            if (left < 2) return false;
+            TValue v;
+            v.Number = U16(rgce, at);
+            at += 2;
+            stack.push_back(v);
+            break;
+        }
+        case 0x1F: {   // a number
+            if (left < 8) return false;
+            TValue v;
+            std::memcpy(&v.Number, rgce.data() + at, 8);
+            if (!std::isfinite(v.Number)) return false;
+            at += 8;
+            stack.push_back(v);
+            break;
+        }
+        case 0x1C: {   // an error
+            if (left < 1) return false;
+            const std::string text = ErrorText(uint8_t(rgce[at++]));
+            if (text.empty()) return false;
+            stack.push_back(error(text.c_str()));
+            break;
+        }
+        case 0x15: break;   // parentheses
+        case 0x19:          // spaces and line breaks between tokens; other attributes belong to functions
+            if (left < 3 || uint8_t(rgce[at]) != 0x40) return false;
+            at += 3;
+            break;
+        case 0x12:   // unary plus, minus, percent
+        case 0x13:
+        case 0x14: {
+            if (stack.empty()) return false;
+            TValue& v = stack.back();
+            if (v.Kind == TKind::Error) break;
+            double x;
+            if (!number(v, x)) return false;
+            v.Kind = TKind::Number;
+            v.Number = ptg == 0x12 ? x : ptg == 0x13 ? -x : x / 100;
+            break;
+        }
+        case 0x03:   // + - * / ^
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x07:
+        case 0x08: {   // &
+            if (stack.size() < 2) return false;
+            TValue b = std::move(stack.back());
+            stack.pop_back();
+            TValue& a = stack.back();
+            if (a.Kind == TKind::Error) break;
+            if (b.Kind == TKind::Error) {
+                a = std::move(b);
+                break;
+            }
+            if (ptg == 0x08) {
+                std::string ta, tb;
+                if (a.Kind == TKind::Text) ta = a.Text;
+                else if (a.Kind != TKind::Number || !NumberText(a.Number, ta)) return false;
+                if (b.Kind == TKind::Text) tb = b.Text;
+                else if (b.Kind != TKind::Number || !NumberText(b.Number, tb)) return false;
+                if (ta.size() + tb.size() > size_t(kMaxTextChars) * 3) return false;
+                a.Kind = TKind::Text;
+                a.Text = ta + tb;
+                break;
+            }
+            double x, y;
+            if (!number(a, x) || !number(b, y)) return false;
+            double r = 0;
+            switch (ptg) {
+            case 0x03: r = x + y; break;
+            case 0x04: r = x - y; break;
+            case 0x05: r = x * y; break;
+            case 0x06:
+                if (y == 0) {
+                    a = error("#DIV/0!");
+                    continue;
+                }
+                r = x / y;
+                break;
+            default: r = std::pow(x, y); break;
+            }
+            if (!std::isfinite(r)) {
+                a = error("#NUM!");
+                break;
+            }
+            a.Kind = TKind::Number;
+            a.Number = r;
+            break;
+        }
+        default: return false;   // references, names, functions, comparisons
+        }
+    }
+    if (stack.size() != 1) return false;
+    result = std::move(stack.back());
+    return true;
+}
+
 // The formula records of one sheet, from its BOF to its EOF.
 void ReadCells(std::string_view stream, uint32_t at, const TGlobals& g, TSheet& sheet)
 {
@@ -415,23 +593,29 @@ void ReadCells(std::string_view stream, uint32_t at, const TGlobals& g, TSheet& 
                 default: Fail();
                 }
             } else {
-                double v;
-                std::memcpy(&v, result.data(), 8);
-                if (!std::isfinite(v)) Fail();
-                c.Value = v;
+                std::memcpy(&c.Value, result.data(), 8);
+                if (!std::isfinite(c.Value)) Fail();
                 c.Kind = TKind::Number;
-                // A day count in the calendar the program keeps (day 0 is
-                // 1899-12-30, as it is in a workbook of the 1900 system from
-                // March 1900 on).
-                if (g.IsDate(style)) {
-                    const double day = g.Date1904 ? v + 1462 : v;
-                    if (day >= -693593 && day < 2958466) {
-                        c.Kind = TKind::Date;
-                        c.Value = day;
-                    }
+            }
+            bool text = c.Kind == TKind::Text && uint8_t(result[0]) == 0;
+            TValue computed;
+            if (d.size() >= 22 && d.size() >= 22 + size_t(U16(d, 20)) &&
+                Evaluate(d.substr(22, U16(d, 20)), g, computed)) {
+                text = false;   // the saved text, if any, is not needed
+                c.Kind = computed.Kind;
+                c.Value = computed.Number;
+                c.Text = std::move(computed.Text);
+            }
+            // A day count in the calendar the program keeps (day 0 is
+            // 1899-12-30, as it is in a workbook of the 1900 system from
+            // March 1900 on).
+            if (c.Kind == TKind::Number && g.IsDate(style)) {
+                const double day = g.Date1904 ? c.Value + 1462 : c.Value;
+                if (day >= -693593 && day < 2958466) {
+                    c.Kind = TKind::Date;
+                    c.Value = day;
                 }
             }
-            const bool text = c.Kind == TKind::Text && uint8_t(result[0]) == 0;
             sheet.Cells.push_back(std::move(c));
             if (text) waiting = sheet.Cells.size() - 1;
             break;

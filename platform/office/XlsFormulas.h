@@ -2,7 +2,9 @@
 // spreadsheet program keeps each formula's computed value beside the
 // formula (a number, a boolean, an error code, or a text in the record that
 // follows); the workbook library reads no formula cells, so the import reads
-// these values here, straight from the file's bytes.
+// these values here, straight from the file's bytes. A formula of constants
+// alone is computed here instead, since a program that saves formulas
+// without computing them leaves 0 as their value.
 //
 // The file is outside input: every sector chain, record length, count and
 // text length is bounded by what the file holds and by the format's limits,

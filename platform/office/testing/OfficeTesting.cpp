@@ -114,10 +114,14 @@ std::string Workbook(const std::string& dir, const std::string& name, const std:
 }
 
 std::string WorkbookFromCsv(const std::string& dir, const std::string& name, const std::string& csv,
-                            const std::string& format)
+                            const std::string& format, bool formulas)
 {
     Write(dir + "/" + name + ".csv", csv);
-    return Convert(dir, name, name + ".csv", format, "--infilter=CSV:44,34,76,1");
+    // With formulas the program keeps "=..." as a formula (the last option)
+    // and saves it without computing it.
+    return Convert(dir, name, name + ".csv", format,
+                   formulas ? "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,0,true"
+                            : "--infilter=CSV:44,34,76,1");
 }
 
 }  // namespace OfficeTesting

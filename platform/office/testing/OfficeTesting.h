@@ -32,8 +32,10 @@ struct TSheet {
 // date system).
 std::string Workbook(const std::string& dir, const std::string& name, const std::vector<TSheet>& sheets,
                      const std::string& format = "xls", const std::string& nullDate = "");
-// Converts dir/name.csv (UTF-8, commas) the same way.
+// Converts dir/name.csv (UTF-8, commas) the same way; with formulas, a cell
+// "=..." becomes a formula, saved as the program saves one it has not
+// computed.
 std::string WorkbookFromCsv(const std::string& dir, const std::string& name, const std::string& csv,
-                            const std::string& format = "xls");
+                            const std::string& format = "xls", bool formulas = false);
 
 }  // namespace OfficeTesting

@@ -137,7 +137,7 @@ struct TBiff {
         d.append(reinterpret_cast<const char*>(&v), 8);
         Rec(Sheet, 0x0203, d);
     }
-    // A formula cell (=7) with its computed value.
+    // A formula cell (=A1) with its computed value.
     void Formula(int row, int col, double cached)
     {
         std::string d = Cell(row, col);
@@ -158,13 +158,27 @@ struct TBiff {
         FormulaTail(d);
         Rec(Sheet, 0x0006, d);
     }
+    // The formula =A1: one the reader cannot compute, so the value saved
+    // with it is what the cell holds.
     static void FormulaTail(std::string& d)
     {
         P16(d, 0);
         P32(d, 0);
-        P16(d, 3);
-        d += char(0x1E);
-        P16(d, 7);
+        P16(d, 5);
+        d += char(0x44);
+        P16(d, 0);
+        P16(d, 0);
+    }
+    // A formula cell saved with the value 0, its formula's tokens given.
+    void Uncomputed(int row, int col, const std::string& tokens)
+    {
+        std::string d = Cell(row, col);
+        d += std::string(8, '\0');
+        P16(d, 0);
+        P32(d, 0);
+        P16(d, int(tokens.size()));
+        d += tokens;
+        Rec(Sheet, 0x0006, d);
     }
     void AddRecord(int type, const std::string& data) { Rec(Sheet, type, data); }
     std::string Bytes() const
@@ -434,6 +448,78 @@ TEST(XlsReader, FormulaCellsGiveTheirSavedValuesInTheirTypes)
     EXPECT_EQ(VarToStr(c[1]), "#DIV/0!");
     EXPECT_EQ(VarToStr(c[2]), "#N/A");
     EXPECT_TRUE(c[3].IsNull());
+}
+
+// A workbook the spreadsheet program converted from a CSV file holding
+// formulas: it saves them without computing them (0 as every value) and
+// computes them when it opens the file again; the import reads what the
+// program then shows.
+TEST(XlsReader, FormulasOfConstantsSavedUncomputedReadAsTheProgramShowsThem)
+{
+    TScratchDir dir;
+    const std::string file = OfficeTesting::WorkbookFromCsv(
+        dir.Path(), "formulas", "姓名,备注,电话,数量\n=\"李\"&\"娜\",=\"周末\"&\"班\",=\"\",=2*3+1\n张三,平日班,139,4\n",
+        "xls", true);
+    ASSERT_FALSE(file.empty()) << "the spreadsheet program wrote no workbook";
+    TXlsReader reader(file);
+    TSheet s;
+    reader.ReadSheet(reader.SheetNames().at(0), s.Titles, s.Rows);
+    EXPECT_EQ(s.Titles, (std::vector<std::string>{"姓名", "备注", "电话", "数量"}));
+    ASSERT_EQ(s.Rows.size(), 2u);
+    EXPECT_EQ(VarToStr(s.Rows[0][0]), "李娜");
+    EXPECT_EQ(VarToStr(s.Rows[0][1]), "周末班");
+    EXPECT_TRUE(s.Rows[0][2].IsNull());
+    EXPECT_TRUE(VarIsNumeric(s.Rows[0][3]));
+    EXPECT_EQ(s.Rows[0][3].AsInteger(), 7);
+    EXPECT_EQ(VarToStr(s.Rows[1][1]), "平日班");
+
+    // Formulas built token by token, each saved as 0: constants are
+    // computed, in both text forms; a formula with a reference, a function or
+    // a result the spreadsheet's settings decide keeps the saved value.
+    auto str8 = [](const std::string& utf8) {
+        const std::u16string u = Utf8ToUtf16(utf8);
+        std::string t = "\x17";
+        t += char(u.size());
+        t += char(1);
+        for (char16_t ch : u) TBiff::P16(t, int(ch));
+        return t;
+    };
+    auto num = [](double v) {
+        std::string t = "\x1F";
+        t.append(reinterpret_cast<const char*>(&v), 8);
+        return t;
+    };
+    const struct {
+        std::string Tokens;
+        const char* Shows;
+    } cases[] = {
+        {str8("学员") + num(12) + "\x08", "学员12"},             // ="学员"&12
+        {num(1) + num(0) + "\x06", "#DIV/0!"},                  // =1/0
+        {num(3) + "\x13\x15" + num(0.5) + "\x05", "-1.5"},      // =(-3)*0.5
+        {num(50) + "\x14", "0.5"},                              // =50%
+        {std::string("\x1D\x01") + num(1) + "\x03", "2"},       // =TRUE+1
+        {str8("甲") + std::string("\x19\x40\x00\x01", 4) + str8("乙") + "\x08", "甲乙"},   // ="甲" & "乙"
+        {str8("x") + num(1.5) + "\x08", "0"},                   // how 1.5 shows depends on the settings
+        {str8("x") + std::string("\x1D\x01") + "\x08", "0"},    // so does TRUE
+        {std::string("\x44\x00\x00\x00\x00", 5) + num(1) + "\x03", "0"},   // =A1+1
+        {std::string("\x1E\x05\x00\x21\x18\x00", 6), "0"},  // =ABS(5)
+        {num(1) + "\x03", "0"},                                 // damaged: an operator short of operands
+        {str8("a") + str8("b"), "0"},                            // damaged: two values left
+    };
+    TBiff f(8, 1200, "F", uint16_t(std::size(cases) + 1), 1);
+    f.Number(0, 0, 1);
+    for (size_t i = 0; i < std::size(cases); ++i) f.Uncomputed(int(i) + 1, 0, cases[i].Tokens);
+    SaveFileWhole(dir.File("tokens.xls"), f.Bytes());
+    const TSheet t = ReadFirstSheet(dir.File("tokens.xls"));
+    ASSERT_EQ(t.Rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(VarToStr(t.Rows[i][0]), cases[i].Shows) << i;
+
+    TBiff g(5, 936, "旧", 2, 1);
+    g.Label(0, 0, "姓名");
+    const std::string gbk = Utf8ToGbk("欧阳");
+    g.Uncomputed(1, 0, "\x17" + std::string(1, char(gbk.size())) + gbk + "\x17\x01" "a\x08");
+    SaveFileWhole(dir.File("tokens5.xls"), g.Bytes());
+    EXPECT_EQ(VarToStr(ReadFirstSheet(dir.File("tokens5.xls")).Rows.at(0).at(0)), "欧阳a");
 }
 
 // Formula records built one by one: a text result in the STRING record
