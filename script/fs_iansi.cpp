@@ -5,6 +5,7 @@
 #include "fs_itools.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fs_iansi {
 
@@ -15,12 +16,10 @@ bool IsAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Byte operations run on a form of the text in which every byte of a
-// double-byte character is one code point of its own, taken from the end of
-// the last private-use plane (U+10FF00 + the byte). The character-counted
-// routines of the run-time library then count, cut and find bytes, and the
-// bytes go back to text as GBK. ASCII, stray bytes and characters GBK lacks
-// stay as they are (one code point, one byte).
+// A byte as a code point of its own: U+10FF00 + the byte, from the end of
+// the last private-use plane. Values keep only bytes above 127 this way
+// (lone bytes); the byte form below marks every byte of a double-byte
+// character as well.
 constexpr unsigned char kMarkLead = 0xF4, kMarkSecond = 0x8F, kMarkThird = 0xBC;
 
 void AppendByte(std::string& out, unsigned char b)
@@ -42,6 +41,25 @@ int MarkedByte(std::string_view s, size_t i)
     return ((c - kMarkThird) << 6) | (d & 0x3F);
 }
 
+[[noreturn]] void TooLong(const std::string& routine, int64_t length)
+{
+    throw Exception((routine.empty() ? std::string() : routine + ": ") + fs_itools::SStringTooLong +
+                    std::to_string(length) + fs_itools::SStringTooLongMax + std::to_string(kMaxLength) + " 字节");
+}
+
+// Raises when a joined to b would pass kMaxLength bytes (UTF-8 is never
+// shorter than the 8-bit form, so most texts are passed at a glance).
+void CheckJoined(const std::string& routine, std::string_view a, std::string_view b)
+{
+    if (int64_t(a.size()) + int64_t(b.size()) <= kMaxLength) return;
+    const int64_t n = int64_t(Length(a)) + Length(b);
+    if (n > kMaxLength) TooLong(routine, n);
+}
+
+// The byte form: every byte of the 8-bit form is one code point (ASCII as
+// itself, every other byte, trail bytes of characters included, as its
+// marker), so the character-counted routines of the run-time library count,
+// cut and find bytes. A character GBK lacks stays one code point.
 std::string ToBytes(std::string_view s)
 {
     const std::string gbk = Utf8ToGbk(s);
@@ -51,13 +69,20 @@ std::string ToBytes(std::string_view s)
     for (size_t i = 0; i < s.size();) {
         const size_t n = Utf8Offset(s.substr(i), 2);   // this character's UTF-8 bytes
         const unsigned char b = g < gbk.size() ? static_cast<unsigned char>(gbk[g]) : 0;
-        if (n > 1 && IsGbkLeadByte(b) && g + 1 < gbk.size()) {
+        if (n == 1) {
+            out += s[i];
+            ++g;
+        } else if (MarkedByte(s, i) >= 0) {
+            out.append(s.substr(i, n));   // a lone byte (its '?' in gbk)
+            ++g;
+        } else if (IsGbkLeadByte(b) && g + 1 < gbk.size()) {
             AppendByte(out, b);
             AppendByte(out, static_cast<unsigned char>(gbk[g + 1]));
             g += 2;
         } else {
-            // A marker in the text itself is a character GBK lacks: its '?'.
-            if (MarkedByte(s, i) >= 0) out += '?';
+            // A single-byte character beyond ASCII is its byte; one GBK
+            // lacks (its '?') stays as it is.
+            if (b != '?') AppendByte(out, b);
             else out.append(s.substr(i, n));
             ++g;
         }
@@ -66,11 +91,47 @@ std::string ToBytes(std::string_view s)
     return out;
 }
 
+// 8-bit bytes to a value: whole characters decoded, lone bytes marked.
+void DecodeRun(std::string_view run, std::string& out)
+{
+    if (IsValidGbk(run)) {
+        out += GbkToUtf8(run);
+        return;
+    }
+    for (size_t i = 0; i < run.size();) {
+        const unsigned char c = static_cast<unsigned char>(run[i]);
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (IsGbkLeadByte(c) && i + 1 < run.size()) {
+            const std::string_view pair = run.substr(i, 2);
+            if (IsValidGbk(pair)) {
+                out += GbkToUtf8(pair);
+                i += 2;
+                continue;
+            }
+        }
+        const std::string_view one = run.substr(i, 1);
+        if (IsValidGbk(one)) out += GbkToUtf8(one);
+        else AppendByte(out, c);
+        ++i;
+    }
+}
+
+// The byte form back to a value.
 std::string FromBytes(std::string_view u)
 {
     std::string out, run;
     out.reserve(u.size());
     for (size_t i = 0; i < u.size();) {
+        const unsigned char c = static_cast<unsigned char>(u[i]);
+        if (c < 0x80) {
+            run += char(c);
+            ++i;
+            continue;
+        }
         const int b = MarkedByte(u, i);
         if (b >= 0) {
             run += char(b);
@@ -78,14 +139,14 @@ std::string FromBytes(std::string_view u)
             continue;
         }
         if (!run.empty()) {
-            out += GbkToUtf8(run);
+            DecodeRun(run, out);
             run.clear();
         }
         const size_t n = Utf8Offset(u.substr(i), 2);
         out.append(u.substr(i, n));
         i += n;
     }
-    if (!run.empty()) out += GbkToUtf8(run);
+    if (!run.empty()) DecodeRun(run, out);
     return out;
 }
 
@@ -95,6 +156,127 @@ std::string FromBytes(std::string_view u)
 }
 
 }  // namespace
+
+bool HasLoneByte(std::string_view s)
+{
+    for (size_t i = s.find(char(kMarkLead)); i != std::string_view::npos; i = s.find(char(kMarkLead), i + 1))
+        if (MarkedByte(s, i) >= 0) return true;
+    return false;
+}
+
+std::string Byte(unsigned char b)
+{
+    std::string out;
+    if (b < 0x80) out += char(b);
+    else DecodeRun(std::string_view(reinterpret_cast<const char*>(&b), 1), out);
+    return out;
+}
+
+std::string FromAnsi(std::string_view bytes)
+{
+    if (IsAscii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    DecodeRun(bytes, out);
+    return out;
+}
+
+std::string ToAnsi(std::string_view s)
+{
+    if (!HasLoneByte(s)) return Utf8ToGbk(s);
+    std::string out;
+    out.reserve(s.size());
+    size_t from = 0;
+    for (size_t i = 0; i < s.size();) {
+        const int b = MarkedByte(s, i);
+        if (b < 0) {
+            i += Utf8Offset(s.substr(i), 2);
+            continue;
+        }
+        out += Utf8ToGbk(s.substr(from, i - from));
+        out += char(b);
+        i += 4;
+        from = i;
+    }
+    out += Utf8ToGbk(s.substr(from));
+    return out;
+}
+
+std::string ToHost(std::string_view s)
+{
+    if (!HasLoneByte(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (MarkedByte(s, i) >= 0) {
+            out += '?';
+            i += 4;
+        } else {
+            out += s[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+Variant ValueToHost(const Variant& v)
+{
+    const TVarType t = v.VType();
+    if (t == varString || t == varOleStr) {
+        if (!HasLoneByte(v.RawString())) return v;
+        return t == varString ? Variant(ToHost(v.RawString())) : Variant::FromWide(ToHost(v.RawString()));
+    }
+    if (!v.IsArray() || VarArrayDimCount(v) != 1) return v;
+    Variant r = v;
+    for (int i = VarArrayLowBound(v, 1), hi = VarArrayHighBound(v, 1); i <= hi; ++i) {
+        const Variant e = VarArrayGet(v, {i});
+        const TVarType et = e.VType();
+        if (((et == varString || et == varOleStr) && HasLoneByte(e.RawString())) || e.IsArray())
+            VarArrayPut(r, ValueToHost(e), {i});
+    }
+    return r;
+}
+
+std::string Normalize(std::string_view s)
+{
+    if (!HasLoneByte(s)) return std::string(s);
+    return FromBytes(ToBytes(s));
+}
+
+std::string Concat(std::string_view a, std::string_view b)
+{
+    CheckJoined("", a, b);
+    // Only a lone byte at the end of a may make a character with what follows.
+    size_t k = a.size();
+    while (k >= 4 && MarkedByte(a, k - 4) >= 0) k -= 4;
+    std::string out(a.substr(0, k));
+    if (k == a.size()) {
+        out.append(b);
+        return out;
+    }
+    out += FromBytes(ToBytes(a.substr(k)) + ToBytes(b));
+    return out;
+}
+
+void Append(std::string& a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n >= 4 && MarkedByte(a, n - 4) >= 0) {
+        a = Concat(a, b);
+        return;
+    }
+    CheckJoined("", a, b);
+    a.append(b);
+}
+
+int Compare(std::string_view a, std::string_view b)
+{
+    if (!HasLoneByte(a) && !HasLoneByte(b)) return CompareStr(a, b);
+    const std::string x = ToAnsi(a), y = ToAnsi(b);
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    if (c) return c;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
 
 int Length(std::string_view s) { return IsAscii(s) ? static_cast<int>(s.size()) : GbkLength(s); }
 
@@ -123,6 +305,7 @@ void Delete(std::string& s, int from, int count)
 
 void Insert(std::string_view source, std::string& s, int pos)
 {
+    CheckJoined("Insert", s, source);
     if (IsAscii(s) && IsAscii(source)) {
         ::Insert(source, s, pos);
         return;
@@ -134,6 +317,7 @@ void Insert(std::string_view source, std::string& s, int pos)
 
 void SetLength(std::string& s, int len)
 {
+    if (len > kMaxLength) TooLong("SetLength", len);
     const int cur = Length(s);
     if (len <= 0) s.clear();
     else if (len < cur) s = Copy(s, 1, len);
@@ -161,17 +345,13 @@ void PutCharAt(std::string& s, int index, std::string_view value)
     s = FromBytes(u);
 }
 
-std::string Chr(int code)
-{
-    const char b = char(code & 0xFF);
-    if (static_cast<unsigned char>(b) < 0x80) return std::string(1, b);
-    return GbkToUtf8(std::string_view(&b, 1));
-}
+std::string Chr(int code) { return Byte(static_cast<unsigned char>(code & 0xFF)); }
 
 uint8_t Ord(std::string_view s)
 {
-    if (s.empty()) throw EConvertError("Ord of an empty string");
+    if (s.empty()) throw EConvertError(fs_itools::SOrdOfEmpty);
     if (static_cast<unsigned char>(s[0]) < 0x80) return static_cast<unsigned char>(s[0]);
+    if (const int b = MarkedByte(s, 0); b >= 0) return uint8_t(b);
     return static_cast<unsigned char>(Utf8ToGbk(s.substr(0, Utf8Offset(s, 2)))[0]);
 }
 
@@ -190,7 +370,7 @@ std::string Format(const std::string& fmt, const std::vector<TVarRec>& args)
         return FromBytes(::Format(ToBytes(fmt), bytes));
     } catch (Exception& e) {
         // The message quotes the format.
-        e.SetMessage(FromBytes(e.Message()));
+        e.SetMessage(ToHost(FromBytes(e.Message())));
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include "Streams.h"
 #include "StringLists.h"
 #include "fs_iinterpreter.h"
+#include "fs_iansi.h"
 #include "fs_itools.h"
 #include "fs_xml.h"
 
@@ -29,7 +30,7 @@ template <class T> T* ObjArg(const Variant& v, bool allowNil = false)
         throw Exception(std::string(fs_itools::SNilObject) + T::StaticClass()->Name);
     }
     T* t = DynamicCast<T>(o);
-    if (!t) throw Exception("Object of class " + o->ClassName() + " is not a " + T::StaticClass()->Name);
+    if (!t) throw Exception(fs_itools::FormatMsg(fs_itools::SWrongClass, o->ClassName()) + T::StaticClass()->Name);
     return t;
 }
 
@@ -118,15 +119,19 @@ Variant CallStream(TObject* inst, TClass, const std::string& name, TfsParams& p)
 {
     auto* s = As<TStream>(inst);
     if (name == "READ") {
-        int count = std::max(0, p[1].AsInteger());
+        // No buffer beyond what the stream still holds: a count of MaxInt
+        // reads the rest.
+        const int64_t left = std::max<int64_t>(0, s->Size() - s->Position());
+        int count = int(std::clamp<int64_t>(p[1].AsInteger(), 0, left));
         std::string buf(size_t(count), '\0');
         int n = count ? s->Read(buf.data(), count) : 0;
         buf.resize(size_t(std::max(0, n)));
-        p[0] = Variant(buf);
+        p[0] = Variant(fs_iansi::FromAnsi(buf));
         return Variant(std::max(0, n));
     }
     if (name == "WRITE") {
-        std::string buf = VarToStr(p[0]);
+        // The text's 8-bit bytes, as the stream's other readers expect.
+        std::string buf = fs_iansi::ToAnsi(VarToStr(p[0]));
         // Never more than the buffer holds.
         int count = std::clamp(p[1].AsInteger(), 0, int(buf.size()));
         return Variant(count ? s->Write(buf.data(), count) : 0);
@@ -229,7 +234,7 @@ void SetProp(TObject* inst, TClass cls, const std::string& name, const Variant& 
         auto* s = As<TStringList>(inst);
         if (name == "DUPLICATES") {
             int d = v.AsInteger();
-            if (d < dupIgnore || d > dupError) throw ERangeError("Range check error");
+            if (d < dupIgnore || d > dupError) throw ERangeError(fs_itools::SRangeCheck);
             s->SetDuplicates(TDuplicates(d));
         } else if (name == "SORTED") {
             s->SetSorted(v.AsBoolean());
@@ -319,6 +324,7 @@ void Initialize()
     c = g->AddClass(TStream::StaticClass(), "TObject");
     c->AddMethod("function Read(var Buffer: string; Count: Longint): Longint", CallStream);
     c->AddMethod("function Write(Buffer: string; Count: Longint): Longint", CallStream);
+    for (const char* m : {"Read", "Write"}) static_cast<TfsMethodHelper*>(c->FindMember(m))->PassesBytes = true;
     c->AddMethod("function Seek(Offset: Longint; Origin: Word): Longint", CallStream);
     c->AddMethod("function CopyFrom(Source: TStream; Count: Longint): Longint", CallStream);
     c->AddProperty("Position", "Longint", GetProp, SetProp);

@@ -181,7 +181,7 @@ int32_t TfsOperatorNode::GetInt()
     case ocDivInt:
     case ocMod: {
         int32_t x = int32_t(a), y = int32_t(b);
-        if (y == 0) throw EDivByZero("Division by zero");
+        if (y == 0) throw EDivByZero(SDivByZero);
         if (y == -1) return Op == ocMod ? 0 : int32_t(0u - a);
         return Op == ocDivInt ? x / y : x % y;
     }
@@ -390,7 +390,7 @@ Variant TfsOperatorNode::GetValue()
         case ocDivInt:
         case ocMod: {
             int32_t x = int32_t(a), y = int32_t(b);
-            if (y == 0) throw EDivByZero("Division by zero");
+            if (y == 0) throw EDivByZero(SDivByZero);
             if (y == -1) return Variant(Op == ocMod ? 0 : int32_t(0u - a));
             return Variant(Op == ocDivInt ? x / y : x % y);
         }
@@ -403,18 +403,37 @@ Variant TfsOperatorNode::GetValue()
 
 }  // namespace
 
+namespace {
+bool IsText(const Variant& v) { return v.VType() == varString || v.VType() == varOleStr; }
+}  // namespace
+
+bool fs_iexpression::CmpOp(const Variant& l, const Variant& r, TVarOp op)
+{
+    if (IsText(l) && IsText(r) &&
+        (fs_iansi::HasLoneByte(l.RawString()) || fs_iansi::HasLoneByte(r.RawString()))) {
+        // The order of the bytes, put as the order of an integer and 0.
+        return VarCmpOp(Variant(fs_iansi::Compare(l.RawString(), r.RawString())), Variant(0), op);
+    }
+    return VarCmpOp(l, r, op);
+}
+
 Variant fs_iexpression::Compute(TfsOperatorCode op, const Variant& l, const Variant& r)
 {
     switch (op) {
-    case ocGreat: return Variant(VarCmpOp(l, r, opCmpGT));
-    case ocLess: return Variant(VarCmpOp(l, r, opCmpLT));
-    case ocLessEq: return Variant(VarCmpOp(l, r, opCmpLE));
-    case ocGreatEq: return Variant(VarCmpOp(l, r, opCmpGE));
-    case ocNonEq: return Variant(VarCmpOp(l, r, opCmpNE));
-    case ocEq: return Variant(VarCmpOp(l, r, opCmpEQ));
-    case ocPlus: return VarBinaryOp(l, r, opAdd);
+    case ocGreat: return Variant(CmpOp(l, r, opCmpGT));
+    case ocLess: return Variant(CmpOp(l, r, opCmpLT));
+    case ocLessEq: return Variant(CmpOp(l, r, opCmpLE));
+    case ocGreatEq: return Variant(CmpOp(l, r, opCmpGE));
+    case ocNonEq: return Variant(CmpOp(l, r, opCmpNE));
+    case ocEq: return Variant(CmpOp(l, r, opCmpEQ));
+    case ocPlus:
+        // Text joins byte to byte: a lone lead byte and the byte after it
+        // make one character.
+        if (l.VType() == varString && r.VType() == varString)
+            return Variant(fs_iansi::Concat(l.RawString(), r.RawString()));
+        return VarBinaryOp(l, r, opAdd);
     case ocStrCat:
-        if (l.VType() == varString) return Variant(l.RawString() + VarToStr(r));
+        if (l.VType() == varString) return Variant(fs_iansi::Concat(l.RawString(), VarToStr(r)));
         return VarBinaryOp(l, r, opAdd);
     case ocMinus: return VarBinaryOp(l, r, opSubtract);
     case ocOr: case ocLogOr: return VarBinaryOp(l, r, ::opOr);
@@ -1207,11 +1226,11 @@ bool TfsSetExpression::Contains(const Variant& value)
         if (!Items[i]) continue;
         if (i + 2 < Items.size() && !Items[i + 1] && Items[i + 2]) {
             Variant lo = Items[i]->GetValue(), hi = Items[i + 2]->GetValue();
-            if (VarCmpOp(value, lo, opCmpGE) && VarCmpOp(value, hi, opCmpLE)) return true;
+            if (fs_iexpression::CmpOp(value, lo, opCmpGE) && fs_iexpression::CmpOp(value, hi, opCmpLE)) return true;
             i += 2;
             continue;
         }
-        if (VarCmpOp(value, Items[i]->GetValue(), opCmpEQ)) return true;
+        if (fs_iexpression::CmpOp(value, Items[i]->GetValue(), opCmpEQ)) return true;
     }
     return false;
 }

@@ -199,4 +199,7 @@ public:
 namespace fs_iexpression {
 // Variant operations as scripts see them (integer shortcuts included).
 Variant Compute(TfsOperatorCode op, const Variant& a, const Variant& b);
+// The platform's comparison, except that texts holding lone bytes compare
+// their 8-bit bytes (Chr(200) > 'z').
+bool CmpOp(const Variant& a, const Variant& b, TVarOp op);
 }

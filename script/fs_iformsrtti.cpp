@@ -40,7 +40,7 @@ public:
 
 void CheckIndex(int index, int count)
 {
-    if (index < 0 || index >= count) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= count) throw EListError(fs_itools::FormatMsg(fs_itools::SListIndex, std::to_string(index)));
 }
 
 Variant CallControl(TObject* inst, TClass, const std::string& name, TfsParams& p)
@@ -117,7 +117,7 @@ void SetProp(TObject* inst, TClass cls, const std::string& name, const Variant& 
     if (cls == TControl::StaticClass() && name == "PARENT") {
         TObject* o = VarToObject(v);
         auto* parent = o ? DynamicCast<TWinControl>(o) : nullptr;
-        if (o && !parent) throw Exception("Object of class " + o->ClassName() + " is not a TWinControl");
+        if (o && !parent) throw Exception(fs_itools::FormatMsg(fs_itools::SWrongClass, o->ClassName()) + "TWinControl");
         As<TControl>(inst)->SetParent(parent);
     } else if (cls == TCustomComboBox::StaticClass()) {
         if (name == "DROPPEDDOWN") As<TCustomComboBox>(inst)->SetDroppedDown(v.AsBoolean());

@@ -21,7 +21,7 @@ template <class T> T* ObjArg(const Variant& v)
     TObject* o = VarToObject(v);
     if (!o) throw Exception(std::string(fs_itools::SNilObject) + T::StaticClass()->Name);
     T* t = DynamicCast<T>(o);
-    if (!t) throw Exception("Object of class " + o->ClassName() + " is not a " + T::StaticClass()->Name);
+    if (!t) throw Exception(fs_itools::FormatMsg(fs_itools::SWrongClass, o->ClassName()) + T::StaticClass()->Name);
     return t;
 }
 

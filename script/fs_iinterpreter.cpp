@@ -172,7 +172,7 @@ void ScriptFreeObject(TObject* obj)
     if (!obj) return;
     uint32_t handle = ObjectHandles::HandleOf(obj);
     if (Protected().count(handle) || (!DynamicCast<TComponent>(obj) && !Created().count(handle)))
-        throw Exception("Cannot free " + obj->ClassName());
+        throw Exception(SCannotFree + obj->ClassName());
     Created().erase(handle);
     // The adapters of the object and of everything it owns go first: they
     // would point at freed controls otherwise.
@@ -228,7 +228,7 @@ TObject* CheckedInstance(const Variant& value, TClass expected, const std::strin
     if (expected && !obj->InheritsFrom(expected)) {
         TfsScript* g = GetGlobalScript();
         if (!g || !g->ClassInheritsFrom(obj->ClassType(), expected))
-            throw Exception("Object of class " + obj->ClassName() + " is not a " + expected->Name + ": " + member);
+            throw Exception(FormatMsg(SWrongClass, obj->ClassName()) + expected->Name + ": " + member);
     }
     return obj;
 }
@@ -508,9 +508,10 @@ Variant TfsPropertyHelper::GetValue()
     return r;
 }
 
-void TfsPropertyHelper::SetValue(const Variant& value)
+void TfsPropertyHelper::SetValue(const Variant& scriptValue)
 {
     if (IsReadOnly) return;
+    const Variant value = fs_iansi::ValueToHost(scriptValue);
     TObject* inst = CheckedInstance(ParentValue, HostClass, Name);
     if (IsPublished && PropInfo) {
         const TPropInfo* p = PropInfo;
@@ -550,6 +551,8 @@ TfsMethodHelper::TfsMethodHelper(const std::string& syntax, TfsScript* script)
 
 Variant TfsMethodHelper::Call(const std::string& name, TfsParams& params, TObject* instance, TClass cls)
 {
+    if (!PassesBytes)
+        for (Variant& p : params) p = fs_iansi::ValueToHost(p);
     return OnCall(instance, cls, name, params);
 }
 
@@ -777,7 +780,8 @@ TfsParams TfsCustomEvent::CallHandler(const TfsParams& args)
         throw;
     }
     --GEventDepth;
-    for (int i = 0; i < n && i < int(result.size()); ++i) result[size_t(i)] = handler->Params(i)->GetValue();
+    for (int i = 0; i < n && i < int(result.size()); ++i)
+        result[size_t(i)] = fs_iansi::ValueToHost(handler->Params(i)->GetValue());
     return result;
 }
 
@@ -1082,11 +1086,11 @@ Variant TfsScript::CallFunction(const std::string& name, const Variant& params)
         int lo = VarArrayLowBound(params, 1), hi = VarArrayHighBound(params, 1);
         for (int i = lo; i <= hi; ++i) {
             int k = i - lo;
-            if (k >= proc->Count()) throw EListError("List index out of bounds (" + std::to_string(k) + ")");
+            if (k >= proc->Count()) throw EListError(FormatMsg(SListIndex, std::to_string(k)));
             proc->Params(k)->SetValue(VarArrayGet(params, {i}));
         }
     }
-    return proc->GetValue();
+    return fs_iansi::ValueToHost(proc->GetValue());
 }
 
 Variant TfsScript::CallFunctionVar(const std::string& name, Variant& params)
@@ -1097,7 +1101,7 @@ Variant TfsScript::CallFunctionVar(const std::string& name, Variant& params)
     if (params.IsArray()) {
         int lo = VarArrayLowBound(params, 1), hi = VarArrayHighBound(params, 1);
         for (int i = lo; i <= hi && i - lo < proc->Count(); ++i)
-            VarArrayPut(params, proc->Params(i - lo)->GetValue(), {i});
+            VarArrayPut(params, fs_iansi::ValueToHost(proc->Params(i - lo)->GetValue()), {i});
     }
     return r;
 }

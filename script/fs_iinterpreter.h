@@ -235,6 +235,10 @@ public:
     // Called with a null instance for nil or freed objects instead of
     // raising (Free).
     bool NilSafe = false;
+    // The handler takes the script's text as it is, lone bytes included
+    // (the string routines, streams); other handlers are the rest of the
+    // program and get text as it shows (fs_iansi::ToHost).
+    bool PassesBytes = false;
 private:
     Variant Call(const std::string& name, TfsParams& params, TObject* instance, TClass cls);
 };

@@ -20,7 +20,7 @@ std::map<std::string, TAutomationFactory>& Registry()
 {
     char buf[16];
     snprintf(buf, sizeof buf, "%08X", code);
-    throw Exception(std::string("OLE error ") + buf + ": " + member);
+    throw Exception(std::string("OLE 错误 ") + buf + ": " + member);
 }
 
 constexpr size_t MaxArgs = 64;

@@ -1,6 +1,7 @@
 #include "fs_iparser.h"
 
 #include "fs_common.h"
+#include "fs_iansi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c)
 {
     return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+// A character code of a string literal: below 256 the byte of that code
+// (#214 is a byte of the 8-bit text), above it the character.
+void AppendCode(std::string& s, uint32_t code)
+{
+    if (code < 0x100) s += fs_iansi::Byte(static_cast<unsigned char>(code));
+    else AppendCodePoint(s, code);
 }
 }  // namespace
 
@@ -272,7 +280,7 @@ std::string TfsParser::GetString()
                             if (code < 0x1000000) code = code * 16 + uint32_t(v);
                             digits = true;
                         }
-                        if (digits) AppendCodePoint(piece, code);
+                        if (digits) AppendCode(piece, code);
                     } else {
                         if ((unsigned char)e < 32 && e != '\t') break;
                         piece += e;
@@ -308,14 +316,15 @@ std::string TfsParser::GetString()
                 for (char d : num)
                     if (code < 0x1000000) code = code * 10 + uint32_t(d - '0');
             }
-            AppendCodePoint(value, code);
+            AppendCode(value, code);
             any = true;
         } else {
             break;
         }
     }
     if (!any) return std::string();
-    return "'" + value + "'";
+    // #$D6#$D0 is the two bytes of 中, and is 中.
+    return "'" + fs_iansi::Normalize(value) + "'";
 }
 
 std::string TfsParser::GetAngleText()

@@ -1,6 +1,7 @@
 #include "fs_istatements.h"
 
 #include "Exceptions.h"
+#include "fs_iansi.h"
 #include "fs_iexpression.h"
 
 #include <typeinfo>
@@ -71,18 +72,29 @@ void TfsAssignOpStmt::Execute()
 {
     RunLine();
     if (Script->Terminated) return;
-    // Two Integer variables: the sum, difference or product wraps at 32 bits.
+    // Two Integer variables: the sum, difference or product, widened past
+    // 32 bits as the variant addition the compound form stands for (and Inc)
+    // widens.
     if (FIntTarget && FDirectSource && FIntTarget->Value.VType() == varInteger &&
         FDirectSource->VType() == varInteger) {
-        uint32_t a = uint32_t(FIntTarget->Value.RawInt()), b = uint32_t(FDirectSource->RawInt());
-        switch (Op) {
-        case '+': FIntTarget->Value = Variant(int32_t(a + b)); return;
-        case '-': FIntTarget->Value = Variant(int32_t(a - b)); return;
-        case '*': FIntTarget->Value = Variant(int32_t(a * b)); return;
-        default: break;
-        }
+        if (StoreWide(FIntTarget, FIntTarget->Value.RawInt(), FDirectSource->RawInt())) return;
     }
     ExecuteGeneral();
+}
+
+bool TfsAssignOpStmt::StoreWide(TfsCustomVariable* target, int64_t a, int64_t b)
+{
+    int64_t r;
+    switch (Op) {
+    case '+': r = a + b; break;
+    case '-': r = a - b; break;
+    case '*': r = a * b; break;   // both within 32 bits: no 64-bit overflow
+    default: return false;
+    }
+    const Variant v = r >= INT32_MIN && r <= INT32_MAX ? Variant(int32_t(r)) : Variant::FromInt64(r);
+    if (target == FIntTarget) target->Value = v;
+    else target->SetValue(v);
+    return true;
 }
 
 void TfsAssignOpStmt::ExecuteGeneral()
@@ -90,29 +102,17 @@ void TfsAssignOpStmt::ExecuteGeneral()
     Variant r = FSource->GetValue();
     // Strings grow in place: s := s + t appends without copying s.
     if (Op == '+' && FStrTarget) {
-        if (r.VType() == varString) FStrTarget->Str += r.RawString();
-        else FStrTarget->Str += VarToStr(r);
+        if (r.VType() == varString) fs_iansi::Append(FStrTarget->Str, r.RawString());
+        else fs_iansi::Append(FStrTarget->Str, VarToStr(r));
         return;
     }
-    if (FIntTarget && FIntTarget->Value.VType() == varInteger && r.VType() == varInteger) {
-        uint32_t a = uint32_t(FIntTarget->Value.RawInt()), b = uint32_t(r.RawInt());
-        switch (Op) {
-        case '+': FIntTarget->Value = Variant(int32_t(a + b)); return;
-        case '-': FIntTarget->Value = Variant(int32_t(a - b)); return;
-        case '*': FIntTarget->Value = Variant(int32_t(a * b)); return;
-        default: break;
-        }
-    }
+    if (FIntTarget && FIntTarget->Value.VType() == varInteger && r.VType() == varInteger &&
+        StoreWide(FIntTarget, FIntTarget->Value.RawInt(), r.RawInt()))
+        return;
     Variant l = FTarget->GetValue();
-    if (FTarget->Kind == stInteger && l.VType() == varInteger && r.VType() == varInteger) {
-        uint32_t a = uint32_t(l.RawInt()), b = uint32_t(r.RawInt());
-        switch (Op) {
-        case '+': FTarget->SetValue(Variant(int32_t(a + b))); return;
-        case '-': FTarget->SetValue(Variant(int32_t(a - b))); return;
-        case '*': FTarget->SetValue(Variant(int32_t(a * b))); return;
-        default: break;
-        }
-    }
+    if (FTarget->Kind == stInteger && l.VType() == varInteger && r.VType() == varInteger &&
+        StoreWide(FTarget, l.RawInt(), r.RawInt()))
+        return;
     TfsOperatorCode code = Op == '+' ? ocPlus : Op == '-' ? ocMinus : Op == '*' ? ocMul : ocDivFloat;
     FTarget->SetValue(fs_iexpression::Compute(code, l, r));
 }

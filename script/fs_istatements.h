@@ -83,6 +83,8 @@ public:
     char Op;
 private:
     [[gnu::noinline]] void ExecuteGeneral();
+    // Stores a op b, an Integer, or an Int64 past 32 bits; false for '/'.
+    bool StoreWide(TfsCustomVariable* target, int64_t a, int64_t b);
 };
 
 class TfsCallStmt : public TfsStatement {

@@ -143,7 +143,7 @@ Variant FormatFn(const std::string& name, TfsParams& p)
             // what it holds.
             const Variant arg = VarArrayGet(p[1], {VarArrayLowBound(p[1], 1) + e.Argument});
             throw EConvertError(e.Message() + ": 第 " + std::to_string(e.Argument + 1) + " 个参数 (" +
-                                VarTypeAsText(arg.VType()) + " " + VarToStr(arg) + ")");
+                                VarTypeAsText(arg.VType()) + " " + fs_iansi::ToHost(VarToStr(arg)) + ")");
         }
     }
     if (name == "FORMATFLOAT") return Variant(FormatFloat(ArgStr(p, 0), ArgFloat(p, 1)));
@@ -180,7 +180,7 @@ Variant DateFn(const std::string& name, TfsParams& p)
     if (name == "ISLEAPYEAR") return Variant(IsLeapYear(ArgInt(p, 0)));
     if (name == "DAYSINMONTH") {
         int y = ArgInt(p, 0), m = ArgInt(p, 1);
-        if (m < 1 || m > 12) throw EConvertError("Month out of range (" + std::to_string(m) + ")");
+        if (m < 1 || m > 12) throw EConvertError(fs_itools::FormatMsg(fs_itools::SMonthOutOfRange, std::to_string(m)));
         static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         return Variant(days[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0));
     }
@@ -225,7 +225,7 @@ Variant StringFn(const std::string& name, TfsParams& p)
         } else if (v.IsArray()) {
             VarArrayRedim(v, len - 1);
         } else {
-            throw EVariantTypeCastError("SetLength needs a string or an array");
+            throw EVariantTypeCastError(fs_itools::SSetLengthTarget);
         }
         return Null();
     }
@@ -241,7 +241,7 @@ Variant MathFn(const std::string& name, TfsParams& p)
     if (name == "INT") return Variant(std::trunc(x));
     if (name == "FRAC") return Variant(x - std::trunc(x));
     if (name == "SQRT") {
-        if (x < 0) throw EInvalidOp("Invalid floating point operation");
+        if (x < 0) throw EInvalidOp(fs_itools::SInvalidFloatOp);
         return Variant(std::sqrt(x));
     }
     if (name == "ABS") return Variant(std::fabs(x));
@@ -251,7 +251,7 @@ Variant MathFn(const std::string& name, TfsParams& p)
     if (name == "TAN") return Variant(std::sin(x) / std::cos(x));
     if (name == "EXP") return Variant(std::exp(x));
     if (name == "LN") {
-        if (x <= 0) throw EInvalidOp("Invalid floating point operation");
+        if (x <= 0) throw EInvalidOp(fs_itools::SInvalidFloatOp);
         return Variant(std::log(x));
     }
     return Null();
@@ -267,9 +267,9 @@ Variant OtherFn(const std::string& name, TfsParams& p)
         p[0] = VarBinaryOp(p[0], p[1], opSubtract);
         return Null();
     }
-    if (name == "RAISEEXCEPTION") throw Exception(ArgStr(p, 0));
+    if (name == "RAISEEXCEPTION") throw Exception(fs_iansi::ToHost(ArgStr(p, 0)));
     if (name == "SHOWMESSAGE") {
-        ShowMessage(VarToStr(p[0]));
+        ShowMessage(fs_iansi::ToHost(VarToStr(p[0])));
         return Null();
     }
     if (name == "RANDOMIZE") {
@@ -292,12 +292,12 @@ Variant OtherFn(const std::string& name, TfsParams& p)
     if (name == "CREATEOLEOBJECT") return fs_iole::CreateOleObject(ArgStr(p, 0));
     if (name == "VARARRAYCREATE") {
         const Variant& b = p[0];
-        if (!b.IsArray()) throw EVariantArrayCreateError("Error creating variant or safe array");
+        if (!b.IsArray()) throw EVariantArrayCreateError(fs_itools::SArrayCreate);
         std::vector<int> bounds;
         for (int i = VarArrayLowBound(b, 1); i <= VarArrayHighBound(b, 1); ++i)
             bounds.push_back(VarArrayGet(b, {i}).AsInteger());
         if (bounds.size() % 2 != 0 || bounds.empty() || bounds.size() > 128)
-            throw EVariantArrayCreateError("Error creating variant or safe array");
+            throw EVariantArrayCreateError(fs_itools::SArrayCreate);
         return VarArrayCreate(bounds, TVarType(ArgInt(p, 1)));
     }
     if (name == "VARTYPE") return Variant::FromWord(VarType(p[0]));
@@ -322,7 +322,8 @@ void Initialize()
     g->Registrar = GInstance;
     auto reg = [g](const char* syntax, Variant (*fn)(const std::string&, TfsParams&), const char* cat) {
         g->AddMethod(syntax, [fn](TObject*, TClass, const std::string& name, TfsParams& p) { return fn(name, p); },
-                     cat);
+                     cat)
+            ->PassesBytes = true;
     };
     const char* conv = "ctConv";
     reg("function IntToStr(i: Integer): String", ToText, conv);

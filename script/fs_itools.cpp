@@ -284,7 +284,7 @@ TVarRec OneVarRec(const Variant& v)
     case varNull: case varEmpty:
         return TVarRec(0);
     default:
-        if (v.IsArray()) throw EConvertError("An array cannot be a format argument");
+        if (v.IsArray()) throw EConvertError(SArrayFormatArg);
         return TVarRec(VarToStr(v));
     }
 }
@@ -294,7 +294,7 @@ std::vector<TVarRec> VariantToVarRecs(const Variant& array)
 {
     std::vector<TVarRec> r;
     if (array.IsNull() || array.IsEmpty()) return r;
-    if (!array.IsArray()) throw EConvertError("Format arguments must be an array");
+    if (!array.IsArray()) throw EConvertError(SFormatArgsArray);
     int lo = VarArrayLowBound(array, 1), hi = VarArrayHighBound(array, 1);
     for (int i = lo; i <= hi; ++i) r.push_back(OneVarRec(VarArrayGet(array, {i})));
     return r;

@@ -42,10 +42,26 @@ inline constexpr const char* SEventError = "Event handler must be a procedure";
 // Texts of this system's own checks.
 inline constexpr const char* SBreakOutsideLoop = "BREAK or CONTINUE outside of a loop";
 inline constexpr const char* STooManyDims = "Too many array dimensions";
-inline constexpr const char* SNilObject = "Object reference is nil: ";
-inline constexpr const char* SInvalidObject = "Invalid object reference: ";
-inline constexpr const char* SIndexOutOfBounds = "Index out of bounds (%d)";
-inline constexpr const char* SRecursionTooDeep = "Recursion too deep (in %s)";
+// Errors of a running script read in the operator's language.
+inline constexpr const char* SNilObject = "对象引用为空: ";
+inline constexpr const char* SInvalidObject = "无效的对象引用: ";
+inline constexpr const char* SIndexOutOfBounds = "索引越界 (%d)";
+inline constexpr const char* SRecursionTooDeep = "递归层次太深 (在 %s 中)";
+inline constexpr const char* SOrdOfEmpty = "Ord 的参数是空字符串";
+// Completed as "<routine>: 字符串长度 <n> 超过上限 <max> 字节".
+inline constexpr const char* SStringTooLong = "字符串长度 ";
+inline constexpr const char* SStringTooLongMax = " 超过上限 ";
+inline constexpr const char* SMonthOutOfRange = "月份超出范围 (%d)";
+inline constexpr const char* SSetLengthTarget = "SetLength 的参数既不是字符串也不是数组";
+inline constexpr const char* SInvalidFloatOp = "无效的浮点运算";
+inline constexpr const char* SArrayCreate = "创建变体数组出错";
+inline constexpr const char* SDivByZero = "被零除";
+inline constexpr const char* SRangeCheck = "范围检查错误";
+inline constexpr const char* SListIndex = "列表索引越界 (%d)";
+inline constexpr const char* SCannotFree = "不能释放 ";
+inline constexpr const char* SWrongClass = "%s 类的对象不是 ";
+inline constexpr const char* SArrayFormatArg = "数组不能作为格式参数";
+inline constexpr const char* SFormatArgsArray = "格式的参数必须是数组";
 inline constexpr const char* SExpressionExpected = "Expression expected";
 inline constexpr const char* STooComplex = "Program too complex";
 

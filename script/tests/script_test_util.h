@@ -62,3 +62,16 @@ inline ScriptRun RunScript(const std::string& language, const std::string& text,
     for (auto& c : host->CallsOf(THostCallKind::ShowMessage)) r.Output.push_back(c.Text);
     return r;
 }
+
+// A program and what it shows; the table tests of Programs.Print run each in
+// its language and compare the ShowMessage texts, one a line.
+struct ProgramCase {
+    const char* Name;
+    const char* Language;
+    const char* Text;
+    const char* Output;
+};
+
+inline void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.Name; }
+
+class Programs : public ::testing::TestWithParam<ProgramCase> {};

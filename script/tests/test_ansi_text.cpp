@@ -34,19 +34,23 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Copy(S, 15, 10)", "统"}, TextCase{"Copy(S, 17, 1)", ""}, TextCase{"Copy(S, 3, 0)", ""},
         // a character cut in two leaves a byte that is no character on its own
         TextCase{"Copy(S, 2, 1)", "?"}, TextCase{"Copy(S, 1, 3)", "恒?"},
-        TextCase{"Copy('ab中', 3, 1) + 'x'", "?x"},
+        TextCase{"Copy('ab中', 3, 1) + '1'", "?1"},
+        // a lone lead byte and a byte after it that may trail it are one
+        // character, as in the 8-bit text (D6 78)
+        TextCase{"Copy('ab中', 3, 1) + 'x'", "謝"},
         // bytes of two halves read together as the 8-bit text reads them
         TextCase{"Copy('中文', 2, 2)", "形"},
         TextCase{"Pos('管理', S)", "9"}, TextCase{"Pos('理', '管理')", "3"}, TextCase{"Pos('x', S)", "0"},
         TextCase{"Pos('', S)", "0"}, TextCase{"Pos('A', '粤A')", "3"},
         TextCase{"Ord('中')", "214"}, TextCase{"Ord('A')", "65"}, TextCase{"VarType(Ord('A'))", "17"},
-        TextCase{"VarType(Ord('中'))", "17"}, TextCase{"Ord(Copy(S, 2, 1))", "63"},
+        TextCase{"VarType(Ord('中'))", "17"}, TextCase{"Ord(Copy(S, 2, 1))", "227"},
         // a Byte in arithmetic does not wrap
         TextCase{"Ord('中') + 100", "314"}, TextCase{"Chr(Ord('A') + 1)", "B"},
         TextCase{"Chr(65)", "A"}, TextCase{"Chr(321)", "A"}, TextCase{"Chr(214)", "?"},
         TextCase{"'中' > '国'", "True"},
         TextCase{"Format('[%-8s]', ['王五'])", "[王五    ]"}, TextCase{"Format('[%8s]', ['王五'])", "[    王五]"},
-        TextCase{"Format('[%.4s]', ['王五六'])", "[王五]"}, TextCase{"Format('[%.3s]', ['王五六'])", "[王?]"},
+        TextCase{"Format('[%.4s]', ['王五六'])", "[王五]"}, TextCase{"Format('(%.3s)', ['王五六'])", "(王?)"},
+        TextCase{"Format('[%.3s]', ['王五六'])", "[王蝅"},
         TextCase{"Format('收费%5d元', [42])", "收费   42元"},
         TextCase{"Format('%s同学', ['张三'])", "张三同学"},
         // string arguments are cut to 255 bytes
@@ -84,7 +88,7 @@ TEST(AnsiText, ChangesInPlace)
         r = RunScript("PascalScript", text);
         ASSERT_TRUE(r.Compiled) << text << ": " << r.Error;
         EXPECT_TRUE(r.RunError) << text;
-        EXPECT_EQ(r.Error.rfind("Index out of bounds", 0), 0u) << r.Error;
+        EXPECT_EQ(r.Error.rfind("索引越界", 0), 0u) << r.Error;
     }
 }
 

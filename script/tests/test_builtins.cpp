@@ -204,7 +204,7 @@ TEST(Automation, LateBoundCallsReachTheObject)
 
     r = RunScript("PascalScript", "var o: Variant; begin o := CreateOleObject('Test.Recorder'); o.Fail(1); end.");
     EXPECT_TRUE(r.RunError);
-    EXPECT_EQ(r.Error, "OLE error 80020006: Fail");
+    EXPECT_EQ(r.Error, "OLE 错误 80020006: Fail");
     fs_iole::RegisterAutomationClass("Test.Recorder", nullptr);
 }
 
@@ -213,7 +213,7 @@ TEST(Automation, UnknownProgramIdIsAScriptError)
     auto r = RunScript("PascalScript", "var o: Variant; begin o := CreateOleObject('Excel.Application'); end.");
     ASSERT_TRUE(r.Compiled);
     EXPECT_TRUE(r.RunError);
-    EXPECT_EQ(r.Error, "OLE error 800401F3: Excel.Application");
+    EXPECT_EQ(r.Error, "OLE 错误 800401F3: Excel.Application");
 }
 
 }  // namespace

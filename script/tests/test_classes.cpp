@@ -150,14 +150,14 @@ TEST(ObjectHandles, NilFreedAndForeignObjectsRaiseScriptErrors)
         const char* Text;
         const char* Error;
     } cases[] = {
-        {"var l: TStringList; begin l.Add('x'); end.", "Object reference is nil: Add"},
-        {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Add('x'); end.", "Invalid object reference: Add"},
+        {"var l: TStringList; begin l.Add('x'); end.", "对象引用为空: Add"},
+        {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Add('x'); end.", "无效的对象引用: Add"},
         {"var l: TStringList; v: Variant; begin v := TList.Create; l := v; l.Add('x'); end.",
-         "Object of class TList is not a TStrings: Add"},
+         "TList 类的对象不是 TStrings: Add"},
         {"var l: TStringList; v: Variant; begin v := 12345; l := v; ShowMessage(l.Count); end.",
-         "Invalid object reference: Count"},
+         "无效的对象引用: Count"},
         {"var v: Variant; begin v := 'text'; v.Free; end.", "Strings doesn't have properties or methods"},
-        {"var l: TList; begin l := TList.Create; l.Add(l); l.Free; ShowMessage(l.Count); end.", "Invalid object reference: Count"},
+        {"var l: TList; begin l := TList.Create; l.Add(l); l.Free; ShowMessage(l.Count); end.", "无效的对象引用: Count"},
     };
     for (const auto& c : cases) {
         auto r = Pascal(c.Text);

@@ -253,7 +253,7 @@ end.)");
     // The application outlives every script.
     r = RunScript("PascalScript", "begin Application.Free; end.");
     EXPECT_TRUE(r.RunError);
-    EXPECT_EQ(r.Error, "Cannot free TApplication");
+    EXPECT_EQ(r.Error, "不能释放 TApplication");
     ASSERT_NE(Application, nullptr);
     EXPECT_FALSE(Application->ExeName().empty());
 }
