@@ -790,16 +790,19 @@ bool TfrxReport::SetupScript()
     if (FEngine) FEngine->Listeners().clear();
     FScript->ClearItems(this);
     FScript->Registrar = this;
-    for (TfrxComponent* c : AllObjects()) {
-        c->SetIsDesigning(false);
-        c->RunStarting();
-        if (auto* pv = DynamicCast<TfrxPictureView>(c)) pv->PictureChanged = false;
-        if (!c->Name().empty()) FScript->AddObject(c->Name(), c)->Registrar = this;
-    }
-    FScript->AddObject("Report", this)->Registrar = this;
-    FScript->AddObject("Engine", FEngine.get())->Registrar = this;
-    FScript->AddObject("Outline", FPreviewPages ? FPreviewPages->Outline() : nullptr)->Registrar = this;
-    FScript->AddVariable("Value", "Variant", Null())->Registrar = this;
+    // A name the script already knows (a routine such as Date or Sum, a type,
+    // the report's own Report, Engine, Outline, Value, Get and Set, or a second
+    // object of the same name) adds nothing and keeps its first meaning: the
+    // report's names go in before the layout's objects, and an object whose
+    // name is taken is still built and printed, only not reachable by name.
+    auto own = [this](TfsCustomVariable* item) {
+        if (item) item->Registrar = this;
+        return item;
+    };
+    own(FScript->AddObject("Report", this));
+    own(FScript->AddObject("Engine", FEngine.get()));
+    own(FScript->AddObject("Outline", FPreviewPages ? FPreviewPages->Outline() : nullptr));
+    FValueVar = own(FScript->AddVariable("Value", "Variant", Null()));
 
     auto mark = [this](TfsMethodHelper* m) {
         m->Registrar = this;
@@ -856,7 +859,12 @@ bool TfrxReport::SetupScript()
     mark(FScript->AddMethod("macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant",
                             aggregate("COUNT", false)));
 
-    FValueVar = FScript->FindLocal("Value");
+    for (TfrxComponent* c : AllObjects()) {
+        c->SetIsDesigning(false);
+        c->RunStarting();
+        if (auto* pv = DynamicCast<TfrxPictureView>(c)) pv->PictureChanged = false;
+        if (!c->Name().empty()) own(FScript->AddObject(c->Name(), c));
+    }
     FScript->Lines()->Assign(FScriptText.get());
     FScript->SetSyntaxType(ScriptLanguage);
     bool ok = FScript->Compile();
