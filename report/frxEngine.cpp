@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 QZ_CLASS_IMPL(TfrxEngine, TfrxCustomEngine)
@@ -831,16 +832,21 @@ void TfrxEngine::PrepareBand(TfrxBand* band)
         band->BeforePrint();
         report->DoBeforePrint(band);
     }
+    // While the cross band is filled, the copies made from its vertical bands
+    // have had their data already; its own objects, in no vertical band, are
+    // evaluated here for the row like those of any band.
+    const size_t ownObjects = filling ? size_t(std::max(0, Info(band).InitialObjects)) : SIZE_MAX;
     bool hasInline = false;
     std::vector<std::pair<TfrxStretcheable*, double>> grown;
     TObjectList objs(*this);
     objs->assign(band->Objects().begin(), band->Objects().end());
-    for (TfrxComponent* c : *objs) {
+    for (size_t i = 0; i < objs->size(); ++i) {
+        TfrxComponent* c = (*objs)[i];
         const TClassKinds kinds = KindsOf(c);
         if (!kinds.ReportComponent) continue;
         auto* o = static_cast<TfrxReportComponent*>(c);
         if (kinds.Subreport) hasInline |= static_cast<TfrxSubreport*>(o)->PrintOnParent;
-        if (!filling) {
+        if (i < ownObjects) {
             report->CurObject = o->Name();
             o->BeforePrint();
             if (band->Visible()) {
@@ -1358,7 +1364,8 @@ void TfrxEngine::ShowVerticalBands(const std::vector<TfrxBand*>& bands)
 void TfrxEngine::ShowVerticalBand(TfrxBand* band)
 {
     TfrxReport* report = Report();
-    ++CurVColumn;
+    const bool repeat = FRepeatingVHeaders;
+    if (!repeat) ++CurVColumn;
     FAggregateBand = IsFooterLike(band) ? band : FCrossBand;
     report->CurObject = band->Name();
     band->BeforePrint();
@@ -1368,7 +1375,15 @@ void TfrxEngine::ShowVerticalBand(TfrxBand* band)
             CurX = 0;
             FCrossBreaks.push_back(int(FCrossBand->Objects().size()));
             std::vector<TfrxBand*> headers = FVHeaders;
-            for (TfrxBand* h : headers) ShowBand(h);
+            const bool was = FRepeatingVHeaders;
+            FRepeatingVHeaders = true;
+            try {
+                for (TfrxBand* h : headers) ShowBand(h);
+            } catch (...) {
+                FRepeatingVHeaders = was;
+                throw;
+            }
+            FRepeatingVHeaders = was;
         }
         std::vector<TfrxComponent*> objs = band->Objects();
         for (TfrxComponent* c : objs) {
@@ -1394,7 +1409,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand* band)
     report->CurObject = band->Name();
     report->DoAfterPrint(band);
     band->AfterPrint();
-    FAggregates->AddValue(FCrossBand, CurVColumn);
+    if (!repeat) FAggregates->AddValue(FCrossBand, CurVColumn);
     if (IsFooterLike(band)) ResetBandAggregates(band);
 }
 
@@ -1403,7 +1418,8 @@ void TfrxEngine::ShowCrossBand(TfrxBand* band)
     std::vector<TfrxComponent*> objs = band->Objects();
     for (TfrxComponent* c : objs) c->SetParent(nullptr);
     const int page = Pages()->PageIndex;
-    const double savedY = CurY, savedX = CurX;
+    const double savedY = CurY, savedX = CurX, savedColumnTop = FColumnTop;
+    const int savedColumn = CurColumn;
     Pages()->AppendPages = false;
     std::vector<int> breaks = FCrossBreaks;
     for (size_t k = 0; k + 1 < breaks.size(); ++k) {
@@ -1411,20 +1427,24 @@ void TfrxEngine::ShowCrossBand(TfrxBand* band)
         for (int i = std::max(0, a); i < b; ++i) objs[size_t(i)]->SetParent(band);
         Pages()->AddObject(band);
         for (TfrxComponent* c : std::vector<TfrxComponent*>(band->Objects())) c->SetParent(nullptr);
-        if (k + 2 < breaks.size()) {
-            // The next horizontal page: the existing one when there is one.
-            if (Pages()->PageIndex + 1 < Pages()->Count()) ++Pages()->PageIndex;
-            else {
-                Pages()->AppendPages = true;
-                Pages()->AddPage(FPage);
-                Pages()->AppendPages = false;
-            }
-        }
+        // Each horizontal page is closed and the next one opened as any page
+        // is, so it gets its footer, headers and page number; the next page
+        // is the existing one when there is one. A kept block stays where it
+        // is: the rows before it are on this page too.
+        const bool keeping = FKeeping;
+        TfrxBand* keepBand = FKeepBand;
+        FKeeping = false;
+        if (k + 2 < breaks.size()) NewPage();
+        else EndPage();
+        FKeeping = keeping;
+        FKeepBand = keepBand;
     }
     for (TfrxComponent* c : objs) c->SetParent(band);
     Pages()->PageIndex = page;
     CurY = savedY;
     CurX = savedX;
+    CurColumn = savedColumn;
+    FColumnTop = savedColumnTop;
     Pages()->AppendPages = true;
 }
 

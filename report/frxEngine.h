@@ -141,6 +141,9 @@ private:
     std::vector<TfrxBand*> FVHeaders;
     TfrxBand* FCrossBand = nullptr;
     std::vector<int> FCrossBreaks;
+    // Set while the vertical headers are shown again at a horizontal page
+    // break: a repeat is no column of its own and adds no row values.
+    bool FRepeatingVHeaders = false;
     std::unordered_map<TfrxBand*, TBandInfo> FInfo;
     frxUtils::TAddressHits<TfrxBand, TBandInfo, 5> FInfoHits;   // the bands asked for lately
     void ForgetInfo(TfrxBand* band)
