@@ -976,6 +976,13 @@ void TfrxReportPage::SetPaperHeight(double v)
     UpdateDimensions();
 }
 
+void TfrxReportPage::SetPaperDimensions(double width, double height)
+{
+    FPaperWidth = width;
+    FPaperHeight = height;
+    UpdateDimensions();
+}
+
 void TfrxReportPage::SetOrientation(int v)
 {
     if (v == FOrientation) return;
@@ -1040,7 +1047,8 @@ void TfrxReportPage::SetDefaults()
     LeftMargin = RightMargin = TopMargin = BottomMargin = 10;
     // Without a printer list the default paper is A4 portrait.
     FOrientation = frxEnums::poPortrait;
-    SetPaperSize(9);
+    // A4 as it is: a page that fits its paper to a grid does so in its own defaults.
+    TfrxReportPage::SetPaperSize(9);
     UpdateDimensions();
 }
 

@@ -789,11 +789,11 @@ public:
     int Orientation() const { return FOrientation; }
     void SetOrientation(int v);
     double PaperWidth() const { return FPaperWidth; }
-    void SetPaperWidth(double v);
+    virtual void SetPaperWidth(double v);
     double PaperHeight() const { return FPaperHeight; }
-    void SetPaperHeight(double v);
+    virtual void SetPaperHeight(double v);
     int PaperSize() const { return FPaperSize; }
-    void SetPaperSize(int v);
+    virtual void SetPaperSize(int v);
     double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
     bool MirrorMargins = false;
     int Columns() const { return FColumns; }
@@ -826,6 +826,8 @@ public:
 
     virtual void SetDefaults();
     void UpdateDimensions();
+    // The paper's size in millimetres, its paper number kept.
+    void SetPaperDimensions(double width, double height);
     void ClearGuides();
     TfrxBand* FindBand(TClass bandClass) const;
     bool IsSubReport() const { return SubReport() != nullptr; }

@@ -20,6 +20,16 @@ TfrxDMPPage* DMPPageOf(const TfrxComponent* c)
     return nullptr;
 }
 
+// The style an object made inside a page takes: the page's while it
+// follows its parent's font. The base class took its parent before this
+// class was there to hear of it (a layout being loaded makes its objects so).
+TfrxDMPFontStyles InheritedStyle(const TfrxComponent* c, TfrxDMPFontStyles own)
+{
+    if (!c->ParentFont()) return own;
+    TfrxDMPPage* page = DMPPageOf(c);
+    return page ? page->FontStyle() : own;
+}
+
 // The font style attribute of a dot-matrix object of class C, after the
 // others, when its template is of that class too and has another style.
 template <class C> void AddStyleDiff(std::string& r, const C* self, TfrxComponent* templ)
@@ -117,9 +127,27 @@ TfrxDMPPage::TfrxDMPPage(TComponent* owner) : TfrxReportPage(owner)
 
 void TfrxDMPPage::SnapPaper(bool height)
 {
-    SetPaperWidth(RoundTo(PaperWidth() * fr01cm, fr1CharX) / fr01cm);
-    if (height) SetPaperHeight(RoundTo(PaperHeight() * fr01cm, fr1CharY) / fr01cm);
-    UpdateDimensions();
+    const double w = RoundTo(PaperWidth() * fr01cm, fr1CharX) / fr01cm;
+    const double h = height ? RoundTo(PaperHeight() * fr01cm, fr1CharY) / fr01cm : PaperHeight();
+    SetPaperDimensions(w, h);
+}
+
+void TfrxDMPPage::SetPaperWidth(double v)
+{
+    TfrxReportPage::SetPaperWidth(v);
+    SnapPaper(false);
+}
+
+void TfrxDMPPage::SetPaperHeight(double v)
+{
+    TfrxReportPage::SetPaperHeight(v);
+    SnapPaper(true);
+}
+
+void TfrxDMPPage::SetPaperSize(int v)
+{
+    TfrxReportPage::SetPaperSize(v);
+    SnapPaper(true);
 }
 
 void TfrxDMPPage::SetDefaults()
@@ -144,6 +172,7 @@ void TfrxDMPPage::SetFontStyle(TfrxDMPFontStyles v)
 
 TfrxDMPMemoView::TfrxDMPMemoView(TComponent* owner) : TfrxCustomMemoView(owner)
 {
+    FFontStyle = InheritedStyle(this, FFontStyle);
     frxDMPClass::ApplyFont(Font(), FFontStyle);
     CharSpacing = 0;
     LineSpacing = 1;
@@ -201,6 +230,7 @@ void TfrxDMPMemoView::DiffTo(std::string& r, TfrxComponent* templ)
 
 TfrxDMPLineView::TfrxDMPLineView(TComponent* owner) : TfrxCustomLineView(owner)
 {
+    FFontStyle = InheritedStyle(this, FFontStyle);
     frxDMPClass::ApplyFont(Font(), FFontStyle);
 }
 

@@ -20,9 +20,13 @@ public:
     TfrxDMPFontStyles FontStyle() const { return FFontStyle; }
     // Objects that follow their parent's font take the new style too.
     void SetFontStyle(TfrxDMPFontStyles v);
-    // Paper sizes snapped to whole cells.
-    void SnapPaper(bool height);
+    // The paper snaps to whole character cells: its width always, its
+    // height when the height or the paper number is set.
+    void SetPaperWidth(double v) override;
+    void SetPaperHeight(double v) override;
+    void SetPaperSize(int v) override;
 private:
+    void SnapPaper(bool height);
     TfrxDMPFontStyles FFontStyle;
 };
 
