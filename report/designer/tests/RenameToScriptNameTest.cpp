@@ -2,6 +2,7 @@
 // script already knows (the memo that prints the date called Date), then
 // previews the report from the designer: the report is built with the
 // object in its place, and nothing fails.
+#include "DesignerFormFixture.h"
 #include "GuiTesting.h"
 #include "RecordingHost.h"
 #include "StringLists.h"
@@ -56,16 +57,9 @@ struct TRenameFixture : ::testing::Test {
         frxrcDesgn::Initialize();
         frxrcInsp::Initialize();
         frxDesgnEditors::Initialize();
-        auto* page = new TfrxReportPage(Report.get());
-        page->SetName("Page1");
-        page->SetDefaults();
-        auto* band = new TfrxReportTitle(page);
-        band->SetName("ReportTitle1");
-        band->SetBounds(0, 0, 700, 40);
-        auto* memo = new TfrxMemoView(band);
-        memo->SetName("Memo1");
-        memo->SetBounds(96, 10, 200, 18);
-        memo->SetText("[1 + 2]");
+        // The title's caption at 10, 0 prints an expression here.
+        TDesignerFormFixture::BuildLayout(*Report);
+        static_cast<TfrxMemoView*>(Report->FindObject("Memo1"))->SetText("[1 + 2]");
         Designer = std::make_unique<TRenameDesigner>(Report.get());
         Designer->GetCode()->SetText("begin\r\nend.");
         Designer->FillObjects();
@@ -132,9 +126,9 @@ TEST_F(TRenameFixture, PreviewAfterRenamingToANameTheScriptKnows)
         EXPECT_EQ(Pages, 1);
         EXPECT_EQ(Errors, "");
         EXPECT_TRUE(Host->Messages().empty()) << Host->Messages().front();
-        // The memo where it stands, its text evaluated (10 mm margin + 96).
-        EXPECT_NEAR(ObjectLeft, 96, 1);
-        EXPECT_NEAR(ObjectTop, 10, 1);
+        // The memo where it stands, its text evaluated.
+        EXPECT_NEAR(ObjectLeft, 10, 1);
+        EXPECT_NEAR(ObjectTop, 0, 1);
         EXPECT_EQ(Trim(ObjectText), "3");
         // Back to the first names for the next case.
         TfrxComponent* renamed = Report->FindObject(c.Name);
