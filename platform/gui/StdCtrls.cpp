@@ -354,12 +354,15 @@ void TCustomListBox::CreateWindowDone()
 void TCustomListBox::DestroyWnd()
 {
     if (FImpl->W) {
-        // The items outlive the window.
+        // The items outlive the window. A single-selection window's chosen
+        // item is its item index, not a selection: a list switched to
+        // multi-selection starts with nothing selected.
         FSaved.clear();
+        const bool multi = FImpl->W->selectionMode() != QAbstractItemView::SingleSelection;
         for (int i = 0; i < FImpl->W->count(); ++i) {
             auto* it = FImpl->W->item(i);
             FSaved.push_back(TSavedItem{US(it->text()), reinterpret_cast<TObject*>(it->data(ObjectRole).value<quintptr>()),
-                                        it->isSelected()});
+                                        multi && it->isSelected()});
         }
         FSavedIndex = ItemIndex();
         FSavedTopIndex = TopIndex();

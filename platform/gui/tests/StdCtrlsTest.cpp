@@ -153,6 +153,37 @@ TEST_F(ListBoxTest, SingleAndMultiSelection)
     EXPECT_EQ(LB->SelCount(), 0);
 }
 
+// A list switched to multi-selection keeps its item index as the focused
+// item only: the single choice does not become a selected item, and the
+// focus stays on it when the list takes the keyboard focus.
+TEST_F(ListBoxTest, SwitchedToMultiSelectionTheOldChoiceIsNotSelected)
+{
+    Fill(5);
+    LB->SetItemIndex(3);
+    LB->SetMultiSelect(true);
+    EXPECT_EQ(LB->SelCount(), 0);
+    EXPECT_FALSE(LB->Selected(3));
+    EXPECT_EQ(LB->ItemIndex(), 3);
+    LB->SetSelected(0, true);
+    LB->SetSelected(2, true);
+    LB->SetSelected(1, true);
+    LB->SetSelected(1, false);
+    EXPECT_EQ(LB->SelCount(), 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LB->Selected(i), i == 0 || i == 2) << i;
+    EXPECT_EQ(LB->ItemIndex(), 3);
+    LB->SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(LB->Focused());
+    EXPECT_EQ(LB->ItemIndex(), 3);
+    EXPECT_EQ(LB->SelCount(), 2);
+    // Back to one choice and to multi-selection again: still nothing left over.
+    LB->SetMultiSelect(false);
+    LB->SetItemIndex(4);
+    LB->SetMultiSelect(true);
+    EXPECT_EQ(LB->SelCount(), 0);
+    EXPECT_EQ(LB->ItemIndex(), 4);
+}
+
 TEST_F(ListBoxTest, ClickComesFromChoosingAnItemNotFromTheProgram)
 {
     Fill(5);
