@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     InitGui();
     Application->Initialize();
     Application->SetTitle("恒岳驾校管理系统");
-    Application->SetHelpFile("pemtal.chm");
+    // The help's contents page, where the help window's contents button leads.
+    Application->SetHelpFile(TaFrm::ContentsPage());
     Application->ProcessMessages();
 
     // 2. Product globals.

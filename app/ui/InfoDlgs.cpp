@@ -1,5 +1,6 @@
 #include "InfoDlgs.h"
 
+#include "HelpViewer.h"
 #include "Http.h"
 #include "Objs.h"
 #include "RtlRandom.h"
@@ -14,7 +15,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -25,6 +28,23 @@ QZ_CLASS_IMPL(TTipsFrm, TaFrm)
 QZ_CLASS_IMPL(TaboutFrm, TaFrm)
 
 namespace {
+
+// The text of a file the program ships or the desktop keeps: UTF-8 (with or
+// without its byte-order mark) when it is well formed, else GBK, the 8-bit
+// text of files written by older versions. Empty when it cannot be read; a
+// file beyond the bound is not one of these and is read no further.
+std::string ReadTextFile(const std::string& file)
+{
+    constexpr size_t kMaxBytes = 1 << 20;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::string bytes(kMaxBytes, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    std::string_view s(bytes);
+    if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+    return IsValidUtf8(s) ? std::string(s) : GbkToUtf8(s);
+}
 
 const char* const FeedbackFailed =
     "对不起,发送失败,请检查网络后重试,或者将反馈内容以电子邮件发送到 support@hengyue.example.";
@@ -146,14 +166,10 @@ TTipsFrm::TTipsFrm(TComponent* owner) : TaFrm(owner), FTips(std::make_unique<TSt
     btnClose1->SetModalResult(mrOk);
     btnClose1->SetCancel(true);
     btnHelp1->OnClick = [this](TObject*) { ShowHelp(""); };
-    const std::string file = qzProj::DataFolder() + PathDelim + "tips.txt";
-    if (FileExists(file)) {
-        try {
-            FTips->LoadFromFile(file);
-        } catch (const Exception&) {
-            FTips->Clear();
-        }
-    }
+    // One tip a line, in the tips file shipped beside the program.
+    FTips->SetText(ReadTextFile(qzProj::DataFolder() + PathDelim + "tips.txt"));
+    for (int i = FTips->Count() - 1; i >= 0; --i)
+        if (Trim(FTips->Strings(i)).empty()) FTips->Delete(i);
 }
 
 TTipsFrm::~TTipsFrm() = default;
@@ -191,7 +207,7 @@ TaboutFrm::TaboutFrm(TComponent* owner) : TaFrm(owner)
     auto link = [this, &row](const char* caption, const std::string& text, const std::string& target, int top) {
         TLabel* l = row(caption, text, top);
         l->SetLinkStyle(true);
-        l->OnClick = [target](TObject*) { ShellExecute("open", target, "", "", SW_SHOW); };
+        l->OnClick = [target](TObject*) { HelpViewer::OpenAddress(target); };
     };
     link("官方网站:", Maker::HomePage, Maker::HomePage, 136);
     link("技术支持:", Maker::SupportMail, qzProjUi::MailLink(Maker::SupportMail, "关于技术问题"), 158);
@@ -220,24 +236,135 @@ void ShowAbout()
 namespace qzProjUi {
 
 namespace {
-void OpenFile(const std::string& name)
-{
-    ShellExecute("open", qzProj::DataFolder() + PathDelim + name, "", "", SW_SHOW);
-}
-std::string FromEnv(const char* name, const char* def)
+
+std::string FromEnv(const char* name)
 {
     const char* v = std::getenv(name);
-    return v && *v ? v : def;
+    return v ? Trim(v) : std::string();
 }
+
+// The programs commonly installed on the desktops the program runs on, in
+// the order they are tried after the operator's own choice (and, for text,
+// after the desktop's program for plain text).
+const std::vector<std::string>& CommonEditors()
+{
+    static const std::vector<std::string> names{"gedit",  "gnome-text-editor", "kate",   "kwrite",
+                                                "mousepad", "pluma",          "xed",    "featherpad",
+                                                "leafpad", "geany",           "xedit"};
+    return names;
+}
+const std::vector<std::string>& CommonCalculators()
+{
+    static const std::vector<std::string> names{"gnome-calculator", "kcalc",        "mate-calc", "galculator",
+                                                "qalculate-gtk",    "qalculate-qt", "xcalc"};
+    return names;
+}
+
+// What a command prints, bounded; empty when it cannot run.
+std::string ReadCommand(const std::string& command)
+{
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return {};
+    std::string out;
+    char buf[512];
+    for (size_t n; out.size() < 4096 && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    return Trim(out);
+}
+
+// The words of a command line: blank-separated, double quotes around a word
+// that holds blanks, a backslash keeping the next character inside them.
+std::vector<std::string> SplitCommandLine(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string w;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size()) w += line[++i];
+            else if (c == '"') quoted = false;
+            else w += c;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(w);
+            w.clear();
+            inWord = false;
+        } else {
+            w += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(w);
+    return words;
+}
+
+// The command of the desktop's program for plain text: the Exec line of the
+// entry the desktop names for the type, without its file arguments (the
+// editor opens empty). Empty when the desktop names none, or names one that
+// runs in a terminal.
+std::vector<std::string> DesktopTextEditor()
+{
+    const std::string id = ReadCommand("xdg-mime query default text/plain");
+    if (id.empty() || id.find('/') != std::string::npos || id.find('\n') != std::string::npos) return {};
+    std::vector<std::string> dirs;
+    const std::string home = FromEnv("HOME");
+    std::string dataHome = FromEnv("XDG_DATA_HOME");
+    if (dataHome.empty() && !home.empty()) dataHome = home + "/.local/share";
+    if (!dataHome.empty()) dirs.push_back(dataHome);
+    std::string dataDirs = FromEnv("XDG_DATA_DIRS");
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    std::istringstream in(dataDirs);
+    for (std::string d; std::getline(in, d, ':');)
+        if (!d.empty()) dirs.push_back(d);
+    for (const std::string& d : dirs) {
+        const std::string file = d + "/applications/" + id;
+        if (!FileExists(file)) continue;
+        std::unique_ptr<TStringList> lines(new TStringList);
+        lines->SetText(ReadTextFile(file));
+        bool inEntry = false, terminal = false;
+        std::string exec;
+        for (int i = 0; i < lines->Count(); ++i) {
+            const std::string l = Trim(lines->Strings(i));
+            if (!l.empty() && l[0] == '[') inEntry = l == "[Desktop Entry]";
+            else if (inEntry && l.rfind("Exec=", 0) == 0) exec = l.substr(5);
+            else if (inEntry && l.rfind("Terminal=", 0) == 0) terminal = l.substr(9) == "true";
+        }
+        if (terminal) return {};
+        std::vector<std::string> words;
+        for (std::string w : SplitCommandLine(exec)) {
+            if (w.size() == 2 && w[0] == '%') continue;   // %f, %U… : the files the entry opens
+            words.push_back(StringReplace(w, "%%", "%", {rfReplaceAll}));
+        }
+        return words;
+    }
+    return {};
+}
+
+// Starts the first program of the list that starts; when none does, says so,
+// naming what was looked for and how to choose a program.
+bool StartFirst(const std::vector<std::vector<std::string>>& commands, const std::string& what,
+                const std::vector<std::string>& lookedFor, const char* variable, const char* example)
+{
+    for (const auto& words : commands) {
+        if (words.empty()) continue;
+        if (StartProcess(words.front(), std::vector<std::string>(words.begin() + 1, words.end()))) return true;
+    }
+    std::string looked;
+    for (const std::string& w : lookedFor) looked += (looked.empty() ? "" : "、") + w;
+    qzLib::ShowInfo(Format("没有找到可以启动的%s。\r\n已查找：%s。\r\n请安装其中一个，或者将环境变量 %s "
+                           "设为要使用的程序（例如 %s=%s），然后重新启动本系统。",
+                           {what, looked, std::string(variable), std::string(variable), std::string(example)}));
+    return false;
+}
+
 }  // namespace
 
-void ShowReadme() { OpenFile("readme.txt"); }
-void ShowWhatsNew() { OpenFile("whatsnew.txt"); }
-void OpenHomePage() { ShellExecute("open", Maker::HomePage, "", "", SW_SHOW); }
-void MailSales()
-{
-    ShellExecute("open", MailLink(Maker::SalesMail, Format("%s 购买咨询", {qzProj::ProductTitle})), "", "", SW_SHOW);
-}
+void ShowReadme() { TaFrm::ShowHelpFile(qzProj::DataFolder() + PathDelim + "readme.txt"); }
+void ShowWhatsNew() { TaFrm::ShowHelpFile(qzProj::DataFolder() + PathDelim + "whatsnew.txt"); }
+void OpenHomePage() { HelpViewer::OpenAddress(Maker::HomePage); }
+void MailSales() { HelpViewer::OpenAddress(MailLink(Maker::SalesMail, Format("%s 购买咨询", {qzProj::ProductTitle}))); }
 
 std::string MailLink(const std::string& address, const std::string& subject)
 {
@@ -267,9 +394,7 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
 
 bool StartCommand(const std::string& command)
 {
-    std::vector<std::string> words;
-    std::istringstream in(command);
-    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<std::string> words = SplitCommandLine(command);
     if (words.empty()) return false;
     const std::string program = words.front();
     words.erase(words.begin());
@@ -285,12 +410,42 @@ void ShowTips()
     f->ShowModal();
 }
 
-// The desktop's programs stand in for the system's own: the text editor
-// and calculator named by PEMTAL_EDITOR and PEMTAL_CALCULATOR, or common ones.
-std::string TextEditorCommand() { return FromEnv("PEMTAL_EDITOR", "gedit"); }
-std::string CalculatorCommand() { return FromEnv("PEMTAL_CALCULATOR", "gnome-calculator"); }
+// The desktop's programs stand in for the system's own text editor and
+// calculator: the one the operator names in PEMTAL_EDITOR or
+// PEMTAL_CALCULATOR, then (for text) the desktop's program for plain text,
+// then the common ones.
+std::vector<std::vector<std::string>> TextEditorCommands()
+{
+    std::vector<std::vector<std::string>> commands;
+    if (std::string own = FromEnv("PEMTAL_EDITOR"); !own.empty()) commands.push_back(SplitCommandLine(own));
+    if (auto desktop = DesktopTextEditor(); !desktop.empty()) commands.push_back(desktop);
+    for (const std::string& name : CommonEditors()) commands.push_back({name});
+    return commands;
+}
+std::vector<std::vector<std::string>> CalculatorCommands()
+{
+    std::vector<std::vector<std::string>> commands;
+    if (std::string own = FromEnv("PEMTAL_CALCULATOR"); !own.empty()) commands.push_back(SplitCommandLine(own));
+    for (const std::string& name : CommonCalculators()) commands.push_back({name});
+    return commands;
+}
+
 // They are programs, not documents: started as processes, not opened.
-void RunNotepad() { StartCommand(TextEditorCommand()); }
-void RunCalculator() { StartCommand(CalculatorCommand()); }
+bool RunNotepad()
+{
+    std::vector<std::string> looked;
+    if (std::string own = FromEnv("PEMTAL_EDITOR"); !own.empty()) looked.push_back("PEMTAL_EDITOR 指定的 " + own);
+    looked.push_back("桌面为纯文本文件设定的程序");
+    looked.insert(looked.end(), CommonEditors().begin(), CommonEditors().end());
+    return StartFirst(TextEditorCommands(), "文本编辑器", looked, "PEMTAL_EDITOR", "mousepad");
+}
+bool RunCalculator()
+{
+    std::vector<std::string> looked;
+    if (std::string own = FromEnv("PEMTAL_CALCULATOR"); !own.empty())
+        looked.push_back("PEMTAL_CALCULATOR 指定的 " + own);
+    looked.insert(looked.end(), CommonCalculators().begin(), CommonCalculators().end());
+    return StartFirst(CalculatorCommands(), "计算器", looked, "PEMTAL_CALCULATOR", "galculator");
+}
 
 }  // namespace qzProjUi

@@ -91,11 +91,14 @@ void MailSales();
 void ShowFeedbackForm();
 void ShowAboutBox();
 void ShowTips();
-void RunNotepad();
-void RunCalculator();
-// The programs the text-editor and calculator actions start.
-std::string TextEditorCommand();
-std::string CalculatorCommand();
+// Start the first text editor or calculator of the desktop that starts;
+// when none does, the operator is told what was looked for and how to
+// choose one. False when none started.
+bool RunNotepad();
+bool RunCalculator();
+// The programs they try, in order, each as its words.
+std::vector<std::vector<std::string>> TextEditorCommands();
+std::vector<std::vector<std::string>> CalculatorCommands();
 // A mail link to the address with the subject, the subject percent-encoded
 // (UTF-8) so a blank or a Chinese character keeps the link valid.
 std::string MailLink(const std::string& address, const std::string& subject);
@@ -103,6 +106,7 @@ std::string MailLink(const std::string& address, const std::string& subject);
 // arguments as a process of its own, which is reaped when it ends; false
 // when it could not be started.
 bool StartProcess(const std::string& program, const std::vector<std::string>& args);
-// Starts a command line of blank-separated words (no shell).
+// Starts a command line of blank-separated words, a word with blanks in
+// double quotes (no shell).
 bool StartCommand(const std::string& command);
 }

@@ -2,6 +2,7 @@
 
 #include "HostServices.h"
 #include "SysUtils.h"
+#include "qzLib.h"
 #include "qzProj.h"
 
 QZ_CLASS_IMPL(TaFrm, TForm)
@@ -53,18 +54,26 @@ std::string TaFrm::HelpTopic(const std::string& formName)
 
 void TaFrm::ShowHelp(const std::string& topic)
 {
-    ShellExecute("open", HelpPage(topic.empty() ? HelpTopic(Name()) : topic), "", "", SW_SHOW);
+    ShowHelpFile(HelpPage(topic.empty() ? HelpTopic(Name()) : topic));
 }
 
 std::string TaFrm::HelpPage(const std::string& topic)
 {
     // The help pages are HTML files in the help folder beside the program,
-    // one per topic; the desktop's browser shows them. A window that has no
-    // page of its own gets the contents page rather than the browser's
-    // "file not found".
-    const std::string folder = qzProj::DataFolder() + "/help/";
-    const std::string page = folder + topic + ".htm";
-    return FileExists(page) ? page : folder + "main.htm";
+    // one per topic, shown in the program's own help window. A window that
+    // has no page of its own gets the contents page.
+    const std::string page = qzProj::DataFolder() + "/help/" + topic + ".htm";
+    return FileExists(page) ? page : ContentsPage();
+}
+
+std::string TaFrm::ContentsPage() { return qzProj::DataFolder() + "/help/main.htm"; }
+
+bool TaFrm::ShowHelpFile(const std::string& file)
+{
+    if (HelpCommand(file, HELP_CONTEXT, 0)) return true;
+    qzLib::ShowInfo(FileExists(file) ? "无法显示帮助文件 " + file : "找不到帮助文件 " + file +
+                                                                    "，请重新安装本系统以恢复帮助文件");
+    return false;
 }
 
 void TaFrm::DoShow()

@@ -28,6 +28,11 @@ public:
     static std::string HelpTopic(const std::string& formName);
     // The page F1 opens for a topic: its own, else the contents page.
     static std::string HelpPage(const std::string& topic);
+    // The help's contents page (the main window's page), the application's help file.
+    static std::string ContentsPage();
+    // Shows a help page or a read-me file in the program's help window;
+    // when it cannot be shown the operator is told why, naming the file.
+    static bool ShowHelpFile(const std::string& file);
 
     // Opens the help page of the topic (the form's own when empty).
     virtual void ShowHelp(const std::string& topic);

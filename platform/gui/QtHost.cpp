@@ -2,6 +2,7 @@
 // boxes, input boxes, file and folder dialogs and the shell.
 #include "QzGuiPrivate.h"
 #include "Forms.h"
+#include "HelpViewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,39 +236,52 @@ public:
             url = QUrl::fromLocalFile(fi.absoluteFilePath());
         }
         (void)operation;
-        if (url.isLocalFile() && !QStandardPaths::findExecutable("xdg-open").isEmpty()) {
-            // The desktop's opener, the same on every window system.
-            if (!HasDesktopHandler(url.toLocalFile())) return 31;   // no association
-            return QProcess::startDetached("xdg-open", {url.toLocalFile()}) ? 42 : 31;
+        if (!QStandardPaths::findExecutable("xdg-open").isEmpty()) {
+            // The desktop's opener, the same on every window system. It is
+            // started apart and tells nothing back: a file of a type nothing
+            // opens, or a web or mail address on a desktop without a browser
+            // or mail program, looked opened while nothing showed.
+            if (url.isLocalFile() ? !HasDesktopHandler(url.toLocalFile()) : !HasSchemeHandler(url.scheme()))
+                return 31;   // no association
+            return QProcess::startDetached("xdg-open", {url.isLocalFile() ? url.toLocalFile() : f}) ? 42 : 31;
         }
         return QDesktopServices::openUrl(url) ? 42 : 31;
     }
 
-    // Whether the desktop has a program for the file's type. The opener is
-    // started apart from the program and tells nothing back, so a file of a
-    // type nothing opens looked opened while nothing showed. Without the
+    static QString DesktopQuery(const QStringList& args)
+    {
+        QProcess p;
+        p.start("xdg-mime", args);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+            return QString();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Whether the desktop has a program for web or mail addresses of the
+    // scheme. Without the desktop's type tools the opener decides alone.
+    static bool HasSchemeHandler(const QString& scheme)
+    {
+        if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) return true;
+        return !DesktopQuery({"query", "default", "x-scheme-handler/" + scheme.toLower()}).isEmpty();
+    }
+
+    // Whether the desktop has a program for the file's type. Without the
     // desktop's type tools the opener decides alone.
     static bool HasDesktopHandler(const QString& file)
     {
         if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) return true;
-        auto query = [](const QStringList& args) {
-            QProcess p;
-            p.start("xdg-mime", args);
-            if (!p.waitForFinished(10000)) {
-                p.kill();
-                p.waitForFinished();
-                return QString();
-            }
-            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        };
-        const QString type = query({"query", "filetype", file}).section(';', 0, 0);
-        return !type.isEmpty() && !query({"query", "default", type}).isEmpty();
+        const QString type = DesktopQuery({"query", "filetype", file}).section(';', 0, 0);
+        return !type.isEmpty() && !DesktopQuery({"query", "default", type}).isEmpty();
     }
 
+    // Help shows in the program's own help window, whose contents button
+    // leads to the application's help file.
     bool HelpCommand(const std::string& helpFile, unsigned, int64_t) override
     {
-        if (helpFile.empty() || !QFileInfo::exists(QS(helpFile))) return false;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QS(helpFile)));
+        return HelpViewer::Show(helpFile, Application ? Application->HelpFile() : std::string());
     }
 
     bool FontDialog(TFontDialogData& d) override

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -292,6 +294,31 @@ TEST_F(AdminTest, TipsDrawFromTheWholeListOrShowNothing)
     EXPECT_EQ(seen, (std::set<std::string>{"\r\n\r\n甲", "\r\n\r\n乙"}));
 }
 
+TEST_F(AdminTest, TipsFileReadAsUtf8OrGbk)
+{
+    const std::vector<std::string> tips{"按 F1 可以打开当前窗口的帮助。", "请定期备份数据。"};
+    const std::string text = tips[0] + "\r\n\r\n" + tips[1] + "\n";
+    for (const std::string& bytes : {text, Utf8ToGbk(text), "\xEF\xBB\xBF" + text}) {
+        WriteFileBytes(Dir.File("tips.txt"), bytes);
+        TTipsFrm f(nullptr);
+        std::vector<std::string> read;
+        for (int i = 0; i < f.Tips()->Count(); ++i) read.push_back(f.Tips()->Strings(i));
+        EXPECT_EQ(read, tips);
+    }
+    // The program ships tips of its own, beside it in the build.
+    qzProj::SetProgramFolder(std::string(QZ_BINARY_DIR) + "/app");
+    TTipsFrm shipped(nullptr);
+    qzProj::SetProgramFolder(Dir.Path());
+    ASSERT_GT(shipped.Tips()->Count(), 1);
+    for (int i = 0; i < shipped.Tips()->Count(); ++i) {
+        const std::string tip = shipped.Tips()->Strings(i);
+        EXPECT_TRUE(IsValidGbk(Utf8ToGbk(tip)) && tip.find('?') == std::string::npos) << tip;
+        EXPECT_NE(Utf8ToGbk(tip), tip) << "a tip in Chinese: " << tip;
+    }
+    shipped.ShowRandomTip();
+    EXPECT_NE(shipped.Memo1->GetText(), "");
+}
+
 TEST_F(AdminTest, FeedbackKeepsTheTextWhenThePostFails)
 {
     GCompany->CompanyName = "恒岳驾校";
@@ -333,33 +360,150 @@ TEST_F(AdminTest, AboutBoxShowsTheProduct)
     EXPECT_EQ(shell[0].Text, Dir.Path());
 }
 
-TEST_F(AdminTest, HelpAndToolActions)
+TEST_F(AdminTest, HelpPagesAndReadMeFilesShowInTheHelpWindow)
 {
-    qzProj::ProductTitle = "恒岳驾校管理系统";
     qzProjUi::ShowReadme();
     qzProjUi::ShowWhatsNew();
+    std::vector<std::string> shown;
+    for (const auto& c : Rec.Host->CallsOf(THostCallKind::Help)) shown.push_back(c.Text);
+    EXPECT_EQ(shown, (std::vector<std::string>{Dir.Path() + "/readme.txt", Dir.Path() + "/whatsnew.txt"}));
+    EXPECT_TRUE(Rec.Host->CallsOf(THostCallKind::ShellExecute).empty());
+    EXPECT_TRUE(Rec.Messages().empty());
+    // A file the help window cannot show is named, with what to do.
+    Rec.Host->QueueHelp(false);
+    qzProjUi::ShowReadme();
+    EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{"\r\n找不到帮助文件 " + Dir.Path() +
+                                                        "/readme.txt，请重新安装本系统以恢复帮助文件\t"}));
+}
+
+TEST_F(AdminTest, WebAndMailLinksGoToTheDesktopOrGiveTheAddressToCopy)
+{
+    qzProj::ProductTitle = "恒岳驾校管理系统";
+    const std::string salesLink = std::string("mailto:") + Maker::SalesMail +
+                                  // "恒岳驾校管理系统 购买咨询" in UTF-8, the blank as %20
+                                  "?subject=%E6%81%92%E5%B2%B3%E9%A9%BE%E6%A0%A1%E7%AE%A1%E7%90%86%E7%B3%BB%E7%BB%9F"
+                                  "%20%E8%B4%AD%E4%B9%B0%E5%92%A8%E8%AF%A2";
+    Rec.Host->QueueShellExecute(42);
+    Rec.Host->QueueShellExecute(42);
     qzProjUi::OpenHomePage();
     qzProjUi::MailSales();
     std::vector<std::string> opened;
     for (const auto& c : Rec.Host->CallsOf(THostCallKind::ShellExecute)) opened.push_back(c.Text);
-    EXPECT_EQ(opened, (std::vector<std::string>{
-                          Dir.Path() + "/readme.txt", Dir.Path() + "/whatsnew.txt", Maker::HomePage,
-                          // "恒岳驾校管理系统 购买咨询" in UTF-8, the blank as %20
-                          std::string("mailto:") + Maker::SalesMail +
-                              "?subject=%E6%81%92%E5%B2%B3%E9%A9%BE%E6%A0%A1%E7%AE%A1%E7%90%86%E7%B3%BB%E7%BB%9F"
-                              "%20%E8%B4%AD%E4%B9%B0%E5%92%A8%E8%AF%A2"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{Maker::HomePage, salesLink}));
+    EXPECT_TRUE(Rec.Host->CallsOf(THostCallKind::InputQuery).empty());
     EXPECT_EQ(qzProjUi::MailLink("a@b.example", "1+1 a&b"), "mailto:a@b.example?subject=1%2B1%20a%26b");
 
-    // The text editor and the calculator are programs started as processes.
+    // Nothing on the desktop opens them: the operator gets the address.
+    Rec.Host->QueueShellExecute(31);
+    Rec.Host->QueueShellExecute(31);
+    qzProjUi::OpenHomePage();
+    qzProjUi::MailSales();
+    // The about box's support link as well.
+    TaboutFrm about(nullptr);
+    Rec.Host->QueueShellExecute(31);
+    for (int i = 0; i < about.ComponentCount(); ++i)
+        if (auto* l = dynamic_cast<TLabel*>(about.Components(i)); l && l->Caption() == Maker::SupportMail) l->Click();
+    std::vector<std::string> toCopy;
+    for (const auto& c : Rec.Host->CallsOf(THostCallKind::InputQuery)) toCopy.push_back(c.Value);
+    EXPECT_EQ(toCopy, (std::vector<std::string>{Maker::HomePage, Maker::SalesMail, Maker::SupportMail}));
+}
+
+// Sets environment variables for a test, the old values back afterwards.
+class TEnvSaver {
+public:
+    void Set(const std::string& name, const std::optional<std::string>& value)
+    {
+        if (!FSaved.count(name)) {
+            const char* v = std::getenv(name.c_str());
+            FSaved[name] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    ~TEnvSaver()
+    {
+        for (auto& [name, value] : FSaved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> FSaved;
+};
+
+TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
+{
+    namespace fs = std::filesystem;
+    TEnvSaver env;
+    const fs::path bin = Dir.File("bin");
+    fs::create_directories(bin);
+    // A program of the desktop that leaves a mark when it starts.
+    auto program = [&](const fs::path& file) {
+        const fs::path mark = file.string() + ".started";
+        std::ofstream(file) << "#!/bin/sh\n: > '" << mark.string() << "'\n";
+        fs::permissions(file, fs::perms::owner_all);
+        return mark;
+    };
+    auto started = [](const fs::path& mark) {
+        for (int i = 0; i < 300 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(mark);
+    };
+    env.Set("PEMTAL_EDITOR", std::nullopt);
+    env.Set("PEMTAL_CALCULATOR", std::nullopt);
+
+    // A desktop without any of them: said, naming what was looked for and
+    // how to choose one.
+    env.Set("PATH", bin.string());
+    EXPECT_FALSE(qzProjUi::RunNotepad());
+    EXPECT_FALSE(qzProjUi::RunCalculator());
+    const auto said = Rec.Messages();
+    ASSERT_EQ(said.size(), 2u);
+    for (const char* part : {"没有找到可以启动的文本编辑器", "桌面为纯文本文件设定的程序", "gedit、gnome-text-editor",
+                             "mousepad", "PEMTAL_EDITOR=mousepad"})
+        EXPECT_NE(said[0].find(part), std::string::npos) << part;
+    for (const char* part : {"没有找到可以启动的计算器", "gnome-calculator、kcalc", "xcalc", "PEMTAL_CALCULATOR"})
+        EXPECT_NE(said[1].find(part), std::string::npos) << part;
+
+    // One of the common ones further down the list is found.
+    const fs::path kcalc = program(bin / "kcalc"), mousepad = program(bin / "mousepad");
+    EXPECT_TRUE(qzProjUi::RunCalculator());
+    EXPECT_TRUE(started(kcalc));
+    EXPECT_TRUE(qzProjUi::RunNotepad());
+    EXPECT_TRUE(started(mousepad));
+    EXPECT_EQ(Rec.Messages().size(), 2u);
+
+    // The desktop's program for plain text comes before the common ones
+    // (its Exec line quoted, its file argument left out).
+    if (system("command -v xdg-mime >/dev/null 2>&1") == 0) {
+        const fs::path own = program(bin / "my editor");
+        const fs::path data = Dir.File("data"), config = Dir.File("config");
+        fs::create_directories(data / "applications");
+        fs::create_directories(config);
+        std::ofstream(data / "applications" / "qz-probe-editor.desktop")
+            << "[Desktop Entry]\nType=Application\nName=probe\nExec=\"" << (bin / "my editor").string()
+            << "\" %F\nMimeType=text/plain;\n";
+        std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/plain=qz-probe-editor.desktop\n";
+        env.Set("PATH", bin.string() + ":/usr/bin:/bin");
+        env.Set("XDG_DATA_HOME", data.string());
+        env.Set("XDG_DATA_DIRS", Dir.File("share"));
+        env.Set("XDG_CONFIG_HOME", config.string());
+        env.Set("XDG_CONFIG_DIRS", Dir.File("etc"));
+        env.Set("XDG_CURRENT_DESKTOP", "");
+        env.Set("DESKTOP_SESSION", "");
+        EXPECT_TRUE(qzProjUi::RunNotepad());
+        EXPECT_TRUE(started(own));
+    }
+
+    // The operator's own choice comes first of all.
     const std::string mark = Dir.File("started");
-    setenv("PEMTAL_EDITOR", ("touch " + mark).c_str(), 1);
-    qzProjUi::RunNotepad();
-    unsetenv("PEMTAL_EDITOR");
-    for (int i = 0; i < 200 && !FileExists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(FileExists(mark));
+    env.Set("PATH", bin.string() + ":/usr/bin:/bin");
+    env.Set("PEMTAL_EDITOR", "touch " + mark);
+    EXPECT_TRUE(qzProjUi::RunNotepad());
+    EXPECT_TRUE(started(mark));
     EXPECT_FALSE(qzProjUi::StartCommand("no-such-program-of-pemtal"));
     EXPECT_FALSE(qzProjUi::StartCommand("  "));
-    EXPECT_TRUE(Rec.Messages().empty());
+    EXPECT_EQ(Rec.Messages().size(), 2u);
 }
 
 TEST_F(AdminTest, FeedbackPostedAndAnswered)
@@ -502,9 +646,10 @@ TEST_F(AdminTest, FrameLessFormAnswersItsHitTest)
     f.SetFocus();
     GuiTest::ProcessEvents();
     GuiTest::KeyPress(VK_F1);
-    auto shell = Rec.Host->CallsOf(THostCallKind::ShellExecute);
-    ASSERT_EQ(shell.size(), 1u);
-    EXPECT_EQ(shell[0].Text, Dir.Path() + "/help/CompanyInfo.htm");
+    auto help = Rec.Host->CallsOf(THostCallKind::Help);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].Text, Dir.Path() + "/help/CompanyInfo.htm");
+    EXPECT_TRUE(Rec.Host->CallsOf(THostCallKind::ShellExecute).empty());
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST_F(QueryWindowsTest, FacadeOpensEachWindowAndExitFreesIt)
         EXPECT_EQ(shown->ToolButton3->Caption(), "  退出  ");
         // F1 opens the window's own help page (the contents when it has none).
         shown->ShowHelp("");
-        const auto opened = Rec.Host->CallsOf(THostCallKind::ShellExecute);
+        const auto opened = Rec.Host->CallsOf(THostCallKind::Help);
         ASSERT_FALSE(opened.empty());
         EXPECT_EQ(opened.back().Text, TaFrm::HelpPage(k.Help));
 
