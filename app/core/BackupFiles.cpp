@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int WaitSeconds = 120;
@@ -139,6 +142,26 @@ const char* const FirstTables[] = {"company",  "operator", "options",  "keyvalue
                                    "recitems", "examitems", "students", "receipts", "exams",     "classes",
                                    "graduates", "dropouts", "report",   "syscols",  "backup"};
 
+// The columns the schema gained after its first version: the students'
+// exam summaries (recomputed from the exams at the next exam saved) and the
+// remarks of receipts and exams. Only these may be missing from an older
+// school's database; every other column has been there from the start, so a
+// file without one is another program's (or a stub) and is never taken in
+// place of the school's data.
+struct TLaterColumn {
+    const char* Table;
+    const char* Column;
+};
+const TLaterColumn LaterColumns[] = {
+    {"students", "passinfo"}, {"students", "appsinfo"}, {"receipts", "dlnote"}, {"exams", "dlnote"}};
+
+bool AddedLater(const std::string& table, const std::string& column)
+{
+    for (const TLaterColumn& c : LaterColumns)
+        if (table == c.Table && column == c.Column) return true;
+    return false;
+}
+
 // What an older school's database lacks of the schema: the tables and
 // columns to add.
 struct TMissing {
@@ -148,7 +171,7 @@ struct TMissing {
 };
 
 // Compares a database with the school's schema. What cannot be added (a
-// table of the first version, a table's key) makes it another program's
+// table or a column of the first version) makes it another program's
 // database: the first such lack is told, as "" is when there is none.
 TMissing MissingOfSchool(sqlite3* db, std::string& refusal)
 {
@@ -167,9 +190,10 @@ TMissing MissingOfSchool(sqlite3* db, std::string& refusal)
             continue;
         }
         for (const TColumnDef& c : def.Columns) {
-            if (t->second.count(Folded(c.Name.c_str()))) continue;
-            if (c.Key) {
-                refusal = "数据表 " + table + " 缺少字段 " + Folded(c.Name.c_str());
+            const std::string column = Folded(c.Name.c_str());
+            if (t->second.count(column)) continue;
+            if (c.Key || !AddedLater(table, column)) {
+                refusal = "数据表 " + table + " 缺少字段 " + column;
                 return missing;
             }
             missing.Columns.emplace_back(&def, &c);
@@ -218,11 +242,26 @@ void CheckIntact(sqlite3* db)
     if (answer != "ok") throw Exception(answer);
 }
 
+// A file the operator may not read (the file's or a folder's permissions)
+// is named as such: the engine would only say it cannot open it, which
+// reads as a damaged file.
+void CheckReadable(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == EACCES || errno == EPERM)
+        throw Exception("数据库文件 " + file + " 不能读取:您没有读取该文件的权限,请检查该文件及其所在目录的权限.");
+}
+
 // Opens a database file for reading and looks at it: one that is empty,
 // no database, damaged (when `intact` is asked) or another program's is
 // refused, naming the file; otherwise what it lacks of the schema.
 TMissing CheckTables(const std::string& file, bool intact)
 {
+    CheckReadable(file);
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size == 0) throw Exception("数据库文件 " + file + " 是空文件,不是本系统的数据库.");

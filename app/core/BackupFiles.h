@@ -18,8 +18,8 @@ extern const char* const SchoolSchemaScript;
 // permission, the folder missing.
 void SqliteCopy(const std::string& from, const std::string& to);
 // Refuses a file that is empty, no database or another program's: one
-// lacking a table the school's database has held since its first version,
-// or a table's key. A school's database made by an older version of the
+// lacking a table or a column the school's database has held since its
+// first version. A school's database made by an older version of the
 // program, lacking tables or columns the schema gained since, passes.
 // Cheap enough for every start-up.
 void CheckSchoolTables(const std::string& file);

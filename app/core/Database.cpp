@@ -7,6 +7,8 @@
 #include "TextUtils.h"
 #include "qzLib.h"
 
+#include <filesystem>
+
 TDatabase* GDatabase = nullptr;
 TRecordSet* GRecordSet = nullptr;
 
@@ -83,7 +85,10 @@ bool TDatabase::Connect(const std::string& connStr)
         if (qzAdo::IsJetProvider(connStr)) {
             const std::string file = StringReplace(qzAdo::ConnStrValue(connStr, "Data Source"), "\\", "/",
                                                    {rfReplaceAll});
-            if (FileExists(file)) BackupFiles::UpdateSchoolDatabase(file);
+            // A file behind a folder the operator may not enter is looked
+            // at too, so that the refusal names the permission.
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) || ec) BackupFiles::UpdateSchoolDatabase(file);
         }
         FConnection->Open();
     } catch (const EAbort&) {

@@ -284,19 +284,7 @@ TEST_F(ConcurrentSaves, ImportsRunsOfInsertsAmongSingleSavesKeepIdsUnique)
 
 namespace {
 
-class FailedSaves : public DbTest {
-protected:
-    // The message of the save's error; empty when it raised none.
-    template <class Fn> std::string ErrorOf(Fn&& save)
-    {
-        try {
-            save();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return "";
-    }
-};
+class FailedSaves : public DbTest {};
 
 // A save that fails for good says so once, in the program's words with the
 // database's message, a line break and the statement: no message box besides.

@@ -6,7 +6,12 @@
 #include "Objs.h"
 #include "TestDb.h"
 
+#include <filesystem>
+#include <functional>
+
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +45,19 @@ TEST_F(DatabaseFaultsTest, AFileThatIsNotTheSchoolsDatabaseFailsToConnectAndSays
              RawExec(f, "drop table students; create table students (Name varchar(30), Sex varchar(6))");
          },
          "不是本系统的数据库(数据表 students 缺少字段 id)"},
+        // Only columns added after the first version may be missing.
+        {"stub.mdb",
+         [this](const std::string& f) {
+             RawExec(f, ReadFileBytes(SchemaFile()));
+             RawExec(f, "drop table students; create table students (Id int not null primary key, Name varchar(30))");
+         },
+         "不是本系统的数据库(数据表 students 缺少字段 sex)"},
+        {"nosum.mdb",
+         [this](const std::string& f) {
+             RawExec(f, ReadFileBytes(SchemaFile()));
+             RawExec(f, "alter table receipts drop column Recfund");
+         },
+         "不是本系统的数据库(数据表 receipts 缺少字段 recfund)"},
         {"other.mdb", [](const std::string& f) { RawExec(f, "create table notes (t text)"); },
          "不是本系统的数据库(缺少数据表"},
         {"random.mdb", [](const std::string& f) { WriteFileBytes(f, std::string(8192, 'r')); },
@@ -141,6 +159,75 @@ TEST_F(DatabaseFaultsTest, AFileThatCanOnlyBeReadIsToldAtStartAndASaveSaysSoInCh
     GDatabase->Connection()->SetMode(cmUnknown);
     chmod(File.c_str(), 0644);
     GKeyValue2->DataSet()->Close();
+}
+
+// Runs the work as an operator without rights over root's files: in a
+// child process that has given up root (whom no permission stops), or
+// here when the tests do not run as root. Returns what the work reports.
+std::string AsOrdinaryUser(const std::function<std::string()>& work)
+{
+    if (geteuid() != 0) return work();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::string out;
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) out = "could not give up root";
+        else out = work();
+        ssize_t n = write(pipeFds[1], out.data(), out.size());
+        (void)n;
+        close(pipeFds[1]);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return out;
+}
+
+// A database file the operator may not read, or one in a folder he may not
+// enter, is named as not readable, at start-up as when chosen for
+// restoring; never as damaged.
+TEST_F(DatabaseFaultsTest, AFileTheOperatorMayNotReadIsNamedSoNotAsDamaged)
+{
+    GDatabase->SetConnected(false);
+    const std::string locked = Dir.File("locked.mdb");
+    const std::string closedDir = Dir.File("closed");
+    const std::string behind = closedDir + "/school.mdb";
+    std::filesystem::create_directory(closedDir);
+    std::filesystem::copy_file(File, locked);
+    std::filesystem::copy_file(File, behind);
+    ASSERT_EQ(chmod(Dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0600), 0);
+    if (geteuid() != 0) ASSERT_EQ(chmod(locked.c_str(), 0200), 0);
+    ASSERT_EQ(chmod(closedDir.c_str(), geteuid() == 0 ? 0700 : 0200), 0);
+    for (const std::string& file : {locked, behind}) {
+        const std::string says = "数据库文件 " + file + " 不能读取:您没有读取该文件的权限";
+        const std::string startUp = AsOrdinaryUser([&] {
+            Rec.Host->Calls.clear();
+            const bool connected = GDatabase->Connect(JetString(file));
+            const auto msgs = Rec.Messages();
+            return std::string(connected ? "connected" : "") + (msgs.size() == 1 ? msgs[0] : "messages: " +
+                                                                 std::to_string(msgs.size()));
+        });
+        EXPECT_EQ(startUp.rfind("\r\n连接时失败,提示如下:\r\n" + says, 0), 0u) << startUp;
+        EXPECT_EQ(startUp.find("损坏"), std::string::npos) << startUp;
+        for (auto check : {BackupFiles::CheckSchoolDatabase, BackupFiles::UpdateSchoolDatabase}) {
+            const std::string restore = AsOrdinaryUser([&] { return ErrorOf([&] { check(file); }); });
+            EXPECT_EQ(restore.rfind(says, 0), 0u) << restore;
+        }
+    }
+    chmod(closedDir.c_str(), 0755);
+    chmod(locked.c_str(), 0644);
+    // Readable again, both are the school's database.
+    for (const std::string& file : {locked, behind})
+        EXPECT_EQ(ErrorOf([&] { BackupFiles::CheckSchoolDatabase(file); }), "") << file;
 }
 
 TEST_F(DatabaseFaultsTest, StartingOnAFullDiskReadsTheSettingsAndSaysTheDiskIsFull)

@@ -2,6 +2,7 @@
 // recording host for message boxes.
 #pragma once
 
+#include "Exceptions.h"
 #include "RecordingHost.h"
 #include "SysUtils.h"
 
@@ -37,6 +38,17 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// The message of the failure the call raised; empty when it raised none.
+template <class Fn> std::string ErrorOf(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
 
 inline std::string ReadFileBytes(const std::string& file)
 {

@@ -62,6 +62,15 @@ TEST_F(FaultsTest, ARestoreTakesOnlyAWholeBackupOfTheSchool)
              RawExec(f, "drop table students; create table students (Name varchar(30), Sex varchar(6))");
          },
          false},
+        // Every table there, but students holds only its key and the name:
+        // a stub, not an older school's backup.
+        {"stub.bak",
+         [&](const std::string& f) {
+             RawExec(f, schema);
+             RawExec(f, "drop table students; create table students (Id int not null primary key, Name varchar(30));"
+                        "insert into students values (1, '张三')");
+         },
+         false},
         {"empty-sqlite.bak", [](const std::string& f) { RawExec(f, "pragma user_version=7"); }, false},
         {"zero.bak", [](const std::string& f) { WriteFileBytes(f, ""); }, false},
         {"other.bak", [](const std::string& f) { RawExec(f, "create table notes (t text); create table tags (n int)"); },
