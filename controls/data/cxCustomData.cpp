@@ -681,12 +681,23 @@ void TcxDataControllerSearch::FocusFilteredIndex(int position)
     Unlock();
 }
 
+namespace {
+// A grid-mode search moves the data set: that focus change must not end the
+// search, so it runs with the search locked.
+struct TSearchLockScope {
+    TcxDataControllerSearch* Search;
+    explicit TSearchLockScope(TcxDataControllerSearch* s) : Search(s) { Search->Lock(); }
+    ~TSearchLockScope() { Search->Unlock(); }
+};
+}  // namespace
+
 bool TcxDataControllerSearch::Locate(int itemIndex, const std::string& text)
 {
     if (text.empty() || FController->GetFilteredRecordCount() == 0) return false;
     SetItemIndex(itemIndex);
     bool found = false;
     if (FController->IsGridMode()) {
+        TSearchLockScope lock(this);
         found = FController->GridModeLocateText(itemIndex, text, true, false);
     } else {
         int focused = FController->GetFocusedRecordIndex();
@@ -714,6 +725,7 @@ bool TcxDataControllerSearch::LocateNext(bool forward)
         return false;
     bool found = false;
     if (FController->IsGridMode()) {
+        TSearchLockScope lock(this);
         found = FController->GridModeLocateText(ItemIndex(), FController->SearchText, forward, true);
     } else {
         int focused = FController->GetFocusedRecordIndex();

@@ -485,10 +485,58 @@ bool TcxDBDataProvider::CanModify()
     return ds && ds->Active() && ds->CanModify() && IsSyncMode();
 }
 
+void TcxDBDataProvider::TakeDetailRows()
+{
+    TcxDBDataController* c = DBController();
+    if (!c->IsDetailMode() || !c->DataModeController()->DetailSync || c->ReleasingDetailRows ||
+        c->MasterKeyValues.IsEmpty())
+        return;
+    if (c->DataModeController()->DetailInSQLMode) {
+        c->SyncDetail();
+    } else if (!OwnsDetailRows || !c->IsDetailKeyCurrent()) {
+        First();
+        CurrentRecordIndex = 0;
+    }
+}
+
+bool TcxDBDataProvider::IsOtherProviderInitEditing()
+{
+    for (auto* p : Registry())
+        if (p != this && SameDataSet(p) && p->InInitEditing) return true;
+    return false;
+}
+
+bool TcxDBDataProvider::IsDetailRowsOwner()
+{
+    TcxDBDataController* c = DBController();
+    if (!c->IsDetailMode()) return true;   // a data set of its own
+    if (c->DataModeController()->DetailInSQLMode || !IsSyncMode()) return OwnsDetailRows;
+    if (InInitEditing) return true;
+    if (InInsertCall) return !IsOtherProviderInitEditing();
+    bool otherInserting = false;
+    for (auto* p : Registry())
+        if (p != this && SameDataSet(p) && p->InInsertCall) otherInserting = true;
+    if ((c->GetFocusedRowIndex() == -1 && !OwnsDetailRows) || otherInserting)
+        return c->NewItemRowEnabled() && c->IsNewItemRowFocused() && IsInserting() && !IsOtherProviderInitEditing();
+    return !IsOtherProviderInitEditing();
+}
+
 void TcxDBDataProvider::RunInsertCall(bool append)
 {
     TDataSet* ds = DataSet();
     if (!ds) return;
+    // A clone inserts among its own master's rows, whichever clone had the
+    // detail data set last.
+    if (!IsEditState(ds->State())) {
+        BeginLocate();
+        try {
+            TakeDetailRows();
+        } catch (...) {
+            EndLocate();
+            throw;
+        }
+        EndLocate();
+    }
     TFlagScope s(InInsertCall);
     if (!IsEditState(ds->State())) {
         append ? ds->Append() : ds->Insert();
@@ -908,7 +956,8 @@ void TcxDBDataProvider::LinkDataSetChanged()
         }
         ClearUpdatingRecord();
     } else if (ds->State() == dsInsert) {
-        if (DBController()->DataModeController()->MirrorInserts && !Controller()->IsPattern() && !InsertFromSource)
+        if (DBController()->DataModeController()->MirrorInserts && !Controller()->IsPattern() && !InsertFromSource &&
+            IsDetailRowsOwner())
             MirrorInsert();
     }
 }
@@ -1537,15 +1586,7 @@ bool TcxDBDataController::CanFocusRecord(int record)
     bool result;
     p->BeginLocate();
     try {
-        if (IsDetailMode() && DataModeController()->DetailSync && !ReleasingDetailRows && !MasterKeyValues.IsEmpty()) {
-            // The shared detail data set is put back on this clone's rows first.
-            if (DataModeController()->DetailInSQLMode) {
-                SyncDetail();
-            } else if (!p->OwnsDetailRows || !IsDetailKeyCurrent()) {
-                p->First();
-                p->CurrentRecordIndex = 0;
-            }
-        }
+        p->TakeDetailRows();
         if (!p->IsSyncMode() || ReleasingDetailRows) {
             result = TcxCustomDataController::CanFocusRecord(record);
         } else if (record < 0) {

@@ -167,6 +167,9 @@ public:
     void MarkProvidersForRefresh();
     // Replays the data-set changes deferred while this provider was busy.
     void NotifyDependents();
+    // Puts the detail data set a clone shares with other clones on this
+    // clone's master rows, so that what the clone changes is its master's.
+    void TakeDetailRows();
 
     bool InActiveChange = false;
     bool InInitEditing = false;
@@ -192,6 +195,11 @@ private:
     bool IsAnyProviderBusy();
     void MirrorInsert();
     void RunInsertCall(bool append);
+    // Whether this provider's controller is the one whose rows the shared
+    // detail data set stands on for what it does now (an insert one clone
+    // makes is mirrored by no other clone).
+    bool IsDetailRowsOwner();
+    bool IsOtherProviderInitEditing();
     void ClearUpdatingRecord();
     TcxDBDataLink* FLink;
     std::vector<TcxDBDataProvider*> FDependents;

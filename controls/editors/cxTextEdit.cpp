@@ -1117,6 +1117,15 @@ void TcxCustomTextEdit::SelectAll()
 
 bool TcxCustomTextEdit::CanModify() { return TcxCustomEdit::CanModify(); }
 
+void TcxCustomTextEdit::DoEditKeyDown(WORD& Key, TShiftState Shift)
+{
+    TcxCustomEdit::DoEditKeyDown(Key, Shift);
+    const bool lineKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
+    if (!lineKey || !WantNavigationKeys() || !Properties() || Properties()->IsMultiLine()) return;
+    DoAfterKeyDown(Key, Shift);
+    Key = 0;
+}
+
 void TcxCustomTextEdit::DoEditKeyPress(char& Key)
 {
     // A character that would change the text asks for the editing permission first.

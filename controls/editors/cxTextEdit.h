@@ -281,6 +281,10 @@ protected:
     virtual void SynchronizeEditValue();
     virtual void InnerTextChanged();
     void DoEditKeyPress(char& Key) override;
+    // Up, Down, PgUp and PgDn have no line to move to in a single-line
+    // edit: they go to the host (a grid moves between rows), whatever the
+    // caret and the selection are, and the edit leaves them.
+    void DoEditKeyDown(WORD& Key, TShiftState Shift) override;
     void CalculateViewInfo(const TPoint& P, bool AAllowHot) override;
     void FocusChanged() override;
     // The inner edit's own keys: navigation keys it has no use for reach

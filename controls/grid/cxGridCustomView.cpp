@@ -1474,6 +1474,9 @@ bool TcxGridSite::IsFocused() const { return TcxControl::IsFocused() || Controll
 void TcxGridSite::Paint()
 {
     if (FViewInfo->IsCalculating() || IsParked()) return;
+    // The view's content stands inside the site's border: nothing else
+    // paints that strip, so the border is drawn here, every time.
+    if (BorderStyle() == cxcbsDefault) LookAndFeelPainter()->DrawFrame(Canvas(), GetBounds());
     GridView()->Painter()->Paint(Canvas());
 }
 

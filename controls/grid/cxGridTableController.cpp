@@ -288,10 +288,10 @@ void TcxGridTableController::AfterBaseKeyDown(WORD& Key, TShiftState Shift)
                 DataController()->GotoLast();
             else
                 DataController()->GotoFirst();
-        } else if (end) {
-            GoToLast();
         } else {
-            GoToFirst();
+            // With Shift the anchor stays where it is: the multi-selection
+            // step after the key selects from it to the row reached.
+            FocusNextRecord(-1, !end, false, end, !Shift.Contains(ssShift));
         }
         break;
     }

@@ -2632,7 +2632,9 @@ TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(const TPoint& P)
 
 void TcxGridTableViewInfo::GetRowsPerPage(int& ACount, int& ARemainder)
 {
-    int available = Bounds().Height() - GetNonRecordsAreaHeight(false);
+    // The whole view less what is not records: the client bounds already
+    // leave the parts (group-by box, header, footer) out.
+    int available = ViewBounds.Height() - GetNonRecordsAreaHeight(false);
     int step = RowsViewInfo() ? RowsViewInfo()->GetRowStep() : 0;
     if (step <= 0) {
         ACount = 0;

@@ -655,7 +655,15 @@ void TcxGridTablePainter::PaintContent()
         if (TcxGridRowsViewInfo* rows = viewInfo->RowsViewInfo()) {
             CreateRowsPainter(Canvas(), rows)->Paint();
             for (int i = 0; i < rows->Count() && i < rows->VisibleCount(); ++i)
-                if (TcxCustomGridRecordViewInfo* row = rows->ItemAt(i)) ExcludeFromBackground(row->Bounds);
+                if (TcxCustomGridRecordViewInfo* row = rows->ItemAt(i)) {
+                    ExcludeFromBackground(row->Bounds);
+                    // A master row's detail tabs run as wide as its details,
+                    // past its cells: the background leaves their strip alone.
+                    auto* master = DynamicCast<TcxGridMasterDataRowViewInfo>(row);
+                    TcxGridDetailsSiteViewInfo* site = master ? master->DetailsSiteViewInfo() : nullptr;
+                    if (site && master->DetailsSiteVisible() && site->TabsViewInfo())
+                        ExcludeFromBackground(site->TabsViewInfo()->Bounds);
+                }
             if (TcxGridNewItemRowViewInfo* newItemRow = rows->NewItemRowViewInfo())
                 if (newItemRow->Calculated && rows->IsNewItemRowVisible()) ExcludeFromBackground(newItemRow->Bounds);
         }

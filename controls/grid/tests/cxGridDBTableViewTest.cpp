@@ -396,6 +396,52 @@ protected:
 // Grouping needs every record, so it leaves grid mode; ungrouping comes back
 // to the data set's buffer, on the record that had the focus, and the view
 // lays out, paints and moves on from there.
+// The data set moved to its end by itself: the view shows a full last page
+// under the group-by box.
+TEST_F(GridModeTest, TheDataSetAtItsEndShowsAFullLastPage)
+{
+    ASSERT_TRUE(View->OptionsView()->GroupByBox());
+    DataSet->Last();
+    GuiTest::ProcessEvents();
+    auto* vi = static_cast<TcxGridTableViewInfo*>(View->ViewInfo());
+    vi->Recalculate();
+    EXPECT_EQ(FocusedId(), "300");
+    TcxGridRowsViewInfo* rows = vi->RowsViewInfo();
+    ASSERT_GT(rows->VisibleCount(), 0);
+    TcxCustomGridRecordViewInfo* last = rows->ItemAt(rows->VisibleCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GridRecord()->GetDisplayText(Id->Index()), "300");
+    const int gap = vi->ClientBounds.Bottom - last->Bounds.Bottom;
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, last->Bounds.Height()) << rows->VisibleCount() << " rows shown";
+}
+
+// A type-to-find search in grid mode moves the data set; the move must not
+// end the search, so Ctrl+Down finds one match after the other.
+TEST_F(GridModeTest, RepeatedSearchGoesOnFindingTheNextMatch)
+{
+    View->OptionsBehavior()->SetIncSearch(true);
+    View->OptionsSelection()->SetCellSelect(false);
+    View->OptionsBehavior()->SetIncSearchItem(Id);
+    View->Site()->SetFocus();
+    GuiTest::ProcessEvents();
+    GuiTest::TypeText("27");
+    EXPECT_EQ(FocusedId(), "27");
+    EXPECT_EQ(View->Controller()->GetIncSearchingText(), "27");
+    const std::pair<int, const char*> steps[] = {
+        {VK_DOWN, "270"}, {VK_DOWN, "271"}, {VK_DOWN, "272"}, {VK_UP, "271"}, {VK_UP, "270"}, {VK_UP, "27"}};
+    for (auto [key, id] : steps) {
+        GuiTest::KeyPress(key, TShiftState{ssCtrl});
+        EXPECT_EQ(FocusedId(), id);
+        EXPECT_TRUE(View->Controller()->IsIncSearching()) << "the search ended at " << id;
+        EXPECT_EQ(DataSet->FieldByName("Id")->AsString(), id);
+    }
+    // A plain key ends it.
+    GuiTest::KeyPress(VK_DOWN);
+    EXPECT_FALSE(View->Controller()->IsIncSearching());
+    EXPECT_EQ(FocusedId(), "28");
+}
+
 TEST_F(GridModeTest, UngroupingComesBackToTheBufferWhereTheFocusWas)
 {
     ASSERT_TRUE(DC->IsGridMode());
@@ -507,6 +553,49 @@ protected:
     int HasChildrenAsked = 0;
 };
 
+// Up and Down move over the master rows and pass an expanded row's details
+// by; only from inside the details do they climb back to the master.
+TEST_F(GridDBDetailTest, UpAndDownPassAnExpandedRowsDetailsBy)
+{
+    TcxGridDBTableView* third = ExpandByClick(2);
+    ASSERT_NE(third, nullptr);
+    TcxGridDBTableView* first = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(0, 0));
+    if (!first) first = ExpandByClick(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(View->ViewData()->Rows(0)->GetExpanded());
+    View->Controller()->FocusRecord(0, false);
+    View->Site()->SetFocus();
+    GuiTest::ProcessEvents();
+    struct Step {
+        WORD Key;
+        TcxGridDBTableView* View;   // the view focused afterwards
+        int Row;
+    };
+    const Step steps[] = {
+        {VK_DOWN, View, 1}, {VK_UP, View, 0}, {VK_DOWN, View, 1}, {VK_DOWN, View, 2},
+        {VK_UP, View, 1},   {VK_UP, View, 0},
+    };
+    for (const Step& step : steps) {
+        GuiTest::KeyPress(step.Key);
+        ASSERT_EQ(Grid->FocusedView(), step.View) << (step.Key == VK_DOWN ? "Down" : "Up") << " to " << step.Row;
+        EXPECT_EQ(step.View->Controller()->GetFocusedRowIndex(), step.Row);
+    }
+    // From inside the details: Up on the first receipt goes back to its
+    // master row, Down on the last to the next master row.
+    first->Controller()->FocusRecord(0, false);
+    ASSERT_EQ(Grid->FocusedView(), first);
+    first->Site()->SetFocus();
+    GuiTest::KeyPress(VK_UP);
+    EXPECT_EQ(Grid->FocusedView(), View);
+    EXPECT_EQ(View->Controller()->GetFocusedRowIndex(), 0);
+    first->Controller()->FocusRecord(first->ViewData()->RecordCount() - 1, false);
+    ASSERT_EQ(Grid->FocusedView(), first);
+    first->Site()->SetFocus();
+    GuiTest::KeyPress(VK_DOWN);
+    EXPECT_EQ(Grid->FocusedView(), View);
+    EXPECT_EQ(View->Controller()->GetFocusedRowIndex(), 1);
+}
+
 // The clone of an expanded row takes its pattern's data settings, so it
 // follows the shared detail data set by key and can add a receipt.
 TEST_F(GridDBDetailTest, AnExpandedRowsCloneTakesItsPatternsKeysAndCanAppend)
@@ -563,6 +652,96 @@ TEST_F(GridDBDetailTest, PictureOfAnExpandedRowWithItsReceipts)
             if ((c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) ++dark;
         }
     EXPECT_GT(dark, 20) << "the detail's rows are not painted";
+}
+
+// Two students' receipts are open at once over one receipts data set, which
+// stands on the rows of the student expanded last: a change made in the
+// other one's details goes to that student's receipts all the same.
+TEST_F(GridDBDetailTest, ChangesInOneOfTwoExpandedDetailsStayWithTheirOwnStudent)
+{
+    TcxGridDBTableView* third = ExpandByClick(2);
+    ASSERT_NE(third, nullptr);
+    TcxGridDBTableView* first = ExpandByClick(0);
+    if (!first) first = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(0, 0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first, third);
+    auto* firstDC = static_cast<TcxGridDBDataController*>(first->DataController());
+    auto* thirdDC = static_cast<TcxGridDBDataController*>(third->DataController());
+    ASSERT_EQ(firstDC->GetRecordCount(), 3);
+    ASSERT_EQ(thirdDC->GetRecordCount(), 1);
+    auto item = [](TcxGridDBTableView* v, const char* field) {
+        for (int i = 0; i < v->ColumnCount(); ++i)
+            if (v->Columns(i)->DataBinding()->FieldName() == field) return v->Columns(i)->Index();
+        return -1;
+    };
+    // The rows of a student in the data set, as "item:amount" in their order.
+    auto receiptsOf = [this](int student) {
+        std::string out;
+        TBookmark at = Receipts->Bookmark();
+        Receipts->DisableControls();
+        for (Receipts->First(); !Receipts->Eof(); Receipts->Next()) {
+            if (Receipts->FieldByName("StudentId")->AsInteger() != student) continue;
+            out += (out.empty() ? "" : ",") + Receipts->FieldByName("Item")->AsString() + ":" +
+                   Receipts->FieldByName("Amount")->AsString();
+        }
+        Receipts->GotoBookmark(at);
+        Receipts->EnableControls();
+        return out;
+    };
+    // What a clone shows, in the same form.
+    auto shown = [&](TcxGridDBTableView* v) {
+        std::string out;
+        TcxCustomDataController* dc = v->DataController();
+        for (int r = 0; r < dc->GetRecordCount(); ++r)
+            out += (out.empty() ? "" : ",") + VarToStr(dc->GetValue(r, item(v, "Item"))) + ":" +
+                   VarToStr(dc->GetValue(r, item(v, "Amount")));
+        return out;
+    };
+    struct Step {
+        const char* What;
+        TcxGridDBTableView* Focus;   // the detail expanded or focused before the change
+        std::function<void(TcxGridDBDataController*)> Change;
+        const char* First;
+        const char* Third;
+        const char* FirstShown;   // the first's details: its consecutive rows
+    };
+    const Step steps[] = {
+        {"append in the first, the third focused last", third,
+         [&](TcxGridDBDataController* dc) {
+             dc->Append();
+             dc->SetEditValue(item(first, "Item"), Variant(std::string("路考费")), 0);
+             dc->SetEditValue(item(first, "Amount"), Variant(200), 0);
+             dc->Post();
+         },
+         "报名费:300,培训费:2800,补考费:100,路考费:200", "考试费:150", "报名费:300,培训费:2800,补考费:100"},
+        {"edit the first's second row, the third focused last", third,
+         [&](TcxGridDBDataController* dc) {
+             dc->ChangeFocusedRowIndex(1);
+             dc->Edit();
+             dc->SetEditValue(item(first, "Amount"), Variant(2600), 0);
+             dc->Post();
+         },
+         "报名费:300,培训费:2600,补考费:100,路考费:200", "考试费:150", "报名费:300,培训费:2600,补考费:100"},
+        {"delete the first's third row, the third focused last", third,
+         [&](TcxGridDBDataController* dc) {
+             dc->ChangeFocusedRowIndex(2);
+             dc->DeleteFocused();
+         },
+         "报名费:300,培训费:2600,路考费:200", "考试费:150", "报名费:300,培训费:2600"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        // The other detail takes the data set's rows, as a click on it does.
+        static_cast<TcxGridDBDataController*>(step.Focus->DataController())->ChangeFocusedRowIndex(0);
+        Receipts->Locate("StudentId", Variant(3), {});
+        step.Change(firstDC);
+        EXPECT_EQ(receiptsOf(1), step.First);
+        EXPECT_EQ(receiptsOf(3), step.Third);
+        // The appended row stands after the other student's in this data
+        // set: the first's details show the rows before it.
+        EXPECT_EQ(shown(first), step.FirstShown);
+        EXPECT_EQ(shown(third), step.Third);
+    }
 }
 
 }  // namespace

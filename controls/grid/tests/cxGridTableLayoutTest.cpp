@@ -567,7 +567,8 @@ TEST_F(GridTableLayoutTest, PageSizesCountWholeRows)
     Layout();
     int count = 0, remainder = 0;
     VI()->GetRowsPerPage(count, remainder);
-    int available = VI()->Bounds().Height() - VI()->GetNonRecordsAreaHeight(false);
+    // The rows have what the group-by box, the header and the footer leave.
+    int available = VI()->ClientBounds.Height();
     EXPECT_EQ(count, available / Rows()->GetRowStep());
     EXPECT_EQ(remainder, available % Rows()->GetRowStep());
     View->OptionsView()->SetRowSeparatorWidth(3);

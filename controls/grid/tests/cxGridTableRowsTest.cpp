@@ -58,6 +58,17 @@ protected:
         }
         return detail;
     }
+    // Three master records under a detail level, the first expanded with
+    // ACount detail records; its detail view (nil when none was made).
+    TcxGridTableView* FirstRowExpanded(int ACount)
+    {
+        AddDetailLevel();
+        Fill(3);
+        TcxGridTableView* detail = Detail(0, ACount);
+        View->ViewData()->Rows(0)->Expand(false);
+        Layout();
+        return detail;
+    }
     TcxGridMasterDataRowViewInfo* MasterRow(int AIndex)
     {
         return AIndex < Rows()->Count() ? DynamicCast<TcxGridMasterDataRowViewInfo>(Rows()->ItemAt(AIndex)) : nullptr;
@@ -117,12 +128,8 @@ TEST_F(GridTableRowsTest, ACollapsedMasterRowIsAsHighAsADataRowWithItsCellsOneIn
 
 TEST_F(GridTableRowsTest, AnExpandedMasterRowLaysOutItsDetailBelowTheCells)
 {
-    AddDetailLevel();
-    Fill(3);
-    TcxGridTableView* detail = Detail(0, 2);
+    TcxGridTableView* detail = FirstRowExpanded(2);
     ASSERT_NE(detail, nullptr);
-    View->ViewData()->Rows(0)->Expand(false);
-    Layout();
     int indent = VI()->LevelIndent();
     TcxGridMasterDataRowViewInfo* row = MasterRow(0);
     ASSERT_NE(row, nullptr);
@@ -277,6 +284,121 @@ TEST_F(GridTableRowsTest, AMasterRowPaintsItsExpandCellThenItsDetailsThenItsCell
 }
 
 // ---- group rows ----------------------------------------------------------------------------------------------
+
+// A site keeps its content inside its border; the border itself is painted,
+// on the top view's site and on a detail's, so no stale pixel shows there.
+TEST_F(GridTableRowsTest, EverySitePaintsItsBorder)
+{
+    TcxGridTableView* detail = FirstRowExpanded(2);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->IsVisible());
+    for (TcxGridSite* site : {View->Site(), detail->Site()}) {
+        SCOPED_TRACE(site == View->Site() ? "the top view" : "the detail");
+        GuiTest::ProcessEvents();
+        TRect bounds = site->GetBounds();
+        int frame = site->GetBorderWidth();
+        ASSERT_GT(frame, 0);
+        ASSERT_EQ(site->GetClientBounds().Left, bounds.Left + frame);
+        // The border as the site's painter draws it, on a marked bitmap.
+        TBitmap expected;
+        expected.SetSize(bounds.Width(), bounds.Height());
+        expected.Canvas()->Brush()->SetColor(clFuchsia);
+        expected.Canvas()->FillRect(bounds);
+        {
+            TcxCanvas canvas(expected.Canvas());
+            site->LookAndFeelPainter()->DrawFrame(&canvas, bounds);
+        }
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(site));
+        ASSERT_TRUE(shot);
+        GuiTest::SavePng(shot.get(), site == View->Site() ? "grid-site-border.png" : "grid-detail-site-border.png");
+        int wrong = 0;
+        for (int y = 0; y < bounds.Height(); ++y)
+            for (int x = 0; x < bounds.Width(); ++x) {
+                bool strip = x < frame || y < frame || x >= bounds.Width() - frame || y >= bounds.Height() - frame;
+                if (!strip) continue;
+                TColor want = expected.Canvas()->Pixels(x, y);
+                if (want == clFuchsia) continue;   // what the border leaves alone
+                if (shot->Canvas()->Pixels(x, y) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the border strip not painted as the border";
+    }
+}
+
+// The detail tabs of a master row: their strip is filled with its
+// background all over its bounds, beside the details as well as beside the
+// row's cells.
+TEST_F(GridTableRowsTest, TheDetailTabStripIsFilledAllOverItsBounds)
+{
+    AddDetailLevel();
+    DetailLevel->SetCaption("收费记录");
+    Pattern->SetName("FeesView");
+    AddDetailLevel();
+    DetailLevel->SetCaption("考试记录");
+    Fill(3);
+    for (TcxGridDetailTabsPosition position : {dtpLeft, dtpTop}) {
+        SCOPED_TRACE(position == dtpLeft ? "left tabs" : "top tabs");
+        View->Level()->Options()->SetDetailTabsPosition(position);
+        View->ViewData()->Rows(0)->Expand(false);
+        Detail(0, 6);
+        Layout();
+        TcxGridMasterDataRowViewInfo* row = MasterRow(0);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->DetailsSiteVisible());
+        TcxCustomGridDetailsSiteTabsViewInfo* tabs = row->DetailsSiteViewInfo()->TabsViewInfo();
+        ASSERT_NE(tabs, nullptr);
+        GuiTest::ProcessEvents();
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(View->Site()));
+        ASSERT_TRUE(shot);
+        GuiTest::SavePng(shot.get(), position == dtpLeft ? "grid-detail-tabs-left.png" : "grid-detail-tabs-top.png");
+        // The strip's far corner (bottom left for left tabs, top right for
+        // top tabs) lies beyond the tabs and the root line: background.
+        TRect b = tabs->Bounds;
+        TPoint corner = position == dtpLeft ? TPoint{b.Left + 1, b.Bottom - 2} : TPoint{b.Right - 2, b.Top + 1};
+        EXPECT_EQ(shot->Canvas()->Pixels(corner.X, corner.Y), ColorToRGB(tabs->GetBkColor()))
+            << "at " << corner.X << "," << corner.Y << " of " << Dump(b);
+    }
+}
+
+// Two detail levels shown as tabs: hiding one and showing it again leaves
+// each expanded record on the tab it shows.
+TEST_F(GridTableRowsTest, ShowingAHiddenDetailLevelAgainKeepsEachRecordsTab)
+{
+    AddDetailLevel();
+    DetailLevel->SetCaption("收费记录");
+    TcxGridLevel* fees = DetailLevel;
+    TcxGridTableView* feesPattern = Pattern;
+    Pattern->SetName("FeesView");
+    AddDetailLevel();
+    DetailLevel->SetCaption("考试记录");
+    TcxGridLevel* exams = DetailLevel;
+    View->Level()->Options()->SetDetailTabsPosition(dtpTop);
+    Fill(3);
+    for (int r : {0, 1}) View->ViewData()->Rows(r)->Expand(false);
+    Layout();
+    // Records are made anew by every change: each check takes the row afresh.
+    auto row = [&](int r) { return DynamicCast<TcxGridMasterDataRow>(View->ViewData()->Rows(r)); };
+    ASSERT_NE(row(0), nullptr);
+    ASSERT_NE(row(1), nullptr);
+    row(1)->SetActiveDetailIndex(1);
+    ASSERT_EQ(row(0)->ActiveDetailLevel(), fees);
+    ASSERT_EQ(row(1)->ActiveDetailLevel(), exams);
+    exams->SetVisible(false);
+    Layout();
+    EXPECT_EQ(row(0)->ActiveDetailLevel(), fees);
+    EXPECT_EQ(row(1)->ActiveDetailLevel(), fees) << "a record on the hidden tab goes to the first one";
+    exams->SetVisible(true);
+    Layout();
+    EXPECT_EQ(row(0)->ActiveDetailLevel(), fees);
+    EXPECT_EQ(row(1)->ActiveDetailLevel(), fees);
+    // The tabs the rows show say the same.
+    for (int r : {0, 1}) {
+        TcxGridMasterDataRowViewInfo* row = MasterRow(r);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->DetailsSiteVisible());
+        EXPECT_EQ(row->DetailsSiteViewInfo()->GetActiveLevel(), fees) << "row " << r;
+    }
+    EXPECT_EQ(row(0)->ActiveDetailGridView()->PatternGridView(), feesPattern);
+}
 
 TEST_F(GridTableRowsTest, AGroupRowIsOneCellWithCaptionAndValue)
 {

@@ -4,6 +4,7 @@
 // clock, the customization form's place, and the events the application
 // hangs on (cell click, double click, focused record).
 #include "GridTableViewFixture.h"
+#include "cxGridEditingController.h"
 
 #include <map>
 
@@ -472,6 +473,123 @@ TEST_F(GridTableViewControllerTest, AWiderGridShowsTheColumnsThatNowFit)
 // Chinese reaches the grid as the two GBK bytes of each character, typed or
 // committed by an input method: the search takes whole characters, and the
 // mark over the found text is as many characters long as the search text.
+// Ctrl+End shows a full last page, with the group-by box above the header
+// or without it.
+TEST_F(GridTableViewControllerTest, TheLastPageIsFullWithOrWithoutTheGroupByBox)
+{
+    Fill(300);
+    for (bool box : {false, true}) {
+        SCOPED_TRACE(box ? "group-by box" : "no group-by box");
+        View->OptionsView()->SetGroupByBox(box);
+        Controller()->FocusRecord(0, false);
+        Layout();
+        ASSERT_EQ(Controller()->TopRecordIndex(), 0);
+        Site()->SetFocus();
+        GuiTest::KeyPress(VK_END, {ssCtrl});
+        Layout();
+        EXPECT_EQ(FocusedRow(), 299);
+        TcxCustomGridRecordViewInfo* last = Rows()->GetRealItem(299);
+        ASSERT_NE(last, nullptr);
+        // No room for another row is left below the last one.
+        const int gap = VI()->ClientBounds.Bottom - last->Bounds.Bottom;
+        EXPECT_GE(gap, 0);
+        EXPECT_LT(gap, last->Bounds.Height()) << "rows " << Controller()->TopRecordIndex() + 1 << " to 300 shown";
+        // Paging down from there keeps the page.
+        const int top = Controller()->TopRecordIndex();
+        GuiTest::KeyPress(VK_NEXT);
+        Layout();
+        EXPECT_EQ(Controller()->TopRecordIndex(), top);
+    }
+}
+
+// An operator entering data row by row: Down and Up leave the opened editor
+// for the next or previous row whether or not its text was changed (a click
+// opens it with the whole text selected).
+TEST_F(GridTableViewControllerTest, UpAndDownFromAnOpenedEditorMoveToTheNextRow)
+{
+    Fill(6);
+    Layout();
+    struct Case {
+        const char* What;
+        const char* Typed;   // typed into the editor before the key
+        WORD Key;
+        int Row;   // the row focused afterwards
+    };
+    const Case cases[] = {
+        {"Down, text untouched and selected", "", VK_DOWN, 4},
+        {"Up, text untouched and selected", "", VK_UP, 2},
+        {"Down after typing", "x", VK_DOWN, 4},
+        {"Up after typing", "y", VK_UP, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Site()->SetFocus();
+        Controller()->FocusRecord(1, false);
+        Layout();
+        TcxCustomGridRecordViewInfo* row = Rows()->GetRealItem(3);
+        ASSERT_NE(row, nullptr);
+        GuiTest::Click(Site(), Center(row->GetCellViewInfoByItem(Column(1))->Bounds));
+        ASSERT_EQ(FocusedRow(), 3);
+        ASSERT_TRUE(Column(1)->Editing());
+        if (*c.Typed) GuiTest::TypeText(c.Typed);
+        GuiTest::KeyPress(c.Key);
+        EXPECT_EQ(FocusedRow(), c.Row);
+        EXPECT_EQ(Controller()->FocusedItem(), Column(1));
+        TcxCustomDataController* dc = View->DataController();
+        if (*c.Typed) EXPECT_EQ(VarToStr(dc->GetValue(3, 1)), c.Typed) << "the typed text is posted";
+        if (Controller()->EditingController()->IsEditing()) Controller()->EditingController()->HideEdit(false);
+        dc->SetValue(3, 1, Variant(std::string("r3b")));
+    }
+}
+
+// With row selection, Shift with End or Home selects from the anchor to the
+// last or first row, as Shift with the arrows does.
+TEST_F(GridTableViewControllerTest, ShiftEndAndShiftHomeSelectFromTheAnchor)
+{
+    Fill(10);
+    View->OptionsSelection()->SetMultiSelect(true);
+    View->OptionsSelection()->SetCellSelect(false);
+    Layout();
+    auto selected = [&] {
+        std::string s;
+        TcxCustomDataController* dc = View->DataController();
+        for (int i = 0; i < dc->GetSelectedCount(); ++i) s += std::to_string(dc->GetSelectedRowIndex(i));
+        return s;
+    };
+    struct Case {
+        WORD Key;
+        TShiftState Shift;
+        int Row;
+        const char* Selected;
+    };
+    const Case cases[] = {
+        {VK_END, {ssShift}, 9, "456789"},
+        {VK_HOME, {ssShift}, 0, "01234"},
+        {VK_END, {ssShift, ssCtrl}, 9, "456789"},
+        {VK_HOME, {ssShift, ssCtrl}, 0, "01234"},
+        {VK_END, {}, 9, "9"},
+        {VK_HOME, {}, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Key) + (c.Shift.Contains(ssShift) ? " with Shift" : "") +
+                     (c.Shift.Contains(ssCtrl) ? "+Ctrl" : ""));
+        Site()->SetFocus();
+        GuiTest::Click(Site(), Center(Rows()->GetRealItem(4)->Bounds));
+        ASSERT_EQ(FocusedRow(), 4);
+        ASSERT_EQ(selected(), "4");
+        GuiTest::KeyPress(c.Key, c.Shift);
+        EXPECT_EQ(FocusedRow(), c.Row);
+        EXPECT_EQ(selected(), c.Selected);
+        Layout();
+    }
+    // The anchor stays: Shift+Up from the last row widens back to row 8.
+    Site()->SetFocus();
+    GuiTest::Click(Site(), Center(Rows()->GetRealItem(4)->Bounds));
+    GuiTest::KeyPress(VK_END, {ssShift});
+    GuiTest::KeyPress(VK_UP, {ssShift});
+    EXPECT_EQ(selected(), "45678");
+}
+
 TEST_F(GridTableViewControllerTest, TypedChineseSearchesByWholeCharactersAndMarksThem)
 {
     Fill({{"张伟", "男", "1"}, {"李四", "男", "2"}, {"张三", "男", "3"}, {"王五", "女", "4"}});
