@@ -14,6 +14,7 @@
 #include "frxXML.h"
 #include "frxXMLSerializer.h"
 
+#include "fs_iansi.h"
 #include "fs_iinit.h"
 #include "fs_iinterpreter.h"
 
@@ -107,7 +108,8 @@ Variant TfrxExpressionCache::Calc(const std::string& expression, std::string& er
         }
         FItems[key] = fn;
     }
-    return fn->GetValue();
+    // A byte of the script's text that forms no character prints as '?'.
+    return fs_iansi::ValueToHost(fn->GetValue());
 }
 
 // ---- report -------------------------------------------------------------------------------------
@@ -626,7 +628,7 @@ bool TfrxReport::GetNamedValue(const std::string& name, Variant& value, TFieldRe
     const uint64_t version = TfsScript::ItemsVersion();
     if (ref && ref->NotLocalIn == FScript.get() && ref->NotLocalAt == version) return false;
     if (TfsCustomVariable* item = FScript->FindLocal(name)) {
-        value = item->GetValue();
+        value = fs_iansi::ValueToHost(item->GetValue());
         return true;
     }
     if (ref) {

@@ -84,6 +84,24 @@ TEST(ReportValues, LookupChain)
     EXPECT_GE(asked, 3);
 }
 
+// A script's text reaches the report as it shows: bytes that make a
+// character are the character, a byte that forms none prints as '?'.
+TEST(ReportValues, ScriptBytesReachTheReportAsText)
+{
+    Env e;
+    TfrxExpressionCache cache;
+    std::string err;
+    EXPECT_EQ(VarToStr(cache.Calc("Copy('张三', 1, 3)", err, e.Report->Script())), "张?");
+    EXPECT_EQ(VarToStr(cache.Calc("Chr($D5) + Chr($C5)", err, e.Report->Script())), "张");
+    EXPECT_TRUE(err.empty()) << err;
+    e.Report->Script()->AddVariable("Cut", "String", Variant(""));
+    e.Report->Script()->SetText("begin Cut := Copy('张三', 3, 1) + '1'; end.");
+    ASSERT_TRUE(e.Report->Script()->Run()) << e.Report->Script()->ErrorMessage;
+    Variant v;
+    EXPECT_TRUE(e.Report->DoGetValue("Cut", v));
+    EXPECT_EQ(VarToStr(v), "?1");
+}
+
 TEST(ReportValues, CalcRecordsAndRaisesExpressionErrors)
 {
     Env e;
