@@ -193,6 +193,7 @@ bool TfrxEngine::InitializeRun()
     Running = true;
     FKeeping = false;
     CurVColumn = 0;
+    FRepeatingVHeaders = FCrossOutput = false;   // a failed run may have left them set
     FContainer.reset();
     FAggregates->Clear();
     FInfo.clear();
@@ -554,6 +555,7 @@ void TfrxEngine::AddPageWithHeaders()
         if (b->Is<TfrxPageHeader>() && FFirstPage && !b->PrintOnFirstPage) continue;
         if (FKeeping && item.IsInKeepList) continue;
         TBandInfo& info = Info(b);
+        if (FCrossOutput && info.HasVBands) continue;
         info.Overflow = true;
         CurLine = info.LineN;
         CurLineThrough = info.LineThrough;
@@ -772,6 +774,7 @@ void TfrxEngine::PlaceBand(TfrxBand* band)
     TfrxReport* report = Report();
     TBandInfo& info = Info(band);
     double savedX = CurX;
+    std::vector<int> crossBreaks;
     if (info.HasVBands) {
         report->CurObject = band->Name();
         band->BeforePrint();
@@ -779,6 +782,8 @@ void TfrxEngine::PlaceBand(TfrxBand* band)
         FillCrossBand(band);
         CurX = 0;
         Pages()->AppendPages = true;
+        // A break for want of room may show a header that is a cross band too.
+        crossBreaks = FCrossBreaks;
     }
     if (band->Vertical) {
         ShowVerticalBand(band);
@@ -806,7 +811,7 @@ void TfrxEngine::PlaceBand(TfrxBand* band)
                 band->SetTop(CurY);
             }
             if (FContainer) OutputToContainer(band);
-            else if (info.HasVBands) ShowCrossBand(band);
+            else if (info.HasVBands) ShowCrossBand(band, crossBreaks);
             else if (FReprinting) {
                 if (!Pages()->BandExists(band)) Pages()->AddObject(band);
             } else {
@@ -1377,12 +1382,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand* band)
             std::vector<TfrxBand*> headers = FVHeaders;
             const bool was = FRepeatingVHeaders;
             FRepeatingVHeaders = true;
-            try {
-                for (TfrxBand* h : headers) ShowBand(h);
-            } catch (...) {
-                FRepeatingVHeaders = was;
-                throw;
-            }
+            for (TfrxBand* h : headers) ShowBand(h);
             FRepeatingVHeaders = was;
         }
         std::vector<TfrxComponent*> objs = band->Objects();
@@ -1413,7 +1413,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand* band)
     if (IsFooterLike(band)) ResetBandAggregates(band);
 }
 
-void TfrxEngine::ShowCrossBand(TfrxBand* band)
+void TfrxEngine::ShowCrossBand(TfrxBand* band, const std::vector<int>& breaks)
 {
     std::vector<TfrxComponent*> objs = band->Objects();
     for (TfrxComponent* c : objs) c->SetParent(nullptr);
@@ -1421,7 +1421,8 @@ void TfrxEngine::ShowCrossBand(TfrxBand* band)
     const double savedY = CurY, savedX = CurX, savedColumnTop = FColumnTop;
     const int savedColumn = CurColumn;
     Pages()->AppendPages = false;
-    std::vector<int> breaks = FCrossBreaks;
+    const bool wasOutput = FCrossOutput;
+    FCrossOutput = true;
     for (size_t k = 0; k + 1 < breaks.size(); ++k) {
         int a = breaks[k], b = std::min(breaks[k + 1], int(objs.size()));
         for (int i = std::max(0, a); i < b; ++i) objs[size_t(i)]->SetParent(band);
@@ -1439,6 +1440,7 @@ void TfrxEngine::ShowCrossBand(TfrxBand* band)
         FKeeping = keeping;
         FKeepBand = keepBand;
     }
+    FCrossOutput = wasOutput;
     for (TfrxComponent* c : objs) c->SetParent(band);
     Pages()->PageIndex = page;
     CurY = savedY;

@@ -114,7 +114,7 @@ private:
     void FillCrossBand(TfrxBand* band);
     void ShowVerticalBands(const std::vector<TfrxBand*>& bands);
     void ShowVerticalBand(TfrxBand* band);
-    void ShowCrossBand(TfrxBand* band);
+    void ShowCrossBand(TfrxBand* band, const std::vector<int>& breaks);
     void OutputToContainer(TfrxBand* band);
     std::vector<TfrxBand*>& TopBands(TfrxReportPage* page, bool vertical);
     void ProcessMessages();
@@ -144,6 +144,10 @@ private:
     // Set while the vertical headers are shown again at a horizontal page
     // break: a repeat is no column of its own and adds no row values.
     bool FRepeatingVHeaders = false;
+    // Set while a cross band's parts go out: a header that carries vertical
+    // bands itself is not shown again on the pages they open, its own parts
+    // being on them already.
+    bool FCrossOutput = false;
     std::unordered_map<TfrxBand*, TBandInfo> FInfo;
     frxUtils::TAddressHits<TfrxBand, TBandInfo, 5> FInfoHits;   // the bands asked for lately
     void ForgetInfo(TfrxBand* band)

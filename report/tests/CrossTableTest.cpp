@@ -49,14 +49,14 @@ std::string Memo(const std::string& name, double left, double width, const std::
 // over the five students, student s 150 + 5 s over the five classes.
 // Printable width 718: the name column (100) and four classes (140 each)
 // fill 660, the fifth class goes to a second horizontal page.
-std::string CrossLayout()
+std::string CrossLayout(const std::string& headerAttributes = std::string())
 {
     const std::string amount = "<C.\"Id\"> * 10 + <S.\"Id\">";
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Name=\"\">") +
            "<TfrxReportPage Name=\"Page1\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">" +
            "<TfrxPageHeader Name=\"PageHeader1\" Top=\"0\" Height=\"20\" Width=\"718\">" +
            Memo("PageNo", 0, 200, "第[Page#]页") + "</TfrxPageHeader>" +
-           "<TfrxHeader Name=\"Header1\" Top=\"30\" Height=\"20\" Width=\"718\">" + Memo("NameHead", 0, 100, "学员") +
+           "<TfrxHeader Name=\"Header1\" Top=\"30\" Height=\"20\" Width=\"718\"" + headerAttributes + ">" + Memo("NameHead", 0, 100, "学员") +
            Memo("ClassHead", 100, 140, "[C.\"Name\"]") + Memo("TotalHead", 240, 100, "小计") + "</TfrxHeader>" +
            "<TfrxMasterData Name=\"MasterData1\" Top=\"60\" Height=\"20\" Width=\"718\" DataSetName=\"S\">" +
            Memo("StudentName", 0, 100, "[S.\"Name\"]") + Memo("Amount", 100, 140, "[" + amount + "]") +
@@ -73,11 +73,12 @@ std::string CrossLayout()
 }
 
 struct TCrossReport {
-    TCrossReport()
+    explicit TCrossReport(const std::string& headerAttributes = std::string(), int students = 0)
     {
         // The data sets are there before the layout that names them is loaded.
-        Students = MakeStudents({{1, "王五", "A", 0}, {2, "李四", "A", 0}, {3, "张三", "A", 0},
-                                 {4, "赵六", "B", 0}, {5, "钱七", "B", 0}});
+        Students = students ? NumberedStudents(students)
+                            : MakeStudents({{1, "王五", "A", 0}, {2, "李四", "A", 0}, {3, "张三", "A", 0},
+                                            {4, "赵六", "B", 0}, {5, "钱七", "B", 0}});
         Classes = MakeStudents({{1, "一班", "", 0}, {2, "二班", "", 0}, {3, "三班", "", 0},
                                 {4, "四班", "", 0}, {5, "五班", "", 0}});
         for (auto [ds, name] : {std::pair{Students.get(), "S"}, std::pair{Classes.get(), "C"}}) {
@@ -86,7 +87,7 @@ struct TCrossReport {
             Sets.back()->SetDataSet(ds);
         }
         Report->EngineOptions()->SilentMode = true;
-        TStringStream s(CrossLayout());
+        TStringStream s(CrossLayout(headerAttributes));
         Report->LoadFromStream(&s);
         for (auto& set : Sets) Report->DataSets()->Add(set.get());
     }
@@ -227,4 +228,49 @@ TEST(CrossTable, PdfShowsEveryHorizontalPageWhole)
     GuiTest::KeepFile(pdf.FileName);
 }
 
+TEST(CrossTable, RowsOverManyPagesWithTheHeaderRowRepeated)
+{
+    // Sixty students need a second page down; the header row of class names,
+    // itself a cross band, is repeated on every page: each page down has its
+    // two horizontal pages, each with its page header, footer and number.
+    TCrossReport r(" ReprintOnNewPage=\"True\"", 60);
+    ASSERT_TRUE(r.Report->PrepareReport()) << r.Report->Errors()->Text();
+    ASSERT_EQ(r.Pages()->Count(), 4);
+    int rows = 0;
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p + 1);
+        auto m = MemosOf(r.Pages()->GetPage(p));
+        ExpectMemos(m["PageNo"], {{0, 0, "第" + std::to_string(p + 1) + "页"}}, "page header");
+        ExpectMemos(m["FootNo"], {{0, 277 * fr01cm - 20, "页脚" + std::to_string(p + 1)}}, "page footer");
+        ExpectMemos(m["NameHead"], {{0, 20, "学员"}}, "header row");
+        if (p % 2 == 0) {
+            ExpectMemos(m["ClassHead"], {{100, 20, "一班"}, {240, 20, "二班"}, {380, 20, "三班"}, {520, 20, "四班"}},
+                        "class names");
+            EXPECT_EQ(m["RowMark"].size(), m["StudentName"].size());
+            EXPECT_EQ(m["Amount"].size(), 4 * m["StudentName"].size());
+            rows += int(m["StudentName"].size());
+        } else {
+            ExpectMemos(m["ClassHead"], {{100, 20, "五班"}}, "class names");
+            ExpectMemos(m["TotalHead"], {{240, 20, "小计"}}, "total's head");
+            // The same rows as the page before, the same students.
+            auto left = MemosOf(r.Pages()->GetPage(p - 1));
+            ASSERT_EQ(m["StudentName"].size(), left["StudentName"].size());
+            for (size_t i = 0; i < m["StudentName"].size(); ++i) {
+                EXPECT_EQ(m["StudentName"][i].Text, left["StudentName"][i].Text);
+                EXPECT_NEAR(m["StudentName"][i].Top, left["StudentName"][i].Top, 1e-6);
+                const int s = std::stoi(left["RowMark"][i].Text.substr(std::string("行").size()));
+                EXPECT_EQ(m["RowTotal"][i].Text, std::to_string(150 + 5 * s));
+            }
+        }
+    }
+    EXPECT_EQ(rows, 60);
+    // The totals below the last row: each column counts each of the sixty once.
+    const double below = 40 + 20.0 * double(MemosOf(r.Pages()->GetPage(3))["StudentName"].size());
+    ExpectMemos(MemosOf(r.Pages()->GetPage(2))["ColumnTotal"],
+                {{100, below, "2430"}, {240, below, "3030"}, {380, below, "3630"}, {520, below, "4230"}},
+                "classes one to four");
+    ExpectMemos(MemosOf(r.Pages()->GetPage(3))["ColumnTotal"], {{100, below, "4830"}}, "fifth class");
+}
+
 }  // namespace crosstabletest
+
