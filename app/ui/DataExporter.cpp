@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "ExtCtrls.h"
 #include "HostServices.h"
+#include "SortFrm.h"
 #include "StdCtrls.h"
 #include "Streams.h"
 #include "StringLists.h"
@@ -337,7 +338,9 @@ TDataExporterFrm::TDataExporterFrm(TComponent* AOwner, TDataSet* ADataSet) : TaF
 
     if (FDataSet)
         for (int i = 0; i < FDataSet->FieldCount(); ++i) {
-            ListBox1->Items()->Add(FDataSet->Fields()->Fields(i)->DisplayLabel());
+            TField* field = FDataSet->Fields()->Fields(i);
+            if (!SortFrm::Offered(field)) continue;
+            ListBox1->Items()->Add(field->DisplayLabel());
             FAvailable.push_back(i);
         }
     for (TButton* b : {AddBtn1, RemoveBtn1, upBtn1, downBtn1}) b->SetEnabled(false);

@@ -52,6 +52,9 @@ TQryWinFrm::TQryWinFrm(TComponent* owner, const std::string& caption, int report
     DBGrid1 = static_cast<Uis::TDBGrid*>(Uis::TDBGrid::StaticClass()->Create(this));
     DBGrid1->SetParent(this);
     DBGrid1->SetAlign(alClient);
+    // The rows are a search's result, printed as they show: nothing typed
+    // into a cell may change them.
+    DBGrid1->SetReadOnly(true);
 }
 
 TQryWinFrm::~TQryWinFrm()

@@ -60,6 +60,11 @@ TSortFrm::TSortFrm(TComponent* AOwner) : TForm(AOwner)
     FormCreate();
 }
 
+bool SortFrm::Offered(const TField* AField)
+{
+    return AField->Visible() || AField->DisplayLabel() != AField->FieldName();
+}
+
 void TSortFrm::FormCreate()
 {
     FFieldNames.clear();
@@ -76,6 +81,7 @@ void TSortFrm::Init(TDataSet* ADataSet, bool AAllFields)
         const TFieldType type = field->DataType();
         if (type == ftBlob || type == ftMemo || type == ftGraphic) continue;
         if (!field->Visible() && !AAllFields) continue;
+        if (!SortFrm::Offered(field)) continue;
         const int row = int(FFieldNames.size());
         FFieldNames.push_back(field->FieldName());
         FDirections.emplace_back();

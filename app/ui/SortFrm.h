@@ -11,6 +11,14 @@
 #include <vector>
 
 class TDataSet;
+class TField;
+
+namespace SortFrm {
+// Whether the sort and export dialogs offer the field: a hidden field
+// without a caption of its own (a key: Id, StudentId …) would show the
+// operator its raw name, and is left out.
+bool Offered(const TField* AField);
+}  // namespace SortFrm
 
 class TSortFrm : public TForm {
     QZ_CLASS(TSortFrm, TForm)
@@ -25,7 +33,8 @@ public:
     TLabel* Label1 = nullptr;
 
     // One row per data field (not calculated or looked up, not blob, memo or
-    // graphic) of the data set that is visible, or every such field with AAllFields.
+    // graphic) of the data set that is visible, or every such field with
+    // AAllFields but those without a caption.
     void Init(TDataSet* ADataSet, bool AAllFields);
 
     // The rows with a direction in order: "Name ASC,Signdate DESC".

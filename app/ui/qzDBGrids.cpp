@@ -145,6 +145,21 @@ void TqzDBGrid::KeyDown(WORD& AKey, TShiftState AShift)
     if (OnKeyDown) OnKeyDown(this, AKey, AShift);
 }
 
+// Characters typed on the grid itself, or composed there by an input
+// method, would open the cell editor with them and put the row in edit
+// state: the grid takes none. Only an editor already open (the import's
+// result grid opens one by a click on the current cell) takes them.
+void TqzDBGrid::Dispatch(TMessage& message)
+{
+    const bool typed = message.Msg == WM_CHAR || message.Msg == WM_IME_CHAR ||
+                       message.Msg == WM_IME_STARTCOMPOSITION || message.Msg == WM_PASTE;
+    if (typed && !(EditorMode() && InplaceEditor() && InplaceEditor()->Visible())) {
+        message.Result = 0;
+        return;
+    }
+    TDBGridEh::Dispatch(message);
+}
+
 // ---- layout --------------------------------------------------------------------------------------------
 
 void TqzDBGrid::SetLayoutId(int AValue)

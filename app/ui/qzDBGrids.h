@@ -81,6 +81,8 @@ public:
     // Left and Right move among the visible columns, Up and Down move the
     // data set; nothing else of the grid's own key handling runs.
     void KeyDown(WORD& AKey, TShiftState AShift) override;
+    // Nor do characters, input methods or paste on the grid itself.
+    void Dispatch(TMessage& message) override;
 
     // The last column bound to a field of the field's name (exact case), or null.
     TColumnEh* FindColumnByField(TField* AField) const;

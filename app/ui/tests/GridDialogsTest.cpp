@@ -55,12 +55,20 @@ TEST_F(GridWrapTest, SortDialogListsSortableFieldsOnly)
 {
     TSortFrm f(nullptr);
     Data()->FieldByName("Sex")->SetVisible(false);
+    Data()->FieldByName("Sex")->SetDisplayLabel("性别");
     f.Init(Data(), false);
     // Notes is a memo; Sex is hidden.
     EXPECT_EQ(f.FieldNames(), (std::vector<std::string>{"Id", "Name", "Signdate"}));
     f.Init(Data(), true);
     EXPECT_EQ(f.FieldNames(), (std::vector<std::string>{"Id", "Name", "Sex", "Signdate"}));
     EXPECT_EQ(f.StringGrid1->RowCount(), 4);
+    // A hidden field without a caption (a key) would show its raw name: it
+    // is not offered even with all fields.
+    Data()->FieldByName("Id")->SetVisible(false);
+    f.Init(Data(), true);
+    EXPECT_EQ(f.FieldNames(), (std::vector<std::string>{"Name", "Sex", "Signdate"}));
+    EXPECT_EQ(f.StringGrid1->Cells(0, 1), "性别");
+    Data()->FieldByName("Id")->SetVisible(true);
 
     // Calculated and looked-up fields never sort.
     DBGridTest::TCoachLookup lookup = DBGridTest::MakeCoachLookup({"王教练"}, {1});

@@ -14,6 +14,10 @@
 #include "UisGrids.h"
 #include "UiTestDb.h"
 
+#include "Clipbrd.h"
+#include "DataExporter.h"
+#include "InfoList.h"
+#include "SortFrm.h"
 #include "ComCtrls.h"
 #include "DB.h"
 #include "DBGridEh.h"
@@ -24,6 +28,7 @@
 #include "frxDBSet.h"
 #include "qzRep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -389,6 +394,129 @@ TEST_F(QueryWindowsTest, PrintHandsTheRowsTheCriteriaAndTheGroupToTheReportCentr
     EXPECT_THROW(f.ToolButton1Click(nullptr), EAbort);
     ASSERT_EQ(Rec.Messages().size(), before + 1);
     EXPECT_NE(Rec.Messages().back().find("(10002)"), std::string::npos);
+}
+
+// Every row of the result, every field, as text.
+std::string RowsText(TDataSet* rows)
+{
+    std::string out;
+    rows->First();
+    for (; !rows->Eof(); rows->Next()) {
+        for (int i = 0; i < rows->FieldCount(); ++i) out += rows->Fields()->Fields(i)->AsString() + "|";
+        out += "\n";
+    }
+    return out;
+}
+
+// Nothing typed on a query or statistics window's grid changes a row: a
+// digit, Space, Ctrl+', Chinese from an input method, a paste, F2, nor
+// typing into a cell opened by a click. The rows, and so what the window
+// prints, stay as the search found them.
+TEST_F(QueryWindowsTest, TypingOnTheGridChangesNoRow)
+{
+    Clipboard()->SetAsText("9");
+    const std::vector<std::pair<const char*, std::function<void(TqzDBGrid*)>>> typings = {
+        {"digit", [](TqzDBGrid*) { GuiTest::TypeText("5"); }},
+        {"space", [](TqzDBGrid*) { GuiTest::KeyPress(VK_SPACE); }},
+        {"ctrl+'",
+         [](TqzDBGrid*) {
+             GuiTest::KeyDown(VK_OEM_7, {ssCtrl}, "'");
+             GuiTest::KeyUp(VK_OEM_7, {ssCtrl});
+         }},
+        {"input method",
+         [](TqzDBGrid*) {
+             GuiTest::ComposeText("zhao");
+             GuiTest::TypeText("赵", true);
+         }},
+        {"paste", [](TqzDBGrid*) { GuiTest::KeyPress('V', {ssCtrl}); }},
+        {"F2", [](TqzDBGrid*) {
+             GuiTest::KeyPress(VK_F2);
+             GuiTest::TypeText("5");
+         }},
+        {"click",
+         [](TqzDBGrid* g) {
+             const TRect cell = g->ShownRect(g->CellRect(g->Col(), g->Row()));
+             GuiTest::Click(g, Point((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+             GuiTest::Click(g, Point((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+             GuiTest::TypeText("5");
+             GuiTest::KeyPress(VK_RETURN);
+         }},
+    };
+    for (const TWindowKind& k : Kinds()) {
+        std::unique_ptr<TQryWinFrm> f(k.Make());
+        f->Button1Click(nullptr);
+        f->Show();
+        TDataSet* rows = f->ResultDataSet();
+        ASSERT_GT(rows->RecordCount(), 0) << k.Caption;
+        const std::string found = RowsText(rows);
+        TqzDBGrid* g = f->DBGrid1;
+        for (int col = 0; col < g->Columns()->Count(); ++col) {
+            if (!g->Columns()->Items(col)->Visible()) continue;
+            for (const auto& [name, type] : typings) {
+                rows->First();
+                g->SetSelectedIndex(col);
+                g->SetFocus();
+                GuiTest::ProcessEvents();
+                type(g);
+                GuiTest::ProcessEvents();
+                EXPECT_EQ(rows->State(), dsBrowse) << k.Caption << " " << g->Columns()->Items(col)->FieldName() << " " << name;
+                GuiTest::KeyPress(VK_DOWN);
+            }
+        }
+        EXPECT_EQ(RowsText(rows), found) << k.Caption;
+    }
+}
+
+// What the sort and export dialogs of a grid offer, by their captions.
+template <class Grid> std::pair<std::vector<std::string>, std::vector<std::string>> Offered(Grid* grid)
+{
+    std::vector<std::string> sorted, exported;
+    {
+        TDialogScript script({[&] {
+            auto* d = ShownForm<TSortFrm>();
+            ASSERT_NE(d, nullptr);
+            for (int r = 0; r < d->StringGrid1->RowCount(); ++r) sorted.push_back(d->StringGrid1->Cells(0, r));
+            d->Button4->Click();
+        }});
+        grid->SortClick();
+    }
+    {
+        TDialogScript script({[&] {
+            auto* d = ShownForm<TDataExporterFrm>();
+            ASSERT_NE(d, nullptr);
+            for (int i = 0; i < d->ListBox1->Items()->Count(); ++i) exported.push_back(d->ListBox1->Items()->Strings(i));
+            d->Button1->Click();
+        }});
+        grid->ExportClick();
+    }
+    return {sorted, exported};
+}
+
+// The sort and export dialogs of the query, statistics and list windows
+// name each field as the operator knows it: the hidden keys (StudentId,
+// ItemId, RecItemId, Id), which have no caption, are not offered under
+// their raw names.
+TEST_F(QueryWindowsTest, SortAndExportOfferNoRawFieldNames)
+{
+    auto check = [](const std::string& window, const std::vector<std::string>& labels) {
+        EXPECT_FALSE(labels.empty()) << window;
+        for (const std::string& label : labels)
+            EXPECT_TRUE(std::any_of(label.begin(), label.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+                << window << ": " << label;
+    };
+    for (const TWindowKind& k : Kinds()) {
+        std::unique_ptr<TQryWinFrm> f(k.Make());
+        f->Button1Click(nullptr);
+        const auto [sorted, exported] = Offered(f->DBGrid1);
+        check(std::string(k.Caption) + " 排序", sorted);
+        check(std::string(k.Caption) + " 导出", exported);
+    }
+    TInfoListFrm* cars = TInfoListFrm::ShowCars();
+    const auto [sorted, exported] = Offered(cars->Grid);
+    check("车辆 排序", sorted);
+    check("车辆 导出", exported);
+    EXPECT_NE(std::find(exported.begin(), exported.end(), "车牌号"), exported.end());
+    delete cars;
 }
 
 TEST_F(QueryWindowsTest, FacadeOpensEachWindowAndExitFreesIt)
