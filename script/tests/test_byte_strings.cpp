@@ -81,9 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"pascal_lone_byte_leaves_as_question_mark", "PascalScript",
                     "var l: TStringList;\nbegin\n"
                     "  l := TStringList.Create; l.Add(Chr(214) + '1'); l.Add(Chr(214) + Chr(208));\n"
-                    "  ShowMessage(l[0]); ShowMessage(l[1]); ShowMessage(Chr(214)); l.Free;\n"
+                    "  ShowMessage(l[0]); ShowMessage(l[1]); ShowMessage(Chr(214));\n"
+                    "  l.Text := Copy('学员', 1, 3) + '2'; ShowMessage(l[0]); l.Free;\n"
                     "end.",
-                    "?1\n中\n?\n"}),
+                    "?1\n中\n?\n学?2\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Compound assignments widen past 32 bits like Inc and a variant's addition.
