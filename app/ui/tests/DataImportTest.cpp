@@ -614,6 +614,25 @@ TEST_F(DataImportTest, NumbersIntoTextFieldsKeepTheirDigitsOrAreRefused)
     EXPECT_EQ(Counts(), before);
 }
 
+// A workbook the spreadsheet program converted from a CSV file with
+// formulas holds them uncomputed: a name, a remark and an empty text made
+// by formulas arrive as the program shows them, not as 0.
+TEST_F(DataImportTest, FormulaTextsArriveAsTheSpreadsheetShowsThem)
+{
+    const std::string file = OfficeTesting::WorkbookFromCsv(
+        Dir.Path(), "formulas", "姓名,性别,备注,联系电话\n=\"李\"&\"娜\",女,=\"周末\"&\"班\",=\"\"\n", "xls", true);
+    ASSERT_FALSE(file.empty());
+    TStudentImporter importer;
+    Open(importer);
+    ToMapping(file);
+    Wizard->Button9Click();
+    Wizard->Button6Click();
+    EXPECT_EQ(Wizard->ModalResult(), mrOk);
+    EXPECT_EQ(Value("select Name || '/' || Sex || '/' || Notes || '/' || coalesce(LinkTel, '') from students "
+                    "where Id = (select max(Id) from students)"),
+              "李娜/女/周末班/");
+}
+
 // The mapping page says some targets are required: it does not go on
 // while one has no source column (a notes sheet chosen by default, a sheet
 // under a merged title row), and a row that leaves one empty is refused
