@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -1201,19 +1202,42 @@ void TApplication::BringToFront()
 
 // ---- start-up ------------------------------------------------------------------------------------
 
+namespace {
+// The toolkit asks for the type names of its file lists (a folder, a
+// drive, a link) under a context its translations of this version lack;
+// they hold the same words under the file dialog's.
+class TFileTypeNames : public QTranslator {
+public:
+    TFileTypeNames(QTranslator* words, QObject* parent) : QTranslator(parent), Words(words) {}
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        return Words->translate("QFileDialog", source, nullptr, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    QTranslator* Words;
+};
+}  // namespace
+
 // The toolkit's standard dialogs (files, folders, printing, colours) speak
 // the program's language: their Chinese texts come from the toolkit's own
-// translations, installed with the system. Without them they stay English.
+// translations, installed with the system (without them they stay
+// English), and what they take from the locale (the names of file types)
+// is Chinese whatever the machine's locale.
 bool qzgui::LoadToolkitTranslations()
 {
     static QTranslator* loaded = nullptr;
     if (loaded) return true;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     auto* t = new QTranslator(qApp);
     if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;
         return false;
     }
     QCoreApplication::installTranslator(t);
+    QCoreApplication::installTranslator(new TFileTypeNames(t, qApp));
     loaded = t;
     return true;
 }

@@ -20,12 +20,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 
 using namespace qzgui;
@@ -50,6 +55,44 @@ template <class D>
 D& AboveOwner(D& dlg)
 {
     if (StaysOnTop(dlg.parentWidget())) dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return dlg;
+}
+
+// The file list of a file dialog shows the sizes of files in the
+// operator's language and when they were changed as the program shows its
+// dates, whatever the machine's locale (the toolkit takes the machine's).
+class QzFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    enum { SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
+    static QString Date(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex at = mapToSource(index);
+            if (index.column() == DateColumn) return Date(files->lastModified(at));
+            if (index.column() == SizeColumn && !files->isDir(at))
+                return QLocale().formattedDataSize(files->size(at), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// A file or folder dialog of the toolkit in the program's ways: its list
+// as above, its type and date columns wide enough for what they show.
+QFileDialog& Dressed(QFileDialog& dlg)
+{
+    dlg.setProxyModel(new QzFileList(&dlg));
+    if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const int margin = 2 * details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 16;
+        auto widen = [&](int column, const QString& widest) {
+            const int room = details->fontMetrics().horizontalAdvance(widest) + margin;
+            details->header()->resizeSection(column, std::max(room, details->header()->sectionSize(column)));
+        };
+        widen(QzFileList::DateColumn, QzFileList::Date(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58))));
+        widen(QzFileList::TypeColumn, QString::fromUtf8("电子表格文档"));
+    }
     return dlg;
 }
 
@@ -174,7 +217,7 @@ public:
     bool FileDialog(const TFileDialogRequest& req, TFileDialogResult& result, bool save)
     {
         QFileDialog dlg(DialogParent(), QS(req.Title));
-        AboveOwner(dlg);
+        AboveOwner(Dressed(dlg));
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QStringList filters = QtFilters(req.Filter);
         if (!filters.isEmpty()) {
@@ -214,7 +257,7 @@ public:
     {
         QString start = QS(directory.empty() ? root : directory);
         QFileDialog dlg(DialogParent(), QS(caption), start);
-        AboveOwner(dlg);
+        AboveOwner(Dressed(dlg));
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 namespace {
 
 class TSpy : public TCustomControl {
@@ -857,6 +861,89 @@ TEST_F(WindowingTest, RealInputAndFileDialogsCarryTheRequest)
     ASSERT_EQ(res.Files.size(), 1u);
     EXPECT_EQ(res.Files[0], dir + "/saved.flt");   // the default extension added
     EXPECT_EQ(res.FilterIndex, 1);
+}
+}
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+namespace {
+// The open-file dialog lists a folder's entries with Chinese type names and
+// sizes and their dates as the program writes them, in columns that fit them; the
+// test program may run under any locale (the build machine's is C).
+TEST_F(WindowingTest, TheFileDialogListsTypesAndDatesInChinese)
+{
+    THostScope real(MakeWindowSystemHost());
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QString::fromUtf8("备份")));
+    const QString file = scratch.filePath(QString::fromUtf8("学员.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("张三\n");
+        f.flush();   // written before the time is set, or the close sets it again
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 12), QTime(19, 58, 50)), QFileDevice::FileModificationTime));
+    }
+
+    struct Row {
+        std::string Size, Type, Date;
+    };
+    std::map<std::string, Row> rows;
+    std::string dateHeader;
+    int dateWidth = 0, dateRoom = 0, typeWidth = 0, typeRoom = 0;
+    GuiTest::Later([&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        d->setViewMode(QFileDialog::Detail);
+        // The folder is read in the background.
+        QElapsedTimer waited;
+        waited.start();
+        auto listed = [&] {
+            QModelIndex root = details->rootIndex();
+            return details->model()->rowCount(root) >= 2 &&
+                   !details->model()->index(0, 3, root).data().toString().isEmpty() &&
+                   !details->model()->index(1, 2, root).data().toString().isEmpty();
+        };
+        while (!listed() && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QModelIndex root = details->rootIndex();
+        for (int r = 0; r < details->model()->rowCount(root); ++r) {
+            auto cell = [&](int c) { return details->model()->index(r, c, root).data().toString().toStdString(); };
+            rows[cell(0)] = {cell(1), cell(2), cell(3)};
+        }
+        dateHeader = details->model()->headerData(3, Qt::Horizontal).toString().toStdString();
+        dateWidth = details->header()->sectionSize(3);
+        dateRoom = details->fontMetrics().horizontalAdvance(QString::fromStdString(rows["学员.txt"].Date));
+        typeWidth = details->header()->sectionSize(2);
+        typeRoom = details->fontMetrics().horizontalAdvance(QString::fromStdString(rows["学员.txt"].Type));
+        if (!GuiTest::KeepPicturesDir().empty())
+            d->grab().save(QString::fromStdString(GuiTest::KeepPicturesDir() + "/file-dialog.png"));
+        d->reject();
+    });
+    TFileDialogRequest req;
+    req.Title = "恢复";
+    req.InitialDir = scratch.path().toStdString();
+    TFileDialogResult res;
+    EXPECT_FALSE(HostServices().OpenFileDialog(req, res));
+
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows["备份"].Type, "文件夹");
+    EXPECT_EQ(rows["学员.txt"].Date, "2026-12-12 19:58:50");
+    EXPECT_EQ(rows["学员.txt"].Size, "7 字节");
+    // The text file's type is named in Chinese, not "Plain text document".
+    const std::string type = rows["学员.txt"].Type;
+    EXPECT_FALSE(type.empty());
+    EXPECT_EQ(std::count_if(type.begin(), type.end(), [](char c) { return std::isalpha(uint8_t(c)) != 0; }), 0) << type;
+    EXPECT_EQ(dateHeader, "修改日期");
+    // Both columns show their texts whole.
+    EXPECT_GT(dateWidth, dateRoom);
+    EXPECT_GT(typeWidth, typeRoom);
 }
 }
 
