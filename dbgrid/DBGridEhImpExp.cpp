@@ -834,7 +834,7 @@ namespace {
 // Makes an exporter or importer of the class, bound to the grid.
 template <class T> std::unique_ptr<T> MakeFor(TClass cls, TCustomDBGridEh* grid)
 {
-    if (!cls || !cls->InheritsFrom(T::StaticClass())) throw Exception("Invalid exchange class");
+    if (!cls || !cls->InheritsFrom(T::StaticClass())) throw Exception("无效的数据交换类");
     std::unique_ptr<T> made(static_cast<T*>(cls->Create()));
     made->SetDBGridEh(grid);
     return made;

@@ -1358,7 +1358,7 @@ void TDBGridEhScrollBar::SetExtScrollBar(TScrollBar* v)
     const bool designing = FGrid && FGrid->ComponentState().Contains(csDesigning);
     // The bar answers to one window procedure hook at a time.
     if (v && !designing && v->WindowProc)
-        throw Exception("Possible " + v->Name() + " already attached to the other control.");
+        throw Exception(v->Name() + " 可能已经连接到另一个控件.");
     if (FExtScrollBar && !designing) FExtScrollBar->WindowProc = nullptr;
     if (FExtScrollBar && FGrid) FExtScrollBar->RemoveFreeNotification(FGrid);
     FExtScrollBar = v;

@@ -141,7 +141,7 @@ struct TSharedResources {
             auto image = CursorBitmap(direction);
             TPoint hot = direction == 0 ? Point(7, 15) : direction == 1 ? Point(15, 7) : Point(0, 7);
             HCURSOR h = CreateCursorFromBitmap(image.get(), hot);
-            if (!h) throw EOutOfResources("Cannot load cursor resource");
+            if (!h) throw EOutOfResources("无法加载光标资源");
             Screen->SetCursors(id, h);
         }
         CursorsLoaded = true;

@@ -1,4 +1,4 @@
-// Any bytes as a script XML document: reading raises "Invalid file format"
+// Any bytes as a script XML document: reading raises "无效的文件格式"
 // or succeeds; what was read writes out and reads back as the same tree
 // (names, attribute texts up to surrounding blanks, children), round after
 // round.

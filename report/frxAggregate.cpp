@@ -113,7 +113,7 @@ void TfrxAggregateItem::AddValue(int column)
         return;
     }
     if (column > TfrxAggregateList::MaxColumn)
-        throw ERangeError(Format("Vertical column %d is beyond the last one an aggregate holds (%d)",
+        throw ERangeError(Format("纵向列 %d 超出了合计所能容纳的最后一列 (%d)",
                                  {column, TfrxAggregateList::MaxColumn}));
     if (FColumnValues.empty()) {
         FColumnValues.assign(size_t(TfrxAggregateList::MaxColumn) + 1, Null());

@@ -31,7 +31,7 @@ const char* kClassName = "TfrxBarcode";
 
 [[noreturn]] void BadData(TfrxBarcodeType t, const std::string& text)
 {
-    throw Exception(std::string(kClassName) + ":" + kTypes[t].Name + " bad Data <" + text + ">");
+    throw Exception(std::string(kClassName) + ":" + kTypes[t].Name + " 条码数据无效 <" + text + ">");
 }
 
 // Two-of-five patterns, wide = 1.
@@ -147,7 +147,7 @@ std::string PadLeft(const std::string& s, size_t n)
 void RequireDigits(const std::string& s)
 {
     for (char c : s)
-        if (c < '0' || c > '9') throw Exception("Barcode must be numeric");
+        if (c < '0' || c > '9') throw Exception("条码必须是数字");
 }
 
 std::string Code39(const std::string& text, bool checksum, TfrxBarcodeType t)
@@ -184,7 +184,7 @@ std::string Code93(const std::string& text, TfrxBarcodeType t)
     std::vector<int> values;
     for (char c : text) {
         const char* p = c ? std::strchr(kCode93Chars, c) : nullptr;
-        if (!p) throw Exception(std::string(kClassName) + ":Code93 bad Data <" + text + ">");
+        if (!p) throw Exception(std::string(kClassName) + ":Code93 条码数据无效 <" + text + ">");
         values.push_back(int(p - kCode93Chars));
     }
     auto weighted = [&](int maxWeight) {
@@ -287,7 +287,7 @@ char CheckSumModulo10(const std::string& digits)
     bool three = true;
     for (size_t i = digits.size(); i-- > 0;) {
         if (digits[i] < '0' || digits[i] > '9')
-            throw EConvertError("'" + digits + "' is not a valid integer value");
+            throw EConvertError("'" + digits + "' 不是有效的整数值");
         sum += Digit(digits[i]) * (three ? 3 : 1);
         three = !three;
     }
@@ -341,7 +341,7 @@ void TfrxBarcode::MakeClassWidths()
 std::string TfrxBarcode::Encode()
 {
     MakeClassWidths();
-    if (int(Typ) < 0 || int(Typ) > 22) throw Exception(Format("%s: wrong BarcodeType", {kClassName}));
+    if (int(Typ) < 0 || int(Typ) > 22) throw Exception(Format("%s: 条码类型不对", {kClassName}));
     std::string text = Text;
     if (kTypes[Typ].Num) {
         text = Trim(text);
@@ -462,7 +462,7 @@ std::string TfrxBarcode::Encode()
             d += CheckSumModulo10(d);
         } else
             d = PadLeft(text, 8);
-        if (d.size() != 8) throw Exception("Invalid Text len (EAN8)");
+        if (d.size() != 8) throw Exception("条码文字的长度不对 (EAN8)");
         FEncodedText = d;
         r = "505";
         for (int i = 0; i < 4; ++i) r += EanL(d[i]);
@@ -477,7 +477,7 @@ std::string TfrxBarcode::Encode()
             d = PadLeft(d, 13);
             if (mod10 && d.size() == 13) d = d.substr(1, 12) + CheckSumModulo10(d.substr(1, 12));
         }
-        if (d.size() != 13) throw Exception("Invalid Text len (EAN13)");
+        if (d.size() != 13) throw Exception("条码文字的长度不对 (EAN13)");
         FEncodedText = d;
         r = "505";
         const char* parity = kEan13Parity[Digit(d[0])];
@@ -489,7 +489,7 @@ std::string TfrxBarcode::Encode()
     }
     case bcCodeUPC_A: {
         std::string d = PadLeft(text, 12);
-        if (d.size() != 12) throw Exception(Format("%s: wrong BarcodeType", {kClassName}));
+        if (d.size() != 12) throw Exception(Format("%s: 条码类型不对", {kClassName}));
         if (mod10) d = d.substr(0, 11) + CheckSumModulo10(d.substr(0, 11));
         FEncodedText = d;
         r = "505";
@@ -501,7 +501,7 @@ std::string TfrxBarcode::Encode()
     }
     case bcCodeUPC_E0: case bcCodeUPC_E1: {
         std::string d = PadLeft(text, 7);
-        if (d.size() != 7) throw Exception(Format("%s: wrong BarcodeType", {kClassName}));
+        if (d.size() != 7) throw Exception(Format("%s: 条码类型不对", {kClassName}));
         // The check digit of the UPC-A number the code stands for.
         const char ns = Typ == bcCodeUPC_E0 ? '0' : '1';
         if (mod10) d = d.substr(0, 6) + CheckSumModulo10(UpcEExpand(ns, d.substr(0, 6)));
@@ -517,7 +517,7 @@ std::string TfrxBarcode::Encode()
     }
     case bcCodeUPC_Supp5: {
         std::string d = PadLeft(text, 5);
-        if (d.size() != 5) throw Exception(Format("%s: wrong BarcodeType", {kClassName}));
+        if (d.size() != 5) throw Exception(Format("%s: 条码类型不对", {kClassName}));
         const int check =
             (3 * (Digit(d[0]) + Digit(d[2]) + Digit(d[4])) + 9 * (Digit(d[1]) + Digit(d[3]))) % 10;
         FEncodedText = d;
@@ -530,7 +530,7 @@ std::string TfrxBarcode::Encode()
     }
     case bcCodeUPC_Supp2: {
         std::string d = PadLeft(text, 2);
-        if (d.size() != 2) throw Exception(Format("%s: wrong BarcodeType", {kClassName}));
+        if (d.size() != 2) throw Exception(Format("%s: 条码类型不对", {kClassName}));
         FEncodedText = d;
         const int p = (Digit(d[0]) * 10 + Digit(d[1])) % 4;
         r = "506";
@@ -551,7 +551,7 @@ int TfrxBarcode::ElementWidth(char e) const
     case '2': case '7': case 'C': return FW[2];
     case '3': case '8': case 'D': return FW[3];
     }
-    throw Exception(Format("%s: internal Error", {kClassName}));
+    throw Exception(Format("%s: 内部错误", {kClassName}));
 }
 
 int TfrxBarcode::Width()

@@ -294,7 +294,7 @@ void TfrxDBDataset::AssignBlobTo(const std::string& field, TStream* stream)
     if (!FOpened && FRunning) Open();
     bool listed = false;
     TField* f = ListedField(field, listed);
-    if (!listed) throw EListError(Format("List index out of bounds (%d)", {-1}));
+    if (!listed) throw EListError(Format("列表索引越界 (%d)", {-1}));
     auto* blob = DynamicCast<TBlobField>(f);
     if (!blob) return;
     blob->SaveToStream(stream);

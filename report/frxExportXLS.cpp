@@ -432,8 +432,8 @@ std::unique_ptr<TXlsWorkbook> TfrxXLSExport::BuildWorkbook()
     wb->BottomMargin = FBottomMargin / 25.4;
     const int R = m.RowCount(), C = m.ColCount();
     if (R > 65537 || C > 257)
-        throw Exception("The report needs " + IntToStr(R - 1) + " rows and " + IntToStr(C - 1) +
-                        " columns; a worksheet holds 65536 rows and 256 columns");
+        throw Exception("报表需要 " + IntToStr(R - 1) + " 行 " + IntToStr(C - 1) +
+                        " 列，一张工作表最多只有 65536 行 256 列");
     TfrxStepProgress progress(ShowProgress);
     progress.Start(R - 1, "ProgressRows");
     int page = 0;

@@ -99,12 +99,12 @@ bool TfrxBinaryReader::EndOfList() { return NextValue() == vaNull; }
 
 void TfrxBinaryReader::ReadListBegin()
 {
-    if (ReadValue() != vaList) throw EReadError("Invalid property value");
+    if (ReadValue() != vaList) throw EReadError("无效的属性值");
 }
 
 void TfrxBinaryReader::ReadListEnd()
 {
-    if (ReadValue() != vaNull) throw EReadError("Invalid property value");
+    if (ReadValue() != vaNull) throw EReadError("无效的属性值");
 }
 
 int64_t TfrxBinaryReader::ReadInteger()
@@ -124,7 +124,7 @@ int64_t TfrxBinaryReader::ReadInteger()
         std::memcpy(&v, b.data(), 8);
         return v;
     }
-    default: throw EReadError("Invalid property value");
+    default: throw EReadError("无效的属性值");
     }
 }
 
@@ -166,7 +166,7 @@ double TfrxBinaryReader::ReadFloat()
         std::memcpy(&c, b.data(), 8);
         return double(c) / 10000.0;
     }
-    default: throw EReadError("Invalid property value");
+    default: throw EReadError("无效的属性值");
     }
 }
 
@@ -205,7 +205,7 @@ std::string TfrxBinaryReader::ReadString()
         }
         return r;
     }
-    default: throw EReadError("Invalid property value");
+    default: throw EReadError("无效的属性值");
     }
 }
 
@@ -217,19 +217,19 @@ std::string TfrxBinaryReader::ReadIdent()
     case vaTrue: return "True";
     case vaNil: return "nil";
     case vaNull: return "Null";
-    default: throw EReadError("Invalid property value");
+    default: throw EReadError("无效的属性值");
     }
 }
 
 std::string TfrxBinaryReader::ReadBinary()
 {
-    if (ReadValue() != vaBinary) throw EReadError("Invalid property value");
+    if (ReadValue() != vaBinary) throw EReadError("无效的属性值");
     return ReadBytes(ReadLength());
 }
 
 std::vector<std::string> TfrxBinaryReader::ReadSet()
 {
-    if (ReadValue() != vaSet) throw EReadError("Invalid property value");
+    if (ReadValue() != vaSet) throw EReadError("无效的属性值");
     std::vector<std::string> names;
     while (true) {
         std::string n = ReadBytes(ReadByte());
@@ -284,7 +284,7 @@ void TfrxBinaryReader::SkipValue()
         }
         ReadListEnd();
         break;
-    default: throw EReadError("Invalid property value");
+    default: throw EReadError("无效的属性值");
     }
 }
 

@@ -250,7 +250,7 @@ void TfrxPicture::Clear()
 void TfrxPicture::SetData(const std::string& bytes)
 {
     TfrxGraphicKind k = Sniff(bytes);
-    if (k == gkNone) throw EfrxInvalidGraphic("Unknown picture format");
+    if (k == gkNone) throw EfrxInvalidGraphic("未知的图片格式");
     SetData(k, bytes);
 }
 

@@ -513,7 +513,7 @@ std::string TempFileName(const std::string& folder)
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back(0);
     int fd = mkstemp(buf.data());
-    if (fd < 0) throw EFCreateError("Cannot create file \"" + templ + "\"");
+    if (fd < 0) throw EFCreateError("无法创建文件 \"" + templ + "\"");
     close(fd);
     return buf.data();
 }

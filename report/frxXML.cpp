@@ -60,7 +60,7 @@ size_t FindAttr(const std::string& text, const std::string& name)
 
 }  // namespace
 
-void RaiseInvalidFileFormat() { throw EfrxInvalidFileFormat("Invalid file format"); }
+void RaiseInvalidFileFormat() { throw EfrxInvalidFileFormat("无效的文件格式"); }
 
 // ---- escaping -----------------------------------------------------------------
 
@@ -520,7 +520,7 @@ TfrxXMLItem* TfrxXMLItem::AddItem(std::unique_ptr<TfrxXMLItem> item)
 void TfrxXMLItem::AddItem(TfrxXMLItem* item)
 {
     std::unique_ptr<TfrxXMLItem> owned = item->Parent ? item->Parent->Take(item) : nullptr;
-    if (!owned) throw EListError("An item without a parent is added by handing it over");
+    if (!owned) throw EListError("没有上级的项目只能移交加入");
     AddItem(std::move(owned));
 }
 
@@ -537,7 +537,7 @@ void TfrxXMLItem::InsertItem(int index, TfrxXMLItem* item)
 TfrxXMLItem* TfrxXMLItem::Items(int index) const
 {
     if (index < 0 || index >= int(FItems.size()))
-        throw EListError(Format("List index out of bounds (%d)", {index}));
+        throw EListError(Format("列表索引越界 (%d)", {index}));
     return FItems[size_t(index)].get();
 }
 
@@ -901,7 +901,7 @@ void TfrxXMLDocument::CreateSwap()
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back(0);
     int fd = mkstemp(buf.data());
-    if (fd < 0) throw EFCreateError("Cannot create file \"" + templ + "\"");
+    if (fd < 0) throw EFCreateError("无法创建文件 \"" + templ + "\"");
     close(fd);
     FSwapName = buf.data();
     FSwapStream = std::make_unique<TFileStream>(FSwapName, fmOpenReadWrite);

@@ -263,7 +263,7 @@ void TfrxXMLSerializer::ReadProperty(const std::string& name, const std::string&
     }
     PPropInfo info = GetPropInfo(target, last);
     if (!info) return;
-    auto invalid = [&value]() { throw EPropertyConvertError("Invalid property value: " + value); };
+    auto invalid = [&value]() { throw EPropertyConvertError("无效的属性值: " + value); };
     switch (info->Kind) {
     case tkInteger:
         // Integer properties are 32-bit: a number beyond that is refused,
@@ -395,9 +395,9 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentText(TComponent* owner, const std
     std::string cls = t.substr(0, sp);
     TClass c = FindClass(cls);
     if (!c->InheritsFrom(TfrxComponent::StaticClass()))
-        throw EClassNotFound("Class " + cls + " not found");
+        throw EClassNotFound("找不到类 " + cls);
     auto* obj = DynamicCast<TfrxComponent>(c->Create(owner));
-    if (!obj) throw EClassNotFound("Class " + cls + " not found");
+    if (!obj) throw EClassNotFound("找不到类 " + cls);
     if (!Owner) Owner = obj->Report() ? static_cast<TComponent*>(obj->Report()) : obj;
     try {
         if (sp != std::string::npos) ReadProperties(t.substr(sp + 1), obj);

@@ -102,7 +102,7 @@ void TZCompressionStream::FlushBuffer(bool all)
 int TZCompressionStream::Write(const void* buffer, int count)
 {
     if (count <= 0) return 0;
-    if (FFinished) throw EZCompressionError("Invalid ZStream operation!");
+    if (FFinished) throw EZCompressionError("无效的压缩流操作");
     z_stream& z = FImpl->Z;
     z.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
     z.avail_in = uInt(count);
@@ -129,10 +129,10 @@ void TZCompressionStream::Finish()
     FlushBuffer(true);
 }
 
-int TZCompressionStream::Read(void*, int) { throw EZCompressionError("Invalid ZStream operation!"); }
+int TZCompressionStream::Read(void*, int) { throw EZCompressionError("无效的压缩流操作"); }
 
 int64_t TZCompressionStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     if (offset == 0 && origin == soCurrent) return int64_t(FImpl->Z.total_in);
-    throw EZCompressionError("Invalid ZStream operation!");
+    throw EZCompressionError("无效的压缩流操作");
 }

@@ -47,7 +47,7 @@ void TfsXMLItem::AddItem(TfsXMLItem* item)
     if (!item) return;
     // An item may not become its own descendant: the tree would own itself.
     for (TfsXMLItem* p = this; p; p = p->FParent)
-        if (p == item) throw Exception("Cannot add an item to its own subtree");
+        if (p == item) throw Exception("不能把项目加到它自己的子树中");
     AddItem(item->FParent ? item->FParent->Take(item) : std::unique_ptr<TfsXMLItem>(item));
 }
 
@@ -82,7 +82,7 @@ TfsXMLItem* TfsXMLItem::FindItem(const std::string& name)
 TfsXMLItem* TfsXMLItem::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError("列表索引越界 (" + std::to_string(index) + ")");
     return FItems[index].get();
 }
 
@@ -158,7 +158,7 @@ std::string fs_xml::UnescapeAttributeText(const std::string& s)
                 std::string digits = s.substr(i + 2, semi - i - 2);
                 bool ok = !digits.empty() && digits.size() <= 9;
                 for (char c : digits) ok = ok && c >= '0' && c <= '9';
-                if (!ok) throw EConvertError("'" + digits + "' is not a valid integer value");
+                if (!ok) throw EConvertError("'" + digits + "' 不是有效的整数值");
                 AppendCodePoint(r, uint32_t(std::stoul(digits)));
                 i = semi + 1;
                 continue;

@@ -66,7 +66,7 @@ public:
     void SetAutoIndent(bool v) { FAutoIndent = v; }
 
     // Raise EFOpenError/EFCreateError for files and Exception
-    // "Invalid file format" for malformed text.
+    // "无效的文件格式" for malformed text.
     void LoadFromStream(TStream* stream);
     void SaveToStream(TStream* stream) const;
     void LoadFromFile(const std::string& fileName);
@@ -89,5 +89,5 @@ std::string EscapeAttributeText(const std::string& s);
 // when the text between "&#" and ";" is not a number.
 std::string UnescapeAttributeText(const std::string& s);
 // The message of every malformed document.
-inline constexpr const char* SInvalidFileFormat = "Invalid file format";
+inline constexpr const char* SInvalidFileFormat = "无效的文件格式";
 }

@@ -765,7 +765,7 @@ void TcxDataStorage::DefinitionAdded(TcxValueDefs* defs, TcxValueDef* def)
         if (!buf) continue;
         int old = defs->RecordBytes();
         auto* nb = static_cast<uint8_t*>(std::realloc(buf, size_t(old + grow)));
-        if (!nb) throw EOutOfMemory("Out of memory");
+        if (!nb) throw EOutOfMemory("内存不足");
         std::memset(nb + old, 0, size_t(grow));
         buf = nb;
     }
@@ -913,7 +913,7 @@ uint8_t* TcxDataStorage::RecordBuffer(int recordIndex)
     if (!slot) {
         int bytes = DefinitionsFor(recordIndex)->RecordBytes();
         slot = static_cast<uint8_t*>(std::calloc(1, size_t(bytes)));
-        if (!slot) throw EOutOfMemory("Out of memory");
+        if (!slot) throw EOutOfMemory("内存不足");
     }
     return slot;
 }

@@ -721,7 +721,7 @@ void TcxCustomCalcEditProperties::PrepareDisplayValue(const Variant& AEditValue,
         return;
     }
     long double v;
-    if (!EditValueNumber(AEditValue, v)) throw EConvertError("Could not convert to numeric value");
+    if (!EditValueNumber(AEditValue, v)) throw EConvertError("无法转换为数值");
     DisplayValue = Variant(FloatToStrF(double(v), ffGeneral, Precision(), 0));
 }
 

@@ -107,7 +107,7 @@ void TcxCustomEdit::InitializeEdit()
     auto* p = dynamic_cast<TcxCustomEditProperties*>(o);
     if (!p) {
         delete o;
-        throw EConvertError("Invalid editor properties class");
+        throw EConvertError("无效的编辑器属性类");
     }
     // The properties' class record makes them without an owner; they belong
     // to this edit.
@@ -658,7 +658,7 @@ bool TcxCustomEdit::CanPostEditValue()
 TcxCustomEdit* TcxCustomEdit::CreateInplace(TClass AEditClass)
 {
     if (!AEditClass || !AEditClass->InheritsFrom(TcxCustomEdit::StaticClass()))
-        throw EConvertError("Invalid editor class");
+        throw EConvertError("无效的编辑器类");
     bool old = GCreatingInplace;
     GCreatingInplace = true;
     TObject* o;
@@ -672,7 +672,7 @@ TcxCustomEdit* TcxCustomEdit::CreateInplace(TClass AEditClass)
     auto* e = dynamic_cast<TcxCustomEdit*>(o);
     if (!e) {
         delete o;
-        throw EConvertError("Invalid editor class");
+        throw EConvertError("无效的编辑器类");
     }
     return e;
 }

@@ -602,7 +602,7 @@ void TcxEditRepositoryItem::AfterConstruction()
     auto* p = dynamic_cast<TcxCustomEditProperties*>(o);
     if (!p) {
         delete o;
-        throw EConvertError("Invalid editor properties class");
+        throw EConvertError("无效的编辑器属性类");
     }
     FProperties.reset(p);
     FProperties->OnPropertiesChanged = [this](TObject* s) { PropertiesChanged(s); };
@@ -677,7 +677,7 @@ TcxEditRepositoryItem* TcxEditRepository::CreateItem(TClass AClass) { return Cre
 TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TClass AClass, TComponent* AOwner)
 {
     if (!AClass || !AClass->InheritsFrom(TcxEditRepositoryItem::StaticClass()))
-        throw EConvertError("Invalid repository item class");
+        throw EConvertError("无效的编辑器仓库项类");
     auto* item = static_cast<TcxEditRepositoryItem*>(AClass->Create(AOwner));
     item->SetRepository(this);
     return item;

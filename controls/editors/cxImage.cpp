@@ -208,7 +208,7 @@ bool LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const
         stream.SetPointer(s.data() + offset, int64_t(size));
         std::unique_ptr<TObject> o(c->Create(nullptr));
         auto* g = dynamic_cast<TGraphic*>(o.get());
-        if (!g) throw EInvalidGraphic("Invalid graphic format");
+        if (!g) throw EInvalidGraphic("无效的图片格式");
         g->LoadFromStream(&stream);
         APicture->SetGraphic(g);
         return true;

@@ -48,7 +48,7 @@ TcxCustomEdit* TcxInplaceEditList::GetEditByPropertiesClass(TClass APropertiesCl
     std::unique_ptr<TcxCustomEditProperties> p(dynamic_cast<TcxCustomEditProperties*>(o));
     if (!p) {
         delete o;
-        throw EConvertError("Invalid editor properties class");
+        throw EConvertError("无效的编辑器属性类");
     }
     std::unique_ptr<TcxCustomEdit> e(TcxCustomEdit::CreateInplace(p->GetEditClass()));
     // The edit's own properties are those of the list's item.

@@ -212,7 +212,7 @@ TPersistent* TcxCustomNavigatorButtons::GetOwner() const
 
 TcxNavigatorButton* TcxCustomNavigatorButtons::Button(int AIndex) const
 {
-    if (AIndex < 0 || AIndex >= int(FButtons.size())) throw EListError("List index out of bounds (" + std::to_string(AIndex) + ")");
+    if (AIndex < 0 || AIndex >= int(FButtons.size())) throw EListError("列表索引越界 (" + std::to_string(AIndex) + ")");
     return FButtons[AIndex].get();
 }
 

@@ -87,7 +87,7 @@ void TcxRegisteredClassList::Clear()
 
 const TcxRegisteredClassListItemData& TcxRegisteredClassList::ItemAt(int Index) const
 {
-    if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index >= Count()) throw EListError("列表索引越界 (" + std::to_string(Index) + ")");
     return *FItems[size_t(Index)];
 }
 

@@ -48,7 +48,7 @@ TcxContainerStyle::TcxContainerStyle(TPersistent* AOwner, bool APaintOnly) : FPa
 TcxContainerStyle* TcxContainerStyle::CreateFromClass(TClass AClass, TPersistent* AOwner, bool APaintOnly)
 {
     if (!AClass || !AClass->InheritsFrom(TcxContainerStyle::StaticClass()))
-        throw EConvertError("Invalid container style class");
+        throw EConvertError("无效的容器样式类");
     // Descendant styles take the same (owner, paint-only) pair; the class
     // record makes them without arguments, so the pair is set here.
     auto* s = static_cast<TcxContainerStyle*>(AClass->Create(nullptr));

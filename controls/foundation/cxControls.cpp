@@ -165,7 +165,7 @@ TcxControlChildComponent* TcxControlChildComponent::CreateForControl(TClass ACla
                                                                      bool AAssignOwner)
 {
     if (!AClass || !AClass->InheritsFrom(TcxControlChildComponent::StaticClass()))
-        throw EConvertError("Invalid child component class");
+        throw EConvertError("无效的子组件类");
     auto* c = static_cast<TcxControlChildComponent*>(AClass->Create(AAssignOwner && AControl ? AControl->Owner() : nullptr));
     c->SetControl(AControl);
     return c;

@@ -218,7 +218,7 @@ TcxCustomStyles::~TcxCustomStyles()
 TcxCustomStyles* TcxCustomStyles::CreateFromClass(TClass AClass, TPersistent* AOwner)
 {
     if (!AClass || !AClass->InheritsFrom(TcxCustomStyles::StaticClass()))
-        throw EConvertError("Invalid styles class");
+        throw EConvertError("无效的样式集类");
     TObject* obj = AClass->Create(nullptr);
     auto* styles = static_cast<TcxCustomStyles*>(obj);
     styles->SetOwner(AOwner);
@@ -559,7 +559,7 @@ TcxCustomStyle* TcxStyleRepository::NewStyle(TClass AStyleClass)
 TcxCustomStyle* TcxStyleRepository::NewStyleWithOwner(TClass AStyleClass, TComponent* AOwner)
 {
     if (!AStyleClass || !AStyleClass->InheritsFrom(TcxCustomStyle::StaticClass()))
-        throw EConvertError("Invalid style class");
+        throw EConvertError("无效的样式类");
     auto* style = static_cast<TcxCustomStyle*>(AStyleClass->Create(AOwner));
     style->SetRepository(this);
     return style;
@@ -573,7 +573,7 @@ TcxCustomStyleSheet* TcxStyleRepository::NewStyleSheet(TClass ASheetClass)
 TcxCustomStyleSheet* TcxStyleRepository::NewStyleSheetWithOwner(TClass ASheetClass, TComponent* AOwner)
 {
     if (!ASheetClass || !ASheetClass->InheritsFrom(TcxCustomStyleSheet::StaticClass()))
-        throw EConvertError("Invalid style sheet class");
+        throw EConvertError("无效的样式表类");
     auto* sheet = static_cast<TcxCustomStyleSheet*>(ASheetClass->Create(AOwner));
     sheet->SetRepository(this);
     return sheet;

@@ -574,7 +574,7 @@ void TcxCustomGrid::RemoveView(TcxCustomGridView* AView)
 TcxCustomGridView* TcxCustomGrid::CreateView(TClass AViewClass)
 {
     auto* view = DynamicCast<TcxCustomGridView>(AViewClass->Create(Owner()));
-    if (!view) throw EConvertError("Invalid grid view class");
+    if (!view) throw EConvertError("无效的表格视图类");
     AddChildComponent(view);
     return view;
 }

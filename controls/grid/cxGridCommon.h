@@ -41,7 +41,7 @@ public:
     // Raises the abstract-method error for an empty reference.
     B* Create(A... args) const
     {
-        if (!FMake) throw EcxGridAbstractError("Abstract Error");
+        if (!FMake) throw EcxGridAbstractError("抽象方法错误");
         return FMake(args...);
     }
 

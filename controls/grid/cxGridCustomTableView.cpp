@@ -443,7 +443,7 @@ void TcxCustomGridTableItem::SetPropertiesClass(TClass AValue)
 {
     if (AValue == FPropertiesClass) return;
     if (AValue && !AValue->InheritsFrom(TcxCustomEditProperties::StaticClass()))
-        throw EConvertError("Invalid editor properties class");
+        throw EConvertError("无效的编辑器属性类");
     if (FProperties && FGridView && FGridView->Controller())
         FGridView->Controller()->EditingController()->RemoveEdit(FProperties.get());
     FEffectiveProperties = nullptr;
@@ -909,8 +909,8 @@ void TcxCustomGridTableItem::Assign(TPersistent* Source)
 
 // ---- records -------------------------------------------------------------------------------------------------
 
-void TcxCustomGridRecord::Collapse(bool) { throw EcxGridAbstractError("Abstract Error"); }
-void TcxCustomGridRecord::Expand(bool) { throw EcxGridAbstractError("Abstract Error"); }
+void TcxCustomGridRecord::Collapse(bool) { throw EcxGridAbstractError("抽象方法错误"); }
+void TcxCustomGridRecord::Expand(bool) { throw EcxGridAbstractError("抽象方法错误"); }
 
 TcxCustomGridTableView* TcxCustomGridRecord::GridView() const { return FViewData->GridView(); }
 TcxCustomDataController* TcxCustomGridRecord::DataController() const { return FViewData->DataController(); }
@@ -1355,9 +1355,9 @@ void TcxCustomGridTableView::ItemValueTypeClassChanged(int AItemIndex)
 TcxCustomGridTableItem* TcxCustomGridTableView::CreateItem()
 {
     TClass cls = GetItemClass();
-    if (!cls) throw EcxGridAbstractError("Abstract Error");
+    if (!cls) throw EcxGridAbstractError("抽象方法错误");
     auto* item = DynamicCast<TcxCustomGridTableItem>(cls->Create(Owner()));
-    if (!item) throw EConvertError("Invalid grid item class");
+    if (!item) throw EConvertError("无效的表格项类");
     AddItem(item);
     return item;
 }
@@ -3619,10 +3619,10 @@ TBitmap* TcxCustomGridRecordsViewInfo::GetBackgroundBitmap()
     return GridView()->BackgroundBitmaps()->GetBitmap(TcxCustomGridTableBackgroundBitmaps::bbContent);
 }
 
-int TcxCustomGridRecordsViewInfo::GetItemLeftBound(int) { throw EcxGridAbstractError("Abstract Error"); }
-int TcxCustomGridRecordsViewInfo::GetItemTopBound(int) { throw EcxGridAbstractError("Abstract Error"); }
-int TcxCustomGridRecordsViewInfo::GetPixelScrollSize(int) { throw EcxGridAbstractError("Abstract Error"); }
-void TcxCustomGridRecordsViewInfo::OffsetItem(int, int) { throw EcxGridAbstractError("Abstract Error"); }
+int TcxCustomGridRecordsViewInfo::GetItemLeftBound(int) { throw EcxGridAbstractError("抽象方法错误"); }
+int TcxCustomGridRecordsViewInfo::GetItemTopBound(int) { throw EcxGridAbstractError("抽象方法错误"); }
+int TcxCustomGridRecordsViewInfo::GetPixelScrollSize(int) { throw EcxGridAbstractError("抽象方法错误"); }
+void TcxCustomGridRecordsViewInfo::OffsetItem(int, int) { throw EcxGridAbstractError("抽象方法错误"); }
 
 void TcxCustomGridRecordsViewInfo::ControlFocusChanged()
 {

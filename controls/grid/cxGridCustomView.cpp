@@ -68,7 +68,7 @@ TcxCustomGridHitTest* TGridHitTests::Instance(TClass AClass)
     for (TcxCustomGridHitTest* h : FItems)
         if (h->ClassType() == AClass) return h;
     if (!AClass || !AClass->InheritsFrom(TcxCustomGridHitTest::StaticClass()))
-        throw EInvalidCast("Invalid hit test class");
+        throw EInvalidCast("无效的命中测试类");
     auto* h = static_cast<TcxCustomGridHitTest*>(AClass->Create());
     FItems.push_back(h);
     return h;
@@ -364,11 +364,11 @@ void TcxCustomGridCellViewInfo::CalculateContentBounds(TRect& R)
     if (Borders.Contains(bBottom)) R.Bottom -= GetBorderWidth(bBottom);
 }
 
-int TcxCustomGridCellViewInfo::CalculateHeight() { throw EcxGridAbstractError("Abstract Error"); }
-int TcxCustomGridCellViewInfo::CalculateWidth() { throw EcxGridAbstractError("Abstract Error"); }
-TColor TcxCustomGridCellViewInfo::GetBorderColor(TcxBorder) { throw EcxGridAbstractError("Abstract Error"); }
-int TcxCustomGridCellViewInfo::GetBorderWidth(TcxBorder) { throw EcxGridAbstractError("Abstract Error"); }
-TcxCanvas* TcxCustomGridCellViewInfo::GetCanvas() { throw EcxGridAbstractError("Abstract Error"); }
+int TcxCustomGridCellViewInfo::CalculateHeight() { throw EcxGridAbstractError("抽象方法错误"); }
+int TcxCustomGridCellViewInfo::CalculateWidth() { throw EcxGridAbstractError("抽象方法错误"); }
+TColor TcxCustomGridCellViewInfo::GetBorderColor(TcxBorder) { throw EcxGridAbstractError("抽象方法错误"); }
+int TcxCustomGridCellViewInfo::GetBorderWidth(TcxBorder) { throw EcxGridAbstractError("抽象方法错误"); }
+TcxCanvas* TcxCustomGridCellViewInfo::GetCanvas() { throw EcxGridAbstractError("抽象方法错误"); }
 TClass TcxCustomGridCellViewInfo::GetHitTestClass() { return nullptr; }
 
 void TcxCustomGridCellViewInfo::CalculateValues()

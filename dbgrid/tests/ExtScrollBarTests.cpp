@@ -91,7 +91,7 @@ TEST_F(ExtScrollBar, OneGridAtATimeMayHookABar)
         other->VertScrollBar()->SetExtScrollBar(VBar);
         FAIL() << "a hooked bar was taken";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Possible VBar already attached to the other control.");
+        EXPECT_STREQ(e.what(), "VBar 可能已经连接到另一个控件.");
     }
     EXPECT_EQ(other->VertScrollBar()->ExtScrollBar(), nullptr);
     EXPECT_EQ(G->VertScrollBar()->ExtScrollBar(), VBar);

@@ -1184,8 +1184,12 @@ void TApplication::HandleException(TObject* sender)
 void TApplication::ShowException(const std::exception& e)
 {
     std::string msg = e.what();
-    // A period ends the sentence unless it ends in punctuation already (or in Chinese).
-    if (!msg.empty() && uint8_t(msg.back()) < 0x80 && msg.back() > '.') msg += '.';
+    // A period ends an English sentence unless it ends in punctuation
+    // already. A Chinese message gets none: one ending in a file name or a
+    // number read as if the period belonged to it.
+    bool english = true;
+    for (char c : msg) english = english && uint8_t(c) < 0x80;
+    if (english && !msg.empty() && msg.back() > '.') msg += '.';
     ::MessageBox(msg, FTitle, MB_OK | MB_ICONSTOP);
 }
 

@@ -60,7 +60,7 @@ QZ_CLASS_IMPL(TInspPanel, TPanel)
 TfrxObjectInspector::TfrxObjectInspector(TComponent* owner)
     : TForm(owner), FDesigner(DynamicCast<TfrxCustomDesigner>(owner))
 {
-    if (!FDesigner) throw Exception("The Owner of the object inspector should be TfrxCustomDesigner");
+    if (!FDesigner) throw Exception("对象检查器的所有者必须是 TfrxCustomDesigner");
     FInspectedObjects = FDesigner->SelectedObjects();
     SetName("ObjectInspector");
     SetCaption("Object Inspector");

@@ -113,16 +113,16 @@ TEST(Barcode, ElementStrings)
 
 TEST(Barcode, RefusesDataItCannotCarry)
 {
-    EXPECT_EQ(ErrorOf(bcCode_2_5_interleaved, "12345"), "TfrxBarcode:2_5_interleaved bad Data <12345>");
-    EXPECT_EQ(ErrorOf(bcCode39, "abc"), "TfrxBarcode:Code39 bad Data <abc>");
-    EXPECT_EQ(ErrorOf(bcCode128A, "ab"), "TfrxBarcode:Code128A bad Data <ab>");
-    EXPECT_EQ(ErrorOf(bcCode128C, "12a4"), "TfrxBarcode:Code128C bad Data <12a4>");
-    EXPECT_EQ(ErrorOf(bcCode93, "abc"), "TfrxBarcode:Code93 bad Data <abc>");
-    EXPECT_EQ(ErrorOf(bcCodeCodabar, "12X"), "TfrxBarcode:Codebar bad Data <12X>");
-    EXPECT_EQ(ErrorOf(bcCodeEAN13, "12a"), "Barcode must be numeric");
-    EXPECT_EQ(ErrorOf(bcCodeEAN8, "123456789"), "Invalid Text len (EAN8)");
-    EXPECT_EQ(ErrorOf(bcCodeEAN13, "12345678901234"), "Invalid Text len (EAN13)");
-    EXPECT_EQ(ErrorOf(bcCode39Extended, "中"), "TfrxBarcode:Code39 Extended bad Data <中>");
+    EXPECT_EQ(ErrorOf(bcCode_2_5_interleaved, "12345"), "TfrxBarcode:2_5_interleaved 条码数据无效 <12345>");
+    EXPECT_EQ(ErrorOf(bcCode39, "abc"), "TfrxBarcode:Code39 条码数据无效 <abc>");
+    EXPECT_EQ(ErrorOf(bcCode128A, "ab"), "TfrxBarcode:Code128A 条码数据无效 <ab>");
+    EXPECT_EQ(ErrorOf(bcCode128C, "12a4"), "TfrxBarcode:Code128C 条码数据无效 <12a4>");
+    EXPECT_EQ(ErrorOf(bcCode93, "abc"), "TfrxBarcode:Code93 条码数据无效 <abc>");
+    EXPECT_EQ(ErrorOf(bcCodeCodabar, "12X"), "TfrxBarcode:Codebar 条码数据无效 <12X>");
+    EXPECT_EQ(ErrorOf(bcCodeEAN13, "12a"), "条码必须是数字");
+    EXPECT_EQ(ErrorOf(bcCodeEAN8, "123456789"), "条码文字的长度不对 (EAN8)");
+    EXPECT_EQ(ErrorOf(bcCodeEAN13, "12345678901234"), "条码文字的长度不对 (EAN13)");
+    EXPECT_EQ(ErrorOf(bcCode39Extended, "中"), "TfrxBarcode:Code39 Extended 条码数据无效 <中>");
 }
 
 TEST(Barcode, RatioIsCorrectedPerSymbology)

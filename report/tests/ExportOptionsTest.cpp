@@ -446,7 +446,7 @@ TEST(ZStream, DeflatesThroughItsBufferAndRefusesReadingAndSeeking)
         try {
             z.Seek(5, soEnd);
         } catch (const EZCompressionError& e) {
-            EXPECT_EQ(e.Message(), "Invalid ZStream operation!");
+            EXPECT_EQ(e.Message(), "无效的压缩流操作");
         }
     }   // destroying it finishes the data
     EXPECT_GE(progress, 3);

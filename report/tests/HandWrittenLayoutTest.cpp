@@ -166,7 +166,7 @@ TEST(HandWrittenLayout, EnumerationNumbersPastTheirNamesAreRefused)
                                : Layout("", Page("<" + std::string(c.Element) + " Name=\"X1\"" + attribute + "/>"));
         Env e;
         e.Load(text);
-        EXPECT_EQ(e.Errors(), std::string("Invalid property value: ") + c.Value + "\r\n") << what;
+        EXPECT_EQ(e.Errors(), std::string("无效的属性值: ") + c.Value + "\r\n") << what;
         const std::string saved = e.Save();
         EXPECT_EQ(saved.find(std::string(" ") + c.Attribute + "=\""), std::string::npos) << what;
         Env g;

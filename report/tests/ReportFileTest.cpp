@@ -5,6 +5,7 @@
 #include "frxPreviewPages.h"
 #include "frxVariables.h"
 #include "frxXML.h"
+#include "frxXMLSerializer.h"
 
 #include "IniFiles.h"
 
@@ -278,9 +279,30 @@ TEST(ReportFile, MalformedInputRaisesAndKeepsTheLayout)
             f.Report->LoadFromStream(&s);
             ADD_FAILURE() << c.What << ": no error";
         } catch (const EfrxInvalidFileFormat& e) {
-            EXPECT_STREQ(e.what(), "Invalid file format") << c.What;
+            EXPECT_STREQ(e.what(), "无效的文件格式") << c.What;
         }
         EXPECT_EQ(SaveText(*f.Report), before) << c.What;
+    }
+}
+
+// What a prepared page names that is not a report object, or an item a
+// layout's tree lacks, is refused in the operator's language.
+TEST(ReportFile, ForeignClassesAndMissingItemsAreRefusedInChinese)
+{
+    TStringStream s("");
+    TfrxXMLSerializer ser(&s);
+    try {
+        ser.ReadComponentText(nullptr, "TStringList Name=\"X\"");
+        ADD_FAILURE() << "a string list read as a report object";
+    } catch (const EClassNotFound& e) {
+        EXPECT_STREQ(e.what(), "找不到类 TStringList");
+    }
+    TfrxXMLItem root;
+    try {
+        root.Items(2);
+        ADD_FAILURE() << "an item of an empty tree";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "列表索引越界 (2)");
     }
 }
 

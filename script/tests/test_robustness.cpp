@@ -235,7 +235,7 @@ std::string Shape(const TfsXMLItem* item)
     return item->Count() ? r + ")" : r;
 }
 
-// Random documents are refused with "Invalid file format" or read; a
+// Random documents are refused with "无效的文件格式" or read; a
 // document read from well-formed elements writes out and reads back alike.
 TEST(Robustness, RandomXmlIsReadOrRefused)
 {

@@ -59,7 +59,7 @@ TEST(XmlLoadErrors, MalformedInputIsInvalidFileFormat)
             doc.LoadFromString(text);
             ADD_FAILURE() << "no error for " << text;
         } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "Invalid file format") << text;
+            EXPECT_STREQ(e.what(), "无效的文件格式") << text;
         }
     }
 }
@@ -83,7 +83,7 @@ TEST(XmlLoadErrors, CutOffDocumentsAreInvalidFileFormat)
                 doc.LoadFromString(whole.substr(0, cut));
                 ADD_FAILURE() << "accepted a document cut at " << cut << ": " << whole.substr(0, cut);
             } catch (const Exception& e) {
-                EXPECT_STREQ(e.what(), "Invalid file format");
+                EXPECT_STREQ(e.what(), "无效的文件格式");
             }
         }
         TfsXMLDocument doc;

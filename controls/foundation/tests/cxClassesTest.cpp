@@ -43,6 +43,17 @@ TEST(cxRegisteredClassList, DescendantRegisteredFirstKeepsAncestorBefore)
     for (const Case& c : cases) EXPECT_EQ(list.Find(c.asked), c.expected) << c.asked->Name;
 }
 
+TEST(cxRegisteredClassList, AnIndexOutsideTheListIsRefusedInChinese)
+{
+    TcxRegisteredClassList list;
+    try {
+        list.ItemAt(3);
+        ADD_FAILURE() << "an item of an empty list";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "列表索引越界 (3)");
+    }
+}
+
 TEST(cxRegisteredClassList, FindPositionReportsLowestDescendant)
 {
     TcxRegisteredClassList list;

@@ -191,3 +191,28 @@ TEST_F(EscapedFailuresTest, AModalLoopGoesOnAfterAFailureInIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EscapedFailuresTest, TheBoxEndsAnEnglishSentenceButLeavesAChineseMessageAsItIs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // A Chinese message ending in a file name or a number: nothing added.
+        {"找不到文件 /home/school/报表/学员名单.fr3", "找不到文件 /home/school/报表/学员名单.fr3"},
+        {"不能读取工作簿 'students.xls'", "不能读取工作簿 'students.xls'"},
+        {"列表索引越界 (5)", "列表索引越界 (5)"},
+        {"该学员已经毕业", "该学员已经毕业"},
+        // An English sentence gets its period, unless it ends in punctuation.
+        {"Cannot open file /tmp/a.fr3", "Cannot open file /tmp/a.fr3."},
+        {"Disk full", "Disk full."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+    };
+    for (const auto& [raised, shown] : cases) {
+        Host->Calls.clear();
+        Application->ShowException(EInvalidOperation(raised));
+        EXPECT_EQ(Host->Messages(), std::vector<std::string>{shown}) << raised;
+    }
+}
+
+}  // namespace

@@ -91,7 +91,7 @@ TEST(InspectorOwner, AnOwnerThatIsNoDesignerIsRefused)
         TfrxObjectInspector insp(&form);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ("The Owner of the object inspector should be TfrxCustomDesigner", e.Message());
+        EXPECT_EQ("对象检查器的所有者必须是 TfrxCustomDesigner", e.Message());
     }
 }
 
