@@ -24,7 +24,7 @@ Tmall::Tmall(TComponent* owner) : TComponent(owner) {}
 void Tmall::AfterLogin()
 {
     if (GOperator->HasRight(Rights::CompanyInfo) && !GCompany->IsFilled()) EditCompany();
-    if (GKeyValue2->DailyTipPrompt()) qzProjUi::ShowTips();
+    if (GKeyValue2->DailyTipPrompt()) qzProj::ShowTips();
 }
 
 void Tmall::BeforeExit(bool force)

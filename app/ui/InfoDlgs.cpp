@@ -210,8 +210,8 @@ TaboutFrm::TaboutFrm(TComponent* owner) : TaFrm(owner)
         l->OnClick = [target](TObject*) { HelpViewer::OpenAddress(target); };
     };
     link("官方网站:", Maker::HomePage, Maker::HomePage, 136);
-    link("技术支持:", Maker::SupportMail, qzProjUi::MailLink(Maker::SupportMail, "关于技术问题"), 158);
-    link("购买咨询:", Maker::SalesMail, qzProjUi::MailLink(Maker::SalesMail, "关于销售"), 180);
+    link("技术支持:", Maker::SupportMail, qzProj::MailLink(Maker::SupportMail, "关于技术问题"), 158);
+    link("购买咨询:", Maker::SalesMail, qzProj::MailLink(Maker::SalesMail, "关于销售"), 180);
     Button1 = UiKit::MakeButton(this, this, "用户信息", 20, 230, 90);
     Button1->OnClick = [](TObject*) {
         if (GCompany) CompanyInfo::Edit(GCompany, true);
@@ -233,7 +233,7 @@ void ShowAbout()
 
 // ---- help and tool actions -----------------------------------------------------------------
 
-namespace qzProjUi {
+namespace qzProj {
 
 namespace {
 
@@ -448,4 +448,4 @@ bool RunCalculator()
     return StartFirst(CalculatorCommands(), "计算器", looked, "PEMTAL_CALCULATOR", "galculator");
 }
 
-}  // namespace qzProjUi
+}  // namespace qzProj

@@ -82,8 +82,9 @@ inline constexpr const char* SalesMail = "sales@hengyue.example";
 inline constexpr const char* SupportMail = "support@hengyue.example";
 }
 
-// The help and tool actions of the menus.
-namespace qzProjUi {
+// The help and tool actions of the menus: routines of the project unit
+// (qzProj.h), kept here as they open windows, which the core may not.
+namespace qzProj {
 void ShowReadme();
 void ShowWhatsNew();
 void OpenHomePage();

@@ -249,19 +249,19 @@ void TmainFrm::BuildMenu()
     AddMenuItem(this, m, "学员缴费一览表", [] { Facade::ShowFareTotal(); });
 
     m = menu("工具(&T)");
-    AddMenuItem(this, m, "记事本", [] { qzProjUi::RunNotepad(); });
-    AddMenuItem(this, m, "计算器", [] { qzProjUi::RunCalculator(); });
+    AddMenuItem(this, m, "记事本", [] { qzProj::RunNotepad(); });
+    AddMenuItem(this, m, "计算器", [] { qzProj::RunCalculator(); });
 
     m = menu("帮助(&H)");
     AddMenuItem(this, m, "帮助文件", [this] { ShowHelp(""); });
     AddMenuItem(this, m, "常见问题", nullptr)->SetEnabled(false);
-    AddMenuItem(this, m, "每日一贴", [] { qzProjUi::ShowTips(); });
-    AddMenuItem(this, m, "自述文件", [] { qzProjUi::ShowReadme(); });
-    AddMenuItem(this, m, "最新功能", [] { qzProjUi::ShowWhatsNew(); });
-    AddMenuItem(this, m, "恒岳官方网站", [] { qzProjUi::OpenHomePage(); });
-    AddMenuItem(this, m, "给恒岳发电子邮件...", [] { qzProjUi::MailSales(); });
-    AddMenuItem(this, m, "在线反馈", [] { qzProjUi::ShowFeedbackForm(); });
-    AddMenuItem(this, m, "关于...", [] { qzProjUi::ShowAboutBox(); });
+    AddMenuItem(this, m, "每日一贴", [] { qzProj::ShowTips(); });
+    AddMenuItem(this, m, "自述文件", [] { qzProj::ShowReadme(); });
+    AddMenuItem(this, m, "最新功能", [] { qzProj::ShowWhatsNew(); });
+    AddMenuItem(this, m, "恒岳官方网站", [] { qzProj::OpenHomePage(); });
+    AddMenuItem(this, m, "给恒岳发电子邮件...", [] { qzProj::MailSales(); });
+    AddMenuItem(this, m, "在线反馈", [] { qzProj::ShowFeedbackForm(); });
+    AddMenuItem(this, m, "关于...", [] { qzProj::ShowAboutBox(); });
     SetMenu(MainMenu1);
 }
 

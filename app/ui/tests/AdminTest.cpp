@@ -362,8 +362,8 @@ TEST_F(AdminTest, AboutBoxShowsTheProduct)
 
 TEST_F(AdminTest, HelpPagesAndReadMeFilesShowInTheHelpWindow)
 {
-    qzProjUi::ShowReadme();
-    qzProjUi::ShowWhatsNew();
+    qzProj::ShowReadme();
+    qzProj::ShowWhatsNew();
     std::vector<std::string> shown;
     for (const auto& c : Rec.Host->CallsOf(THostCallKind::Help)) shown.push_back(c.Text);
     EXPECT_EQ(shown, (std::vector<std::string>{Dir.Path() + "/readme.txt", Dir.Path() + "/whatsnew.txt"}));
@@ -371,7 +371,7 @@ TEST_F(AdminTest, HelpPagesAndReadMeFilesShowInTheHelpWindow)
     EXPECT_TRUE(Rec.Messages().empty());
     // A file the help window cannot show is named, with what to do.
     Rec.Host->QueueHelp(false);
-    qzProjUi::ShowReadme();
+    qzProj::ShowReadme();
     EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{"\r\n找不到帮助文件 " + Dir.Path() +
                                                         "/readme.txt，请重新安装本系统以恢复帮助文件\t"}));
 }
@@ -385,19 +385,19 @@ TEST_F(AdminTest, WebAndMailLinksGoToTheDesktopOrGiveTheAddressToCopy)
                                   "%20%E8%B4%AD%E4%B9%B0%E5%92%A8%E8%AF%A2";
     Rec.Host->QueueShellExecute(42);
     Rec.Host->QueueShellExecute(42);
-    qzProjUi::OpenHomePage();
-    qzProjUi::MailSales();
+    qzProj::OpenHomePage();
+    qzProj::MailSales();
     std::vector<std::string> opened;
     for (const auto& c : Rec.Host->CallsOf(THostCallKind::ShellExecute)) opened.push_back(c.Text);
     EXPECT_EQ(opened, (std::vector<std::string>{Maker::HomePage, salesLink}));
     EXPECT_TRUE(Rec.Host->CallsOf(THostCallKind::InputQuery).empty());
-    EXPECT_EQ(qzProjUi::MailLink("a@b.example", "1+1 a&b"), "mailto:a@b.example?subject=1%2B1%20a%26b");
+    EXPECT_EQ(qzProj::MailLink("a@b.example", "1+1 a&b"), "mailto:a@b.example?subject=1%2B1%20a%26b");
 
     // Nothing on the desktop opens them: the operator gets the address.
     Rec.Host->QueueShellExecute(31);
     Rec.Host->QueueShellExecute(31);
-    qzProjUi::OpenHomePage();
-    qzProjUi::MailSales();
+    qzProj::OpenHomePage();
+    qzProj::MailSales();
     // The about box's support link as well.
     TaboutFrm about(nullptr);
     Rec.Host->QueueShellExecute(31);
@@ -455,8 +455,8 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
     // A desktop without any of them: said, naming what was looked for and
     // how to choose one.
     env.Set("PATH", bin.string());
-    EXPECT_FALSE(qzProjUi::RunNotepad());
-    EXPECT_FALSE(qzProjUi::RunCalculator());
+    EXPECT_FALSE(qzProj::RunNotepad());
+    EXPECT_FALSE(qzProj::RunCalculator());
     const auto said = Rec.Messages();
     ASSERT_EQ(said.size(), 2u);
     for (const char* part : {"没有找到可以启动的文本编辑器", "桌面为纯文本文件设定的程序", "gedit、gnome-text-editor",
@@ -467,9 +467,9 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
 
     // One of the common ones further down the list is found.
     const fs::path kcalc = program(bin / "kcalc"), mousepad = program(bin / "mousepad");
-    EXPECT_TRUE(qzProjUi::RunCalculator());
+    EXPECT_TRUE(qzProj::RunCalculator());
     EXPECT_TRUE(started(kcalc));
-    EXPECT_TRUE(qzProjUi::RunNotepad());
+    EXPECT_TRUE(qzProj::RunNotepad());
     EXPECT_TRUE(started(mousepad));
     EXPECT_EQ(Rec.Messages().size(), 2u);
 
@@ -491,7 +491,7 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
         env.Set("XDG_CONFIG_DIRS", Dir.File("etc"));
         env.Set("XDG_CURRENT_DESKTOP", "");
         env.Set("DESKTOP_SESSION", "");
-        EXPECT_TRUE(qzProjUi::RunNotepad());
+        EXPECT_TRUE(qzProj::RunNotepad());
         EXPECT_TRUE(started(own));
     }
 
@@ -499,10 +499,10 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
     const std::string mark = Dir.File("started");
     env.Set("PATH", bin.string() + ":/usr/bin:/bin");
     env.Set("PEMTAL_EDITOR", "touch " + mark);
-    EXPECT_TRUE(qzProjUi::RunNotepad());
+    EXPECT_TRUE(qzProj::RunNotepad());
     EXPECT_TRUE(started(mark));
-    EXPECT_FALSE(qzProjUi::StartCommand("no-such-program-of-pemtal"));
-    EXPECT_FALSE(qzProjUi::StartCommand("  "));
+    EXPECT_FALSE(qzProj::StartCommand("no-such-program-of-pemtal"));
+    EXPECT_FALSE(qzProj::StartCommand("  "));
     EXPECT_EQ(Rec.Messages().size(), 2u);
 }
 
