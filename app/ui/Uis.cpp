@@ -10,6 +10,7 @@
 #include "StringLists.h"
 #include "StuFind.h"
 #include "SysUtils.h"
+#include "TextUtils.h"
 #include "qzLib.h"
 
 #include <map>
@@ -48,6 +49,29 @@ bool Confirm(const char* text)
 }
 
 bool HasRows(TDataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
+// The texts of a record the operator saves, each with the field of the
+// list that holds it. A text longer than its field's declared size is
+// refused, naming the field and its size, and the form keeps the input; a
+// text the edited row held already passes whole however long, since an
+// older version or another program may have stored it so.
+using TTypedTexts = std::initializer_list<std::pair<TField*, const std::string&>>;
+
+bool TypedTextsFit(TField* idField, int id, TTypedTexts texts)
+{
+    TDataSet* ds = idField->DataSet();
+    const bool editing = id > 0 && ds && ds->Active() && !ds->IsEmpty() && idField->AsInteger() == id;
+    for (const auto& [field, now] : texts) {
+        if (field->Size() <= 0 || (editing && now == field->AsString())) continue;
+        const bool wide = field->DataType() == ftWideString;
+        const int length = wide ? Length(now) : GbkLength(now);
+        if (length <= field->Size()) continue;
+        qzLib::ShowInfo(Format("%s最多只能有 %d 个%s,现在有 %d 个,请改短后再保存.",
+                               {field->DisplayLabel(), field->Size(), std::string(wide ? "字" : "字节"), length}));
+        return false;
+    }
+    return true;
+}
 
 // The second half of every save: the list's row of the record's Id (a new
 // row when there is none) gets the record, so a grid over the list shows the
@@ -105,6 +129,7 @@ TRecitemList::TRecitemList(TComponent* owner) : TRecitemSet(owner) {}
 
 bool TRecitemList::SaveRecitem(RRecitem& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id, {{NameFld, r.Name}, {NotesFld, r.Notes}})) return false;
     if (!TRecitemSet::Save(r)) return false;
     PatchRow(DataSet(), r.Id, [&] { SetData(r); });
     return true;
@@ -129,6 +154,7 @@ TExamitemList::TExamitemList(TComponent* owner) : TExamitemSet(owner) {}
 
 bool TExamitemList::SaveExamitem(RExamitem& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id, {{NameFld, r.Name}, {NotesFld, r.Notes}})) return false;
     if (!TExamitemSet::Save(r)) return false;
     PatchRow(DataSet(), r.Id, [&] { SetData(r); });
     return true;
@@ -161,6 +187,9 @@ void TDutyList::Query()
 
 bool TDutyList::SaveEmployee(REmployee& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id,
+                       {{NameFld, r.Name}, {DutyFld, r.Duty}, {SexFld, r.Sex}, {TelFld, r.Tel}, {AddrFld, r.Addr}}))
+        return false;
     if (!TEmployeeSet::Save(r)) return false;
     PatchRow(DataSet(), r.Id, [&] { SetAsData(r); });
     return true;
@@ -223,13 +252,21 @@ TCarList::TCarList(TComponent* owner) : TCarSet(owner) {}
 
 void TCarList::Add()
 {
-    TCarEditFrm::Execute(Uis::InitCar(), [this](RCar& r) { return SaveToList(r); });
+    TCarEditFrm::Execute(Uis::InitCar(), [this](RCar& r) { return SaveCar(r); });
 }
 
 void TCarList::Edit()
 {
     if (!HasRows(DataSet())) return;
-    TCarEditFrm::Execute(GetData(), [this](RCar& r) { return SaveToList(r); });
+    TCarEditFrm::Execute(GetData(), [this](RCar& r) { return SaveCar(r); });
+}
+
+bool TCarList::SaveCar(RCar& r)
+{
+    return TypedTextsFit(IdFld, r.Id,
+                         {{CarNoFld, r.CarNo}, {BrandFld, r.Brand}, {PartNoFld, r.PartNo}, {EnginoFld, r.Engino},
+                          {CartypeFld, r.Cartype}, {BedNoFld, r.BedNo}, {ColorFld, r.Color}}) &&
+           SaveToList(r);
 }
 
 void TCarList::Delete() { DeleteRow(DataSet(), IdFld, "\r\n确定要删除记录吗?\t\t", &TCarSet::Delete); }
@@ -246,6 +283,10 @@ TStudentList::TStudentList(TComponent* owner) : TStudentSet(owner) {}
 
 bool TStudentList::SaveStudent(RStudent& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id,
+                       {{NameFld, r.Name}, {SexFld, r.Sex}, {IdcodeFld, r.Idcode}, {LinkTelFld, r.LinkTel},
+                        {AddrFld, r.Addr}, {NativeFld, r.Native}, {DrivetypeFld, r.Drivetype}}))
+        return false;
     if (!TStudentSet::Save(r)) return false;
     PatchRow(DataSet(), r.Id, [&] { SetAsData(r); });
     return true;
@@ -395,6 +436,7 @@ TReceiptList::TReceiptList(TComponent* owner) : TReceiptSet(owner) {}
 
 bool TReceiptList::SaveReceipt(RReceipt& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id, {{TreasurerFld, r.Treasurer}, {dlNoteFld, r.dlNote}})) return false;
     if (!TReceiptSet::Save(r)) return false;
     PatchSaved(*this, r, Variant(r.StudentId));
     return true;
@@ -423,6 +465,7 @@ TExamList::TExamList(TComponent* owner) : TExamSet(owner) {}
 
 bool TExamList::SaveExam(RExam& r)
 {
+    if (!TypedTextsFit(IdFld, r.Id, {{dlNoteFld, r.dlNote}})) return false;
     if (!TExamSet::Save(r)) return false;
     PatchSaved(*this, r, r.StudentId);
     return true;

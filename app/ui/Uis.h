@@ -181,6 +181,9 @@ public:
     void Print() override {}
     bool Import() override;
     bool Select() override;
+    // The form's save: refused, saying why, when a text is typed past its
+    // field's size.
+    bool SaveCar(RCar& r);
 };
 
 // ---- the main window's lists ------------------------------------------------------------

@@ -584,6 +584,10 @@ TStringField::TStringField(TComponent* owner) : TField(owner)
     FSize = 20;
 }
 
+// A text longer than the field's size is kept whole: a database written by
+// an older version or another program holds it so, and cutting it here
+// would show and save less than is stored, without a word. What the
+// operator types is held to the size where he types it.
 Variant TStringField::Normalize(const Variant& v) const
 {
     std::string s;
@@ -592,7 +596,6 @@ Variant TStringField::Normalize(const Variant& v) const
     } catch (const EVariantError&) {
         AccessError("String");
     }
-    if (FSize > 0 && GbkLength(s) > FSize) s = GbkTruncate(s, FSize);
     return Variant(std::move(s));
 }
 
@@ -644,27 +647,23 @@ TDateTime TStringField::GetAsDateTime() const
 
 TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner) { FDataType = ftWideString; }
 
-bool TWideStringField::KeepsFetchedText(std::string_view text, bool& wide) const
+// A fetched text is kept as it is, not copied, whatever its length (see
+// TStringField::Normalize).
+bool TWideStringField::KeepsFetchedText(std::string_view, bool& wide) const
 {
-    // A text that fits is kept, not copied (no more bytes than the size
-    // means no more characters).
     wide = true;
-    return FSize <= 0 || text.size() <= size_t(FSize) || Length(text) <= FSize;
+    return true;
 }
 
 Variant TWideStringField::Normalize(const Variant& v) const
 {
-    bool wide;
-    if ((v.VType() == varString || v.VType() == varOleStr) && TWideStringField::KeepsFetchedText(v.RawString(), wide))
-        return VarAsType(v, varOleStr);
+    if (v.VType() == varString || v.VType() == varOleStr) return VarAsType(v, varOleStr);
     std::string s;
     try {
         s = v.AsString();
     } catch (const EVariantError&) {
         AccessError("WideString");
     }
-    // A wide string's size counts characters.
-    if (FSize > 0 && Length(s) > FSize) s = Copy(s, 1, FSize);
     return Variant::FromWide(s);
 }
 

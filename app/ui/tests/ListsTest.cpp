@@ -807,6 +807,66 @@ TEST_F(ListsTest, DeletingAStudentTakesHisRecordsAlong)
     EXPECT_EQ(Count("receipts") + Count("classes"), 0);
 }
 
+// A name longer than its field's size (stored by an older version or
+// another program) shows whole in the list and the form, and 修改 → 确定
+// keeps it whole. A text typed past the size is refused, naming the field
+// and its size; the form stays open with what was typed.
+TEST_F(ListsTest, ATextLongerThanItsFieldIsKeptWholeAndTypingPastTheSizeIsRefused)
+{
+    std::string longName;
+    for (int i = 0; i < 35; ++i) longName += i % 2 ? "阳" : "欧";
+    Exec("insert into students (Id, Name, Sex) values (7, '" + longName + "', '男')");
+    TStudentList list(nullptr);
+    list.Query();
+    ASSERT_TRUE(list.DataSet()->Locate("Id", 7, {}));
+    EXPECT_EQ(list.NameFld->AsString(), longName);
+    std::string shown;
+    {
+        TDialogScript script({OnForm<TStudentEditFrm>([&](TStudentEditFrm* f) {
+            shown = f->edtName1->GetText();
+            f->edtLinktel1->SetText("13900000007");
+            f->btnOk1->Click();
+        })});
+        list.Edit();
+    }
+    EXPECT_EQ(shown, longName);
+    EXPECT_EQ(Value("select Name || '|' || LinkTel from students where Id=7"), longName + "|13900000007");
+    EXPECT_EQ(list.NameFld->AsString(), longName);
+    EXPECT_TRUE(Rec.Messages().empty());
+
+    // Typed past the size: in the edited row, in a new student, in another list.
+    const std::string typed = longName + "x";
+    bool stayedOpen = false;
+    std::string kept;
+    {
+        TDialogScript script({OnForm<TStudentEditFrm>([&](TStudentEditFrm* f) {
+            f->edtName1->SetText(typed);
+            f->btnOk1->Click();
+            stayedOpen = f->ModalResult() == mrNone;
+            kept = f->edtName1->GetText();
+            f->btnCancel1->Click();
+        })});
+        list.Edit();
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, typed);
+    EXPECT_EQ(Value("select Name from students where Id=7"), longName);
+    RStudent fresh = Uis::InitStudent();
+    fresh.Name = "新学员";
+    fresh.Addr = std::string(51, 'a');
+    EXPECT_FALSE(list.SaveStudent(fresh));
+    TRecitemList items(nullptr);
+    items.Query();
+    RRecitem item;
+    item.Name = std::string(31, 'f');
+    EXPECT_FALSE(items.SaveRecitem(item));
+    EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{"\r\n姓名最多只能有 30 个字,现在有 36 个,请改短后再保存.\t",
+                                                        "\r\n联系地址最多只能有 50 个字,现在有 51 个,请改短后再保存.\t",
+                                                        "\r\n名称最多只能有 30 个字,现在有 31 个,请改短后再保存.\t"}));
+    EXPECT_EQ(Value("select count(*) from students where Name='新学员'"), "0");
+    EXPECT_EQ(Value("select count(*) from recitems where length(Name) > 30"), "0");
+}
+
 // ---- what the reference lists do through their interface ---------------------------------
 
 TEST_F(ListsTest, ListOperationsThatDoNothingAndImport)

@@ -794,9 +794,10 @@ TEST_F(AdoFile, ValuesInAnotherKindThanDeclaredArriveAlikeReadAsTheyComeOrAfterT
 }
 
 // Fields of another type than their text columns take each fetched text in
-// the form they give it when it is set: a wide text field keeps one that
-// fits as it is, as a wide text, and cuts a longer one to its size in
-// characters; a text field keeps the column's text; an integer field
+// the form they give it when it is set: a wide text field keeps each as it
+// is, as a wide text, one longer than its size too (the database holds it
+// whole, and so it shows and is saved); a text field keeps the column's
+// text; an integer field
 // converts it. Alike whether the rows come as they are read or after the
 // last one.
 TEST_F(AdoFile, FieldsOfAnotherTypeTakeFetchedTextsInTheirOwnForm)
@@ -852,11 +853,18 @@ TEST_F(AdoFile, FieldsOfAnotherTypeTakeFetchedTextsInTheirOwnForm)
         q.First();
         EXPECT_EQ(name->AsString(), "abc");
         q.Next();
-        EXPECT_EQ(name->AsString(), "abc");
+        EXPECT_EQ(name->AsString(), "abcd");
         q.Next();
         EXPECT_EQ(name->AsString(), "恒岳");
         q.Next();
-        EXPECT_EQ(name->AsString(), "恒岳驾");
+        EXPECT_EQ(name->AsString(), "恒岳驾校");
+        // A value set longer than the size is kept whole as well.
+        q.Edit();
+        name->SetAsString("恒岳驾校学员");
+        EXPECT_EQ(name->AsString(), "恒岳驾校学员");
+        code->SetAsString("abcdef");
+        EXPECT_EQ(code->AsString(), "abcdef");
+        q.Cancel();
     }
 }
 

@@ -213,9 +213,9 @@ TEST(DataSet, FieldTextsAndConversions)
     TField* born = ds->FieldByName("Born");
     auto* active = static_cast<TBooleanField*>(ds->FieldByName("Active"));
     ds->Edit();
-    // The size counts GBK bytes: five two-byte characters fill ten bytes.
+    // A text longer than the size (ten GBK bytes) is kept whole.
     name->SetAsString("一二三四五六");
-    EXPECT_EQ(name->AsString(), "一二三四五");
+    EXPECT_EQ(name->AsString(), "一二三四五六");
     born->SetAsString("2008-03-05 14:30:00");
     EXPECT_DOUBLE_EQ(born->AsDateTime(), EncodeDateTime(2008, 3, 5, 14, 30, 0, 0));
     static_cast<TDateTimeField*>(born)->SetDisplayFormat("yyyy年m月d日");
@@ -238,7 +238,7 @@ TEST(DataSet, FieldTextsAndConversions)
     active->Clear();
     EXPECT_EQ(active->DisplayText(), "");
     name->OnGetText = [](TField* f, std::string& text, bool display) { text = display ? "<" + f->AsString() + ">" : f->AsString(); };
-    EXPECT_EQ(name->DisplayText(), "<一二三四五>");
+    EXPECT_EQ(name->DisplayText(), "<一二三四五六>");
     // The display text of a value already read is the field's own display
     // text, formats and OnGetText included.
     active->SetAsBoolean(true);
@@ -251,7 +251,10 @@ TEST(DataSet, FieldTextsAndConversions)
 
 // A wide text field's size counts characters, whatever kind of text comes
 // in and however many bytes its characters take.
-TEST(DataSet, WideTextFieldsKeepUpToTheirSizeInCharacters)
+// A wide text field holds its texts as wide texts, whole: one longer than
+// its size too, so that nothing is cut without a word (the data-aware
+// controls hold what the operator types to the size).
+TEST(DataSet, WideTextFieldsKeepTheirTextsWhole)
 {
     TDataSet ds;
     ds.FieldDefs()->Add("Title", ftWideString, 3);
@@ -262,12 +265,12 @@ TEST(DataSet, WideTextFieldsKeepUpToTheirSizeInCharacters)
         const char* Out;
     } cases[] = {
         {Variant("abc"), "abc"},
-        {Variant("abcd"), "abc"},
-        {Variant("恒岳"), "恒岳"},   // more bytes than the size, fewer characters
-        {Variant("恒岳驾校"), "恒岳驾"},
-        {Variant::FromWide("驾校abc"), "驾校a"},
+        {Variant("abcd"), "abcd"},
+        {Variant("恒岳"), "恒岳"},
+        {Variant("恒岳驾校"), "恒岳驾校"},
+        {Variant::FromWide("驾校abc"), "驾校abc"},
         {Variant::FromWide("ab"), "ab"},
-        {Variant(12345), "123"},
+        {Variant(12345), "12345"},
     };
     for (const Case& c : cases) {
         ds.Append();
