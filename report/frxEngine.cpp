@@ -744,9 +744,11 @@ void TfrxEngine::ShowGroupFooters(TfrxBand* group, int from)
     }
 }
 
+bool TfrxEngine::Building() const { return Running && FPage; }
+
 void TfrxEngine::ShowBand(TfrxBand* band)
 {
-    if (!band) return;
+    if (!band || !Building()) return;
     if (band->KeepChild) StartKeep(band);
     PlaceBand(band);
     if (TfrxChild* child = band->Child())
@@ -974,6 +976,7 @@ void TfrxEngine::EndPage()
 
 void TfrxEngine::NewPage()
 {
+    if (!Building()) return;
     const int keepPos = FKeepPosition;
     if (FKeeping) Pages()->CutObjects(keepPos);
     EndPage();
@@ -991,6 +994,7 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    if (!Building()) return;
     if (CurColumn >= FPage->Columns()) {
         NewPage();
         return;

@@ -148,6 +148,9 @@ private:
     // bands itself is not shown again on the pages they open, its own parts
     // being on them already.
     bool FCrossOutput = false;
+    // A page is being built: a script's main program runs before the run
+    // and a handler may run after it, when breaks and bands have no page.
+    bool Building() const;
     std::unordered_map<TfrxBand*, TBandInfo> FInfo;
     frxUtils::TAddressHits<TfrxBand, TBandInfo, 5> FInfoHits;   // the bands asked for lately
     void ForgetInfo(TfrxBand* band)
