@@ -1602,7 +1602,7 @@ void TfrxStyleItem::SetName(const std::string& v)
     if (auto* c = Collection())
         for (int i = 0; i < c->Count(); ++i) {
             auto* other = static_cast<TfrxStyleItem*>(c->Items(i));
-            if (other != this && AnsiSameText(other->Name(), v)) throw Exception("Duplicate name");
+            if (other != this && AnsiSameText(other->Name(), v)) throw Exception("名称重复: " + v);
         }
     FName = v;
 }

@@ -294,7 +294,7 @@ void TcxCustomTextEditProperties::PrepareDisplayValue(const Variant& AEditValue,
     double x;
     if (VarIsNumeric(AEditValue) || VarIsFloat(AEditValue)) x = AEditValue.AsDouble();
     else if (VarIsStr(AEditValue) && TryStrToFloat(VarToStr(AEditValue), x)) {
-    } else throw EConvertError("Could not convert to numeric value");
+    } else throw EConvertError("无法转换为数值");
     DisplayValue = Variant(FormatNumber(x, AEditFocused));
 }
 

@@ -803,7 +803,12 @@ TEST(Styles, NamesAndFiles)
     auto* s3 = set.Add();
     s3->MakeUniqueName();
     EXPECT_EQ(s3->Name(), "Style3");
-    EXPECT_THROW(s3->SetName("style1"), Exception);
+    try {
+        s3->SetName("style1");
+        ADD_FAILURE() << "two styles named Style1";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "名称重复: style1");
+    }
     EXPECT_EQ(s3->Name(), "Style3");
     s1->Color = 0xFF;
     s1->Font()->SetName("黑体");

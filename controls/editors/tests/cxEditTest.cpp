@@ -277,7 +277,12 @@ TEST(EditRepository, ListenersHearLastRegisteredFirst)
     std::vector<TComponent*> children;
     repo.GetChildren([&](TComponent* c) { children.push_back(c); }, &repo);
     EXPECT_EQ(children.size(), 2u);
-    EXPECT_THROW(repo.CreateItem(TComponent::StaticClass()), EConvertError);
+    try {
+        repo.CreateItem(TComponent::StaticClass());
+        ADD_FAILURE() << "a component made a repository item";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "无效的编辑器仓库项类");
+    }
 }
 
 TEST(EditUnit, RegistryRepositoryAndFilterCaptions)

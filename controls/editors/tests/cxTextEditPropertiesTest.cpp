@@ -113,7 +113,12 @@ TEST(TextEditProperties, FormatsNumbers)
     EXPECT_EQ(VarToStr(d), "");
     p.PrepareDisplayValue(Variant("12.5"), d, false);
     EXPECT_EQ(VarToStr(d), "12.5");
-    EXPECT_THROW(p.PrepareDisplayValue(Variant("abc"), d, false), EConvertError);
+    try {
+        p.PrepareDisplayValue(Variant("abc"), d, false);
+        ADD_FAILURE() << "text shown as a number";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "无法转换为数值");
+    }
     EXPECT_EQ(p.GetDisplayText(Variant("abc")), "");   // a value that is no number shows nothing
 }
 
