@@ -812,7 +812,7 @@ public:
     ~TBookmarkListEh() override;
     int Count() const { return int(FList.size()); }
     const TBookmarkStr& Items(int i) const { return FList.at(size_t(i)); }
-    // Raise "Cannot perform this operation on a closed dataset" without an
+    // Raise "不能在已关闭的数据集上执行此操作" without an
     // active data link.
     bool CurrentRowSelected() const;
     // Marking a row makes the selection one of rows (another kind is
@@ -1692,10 +1692,10 @@ public:
 namespace DBGridEh {
 // The text of "Algorithm error in TCustomDBGridEh.GetCellType" and the other fixed messages.
 inline constexpr const char* SGetCellTypeError = "Algorithm error in TCustomDBGridEh.GetCellType";
-inline constexpr const char* STooManyColumns = "Grid requested to display more than 256 columns";
+inline constexpr const char* STooManyColumns = "表格要显示的列超过了 256 列";
 inline constexpr const char* SNodeNotInTree = "Node not in Tree";
 inline constexpr const char* SAToNotInLevel = "ATo not in level";
-inline constexpr const char* SDataSetClosed = "Cannot perform this operation on a closed dataset";
+inline constexpr const char* SDataSetClosed = "不能在已关闭的数据集上执行此操作";
 // Keys and timing of the grids of the program (an application may change them).
 extern TShortCut IncSearchShortCut;       // Ctrl+F: starts an incremental search
 extern TShortCut FindDialogShortCut;      // Ctrl+F: opens the find dialog

@@ -232,14 +232,14 @@ private:
 };
 
 namespace DBGridEhImpExp {
-inline constexpr const char* SInvalidTextFormat = "TDBGridEhImportAsText.CheckState: Invalid text format";
-inline constexpr const char* SInvalidVCLDBIF = "TDBGridEhImportAsVCLDBIF.ReadPrefix: Invalid VCLDBIF format";
-inline constexpr const char* SErrorDuringInsert = "Error during insert value:";
-inline constexpr const char* SIgnoreError = "Ignore error?";
-inline constexpr const char* SNotInPickList = "'%s' is not in the column's pick list";
-inline constexpr const char* SDeleteAllRecords = "Delete all records?";
-inline constexpr const char* SClearSelectedColumns = "Clear selected columns?";
-inline constexpr const char* SClearSelectedCells = "Clear selected cells?";
+inline constexpr const char* SInvalidTextFormat = "导入的文本格式无效";
+inline constexpr const char* SInvalidVCLDBIF = "导入的 VCLDBIF 数据格式无效";
+inline constexpr const char* SErrorDuringInsert = "插入值时出错:";
+inline constexpr const char* SIgnoreError = "忽略这个错误吗?";
+inline constexpr const char* SNotInPickList = "'%s' 不在该列的选择列表中";
+inline constexpr const char* SDeleteAllRecords = "删除所有记录吗?";
+inline constexpr const char* SClearSelectedColumns = "清除选中的列吗?";
+inline constexpr const char* SClearSelectedCells = "清除选中的单元格吗?";
 
 // Registers the clipboard formats and makes the grids' clipboard keys copy,
 // cut, paste and delete through the routines below; called once at start-up.

@@ -466,8 +466,8 @@ TEST(GridImport, ARefusedValueAsksWhetherToGoOn)
         }
         auto asked = host.Host->CallsOf(THostCallKind::MessageDlg);
         ASSERT_EQ(asked.size(), c.Questions);
-        EXPECT_EQ(asked[0].Text.rfind("Error during insert value:\n", 0), 0u) << asked[0].Text;
-        EXPECT_EQ(asked[0].Text.substr(asked[0].Text.size() - 15), "\n\nIgnore error?");
+        EXPECT_EQ(asked[0].Text.rfind("插入值时出错:\n", 0), 0u) << asked[0].Text;
+        EXPECT_TRUE(asked[0].Text.ends_with("\n\n忽略这个错误吗?")) << asked[0].Text;
         if (t.Ds->State() == dsEdit) t.Ds->Post();
         EXPECT_EQ(Names(t.Ds.get()), c.Names);
         EXPECT_EQ(Ids(t.Ds.get()), (std::vector<int>{1, 2, 3}));
@@ -486,7 +486,7 @@ TEST(GridImport, PickListMapsToKeysAndKeepsUnknownTexts)
     EXPECT_EQ(Names(t.Ds.get()), "F;F;") << "a text out of the list leaves the field as it was";
     auto asked = host.Host->CallsOf(THostCallKind::MessageDlg);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].Text.find("'Unknown' is not in the column's pick list"), std::string::npos) << asked[0].Text;
+    EXPECT_NE(asked[0].Text.find("'Unknown' 不在该列的选择列表中"), std::string::npos) << asked[0].Text;
 }
 
 TEST(GridImport, LookupPrefersAnExactName)

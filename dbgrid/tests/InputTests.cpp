@@ -88,7 +88,7 @@ TEST_F(GridInput, SelectedRowsNeedAnOpenDataSet)
         list.CurrentRowSelected();
         FAIL();
     } catch (const EInvalidGridOperation& e) {
-        EXPECT_STREQ(e.what(), "Cannot perform this operation on a closed dataset");
+        EXPECT_STREQ(e.what(), "不能在已关闭的数据集上执行此操作");
     }
 }
 
