@@ -1,7 +1,12 @@
 # qz_library(<target> DEPS <targets...> [LIBS <system libs...>]
-#            [TESTING_LIBS <libs...>] [TEST_LIBS <libs...>])
+#            [TESTING_LIBS <libs...>] [TEST_LIBS <libs...>]
+#            [NO_UNITY <sources...>])
 # Builds every *.cpp of the folder into one static library, and every
 # tests/*.cpp into one test executable labelled with the target's name.
+# The library and its test support compile in batches (QZ_UNITY_BUILD,
+# CMakeLists.txt); NO_UNITY names sources of the folder whose file-local
+# names (an anonymous namespace's, a static's) clash with another file's,
+# compiled on their own.
 #
 # Test support (harnesses, recording doubles) lives in the folder's testing/
 # subfolder and becomes library <target>_testing, linked to <target>, to the
@@ -15,8 +20,21 @@
 # library uses the platform libraries added before it; any other library uses
 # the platform and what its QZ_USES_<target> lists. Anything else stops the
 # configure.
+function(qz_unity target)
+  if(QZ_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_BATCH_SIZE})
+    # A class in an anonymous namespace may be the base of a class of the
+    # file's; gcc allows that in the file it compiles but warns once the
+    # file is included into a batch.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 function(qz_library name)
-  cmake_parse_arguments(Q "" "" "DEPS;LIBS;TEST_LIBS;TESTING_LIBS" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DEPS;LIBS;TEST_LIBS;TESTING_LIBS;NO_UNITY" ${ARGN})
   get_property(known GLOBAL PROPERTY QZ_LIBRARIES)
   foreach(dep ${Q_DEPS})
     if(dep IN_LIST QZ_PLATFORM AND dep IN_LIST known)
@@ -29,8 +47,12 @@ function(qz_library name)
       "higher layers to lower ones only, as QZ_PLATFORM and QZ_USES_${name} in "
       "CMakeLists.txt say (docs/TREE.md). System libraries go under LIBS.")
   endforeach()
+  foreach(src ${Q_NO_UNITY})
+    set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
+  qz_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_DEPS} ${Q_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
@@ -51,6 +73,7 @@ function(qz_library name)
   file(GLOB ssrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp)
   if(ssrcs)
     add_library(${name}_testing STATIC ${ssrcs})
+    qz_unity(${name}_testing)
     target_include_directories(${name}_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing)
     target_link_libraries(${name}_testing PUBLIC ${name} ${support} ${Q_TESTING_LIBS})
     target_compile_options(${name}_testing PRIVATE -Wall -Wno-unused-parameter)
