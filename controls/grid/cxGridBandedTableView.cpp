@@ -736,9 +736,14 @@ void TcxGridBandedColumnPosition::ColumnPlaced()
     }
 }
 
+// A column or a band header spans at most this many lines: its height is
+// the lines times a line's height, and a stored layout's count far beyond
+// any screen overflowed that product.
+static constexpr int kMaxLineCount = 1000;
+
 void TcxGridBandedColumnPosition::SetLineCount(int AValue)
 {
-    AValue = std::max(AValue, 1);
+    AValue = std::clamp(AValue, 1, kMaxLineCount);
     if (FLineCount == AValue) return;
     FLineCount = AValue;
     if (TcxGridBandedTableView* view = Column()->BandedView()) view->SizeChanged();
@@ -975,7 +980,7 @@ void TcxGridBandedTableOptionsView::SetBandHeaderHeight(int AValue)
 
 void TcxGridBandedTableOptionsView::SetBandHeaderLineCount(int AValue)
 {
-    AValue = std::max(AValue, 1);
+    AValue = std::clamp(AValue, 1, kMaxLineCount);
     if (FBandHeaderLineCount == AValue) return;
     FBandHeaderLineCount = AValue;
     Changed(true);
