@@ -135,6 +135,22 @@ TEST_F(GridBandedViewTest, RowsComeAndGoWithTheirColumns)
     EXPECT_EQ(Columns["B"]->Position()->RowIndex(), 2);
 }
 
+// A stored layout may hold any line count: a count far beyond any screen
+// is bounded, and the header, whose height is lines times a line's height,
+// lays out and paints (under the sanitizers the product overflowed).
+TEST_F(GridBandedViewTest, StoredLineCountsBeyondAnyScreenAreBounded)
+{
+    AddBand("B");
+    TcxGridBandedColumn* column = AddColumn("A");
+    column->SetStoredPropertyValue("LineCount", Variant(2147483647));
+    View->OptionsView()->SetBandHeaderLineCount(2147483647);
+    EXPECT_EQ(column->Position()->LineCount(), 1000);
+    EXPECT_EQ(View->OptionsView()->BandHeaderLineCount(), 1000);
+    Grid->SetBounds(0, 0, 300, 200);
+    TBitmap frame(300, 200);
+    Grid->PaintTo(frame.Canvas(), 0, 0);
+}
+
 TEST_F(GridBandedViewTest, RowVisibilityLinesAndEdges)
 {
     TcxGridBand* band = AddBand("B");
