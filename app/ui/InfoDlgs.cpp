@@ -29,10 +29,9 @@ QZ_CLASS_IMPL(TaboutFrm, TaFrm)
 
 namespace {
 
-// The text of a file the program ships or the desktop keeps: UTF-8 (with or
-// without its byte-order mark) when it is well formed, else GBK, the 8-bit
-// text of files written by older versions. Empty when it cannot be read; a
-// file beyond the bound is not one of these and is read no further.
+// The text of a file the program ships or the desktop keeps (UTF-8 or GBK).
+// Empty when it cannot be read; a file beyond the bound is not one of these
+// and is read no further.
 std::string ReadTextFile(const std::string& file)
 {
     constexpr size_t kMaxBytes = 1 << 20;
@@ -41,9 +40,7 @@ std::string ReadTextFile(const std::string& file)
     std::string bytes(kMaxBytes, '\0');
     in.read(bytes.data(), std::streamsize(bytes.size()));
     bytes.resize(size_t(in.gcount()));
-    std::string_view s(bytes);
-    if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-    return IsValidUtf8(s) ? std::string(s) : GbkToUtf8(s);
+    return HelpViewer::DecodeText(bytes);
 }
 
 const char* const FeedbackFailed =

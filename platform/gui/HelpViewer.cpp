@@ -38,15 +38,6 @@ bool IsPageFile(const QString& file)
     return suffix == QLatin1String("htm") || suffix == QLatin1String("html");
 }
 
-// The text of a help file: UTF-8 (with or without its byte-order mark) when
-// it is well formed, else the 8-bit text of the older files, GBK.
-QString DecodeHelpText(const QByteArray& bytes)
-{
-    std::string_view s(bytes.constData(), size_t(bytes.size()));
-    if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-    return QS(IsValidUtf8(s) ? std::string(s) : GbkToUtf8(s));
-}
-
 bool IsExternal(const QUrl& url)
 {
     return !url.isRelative() && !url.isLocalFile() && url.scheme().size() > 1;
@@ -65,7 +56,8 @@ public:
         const QString file = name.toLocalFile();
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return QVariant();
-        const QString text = DecodeHelpText(f.read(kMaxHelpFileBytes));
+        const QByteArray bytes = f.read(kMaxHelpFileBytes);
+        const QString text = QS(HelpViewer::DecodeText(std::string_view(bytes.constData(), size_t(bytes.size()))));
         if (IsPageFile(file)) return text;
         return QStringLiteral("<html><head><title>%1</title></head><body><pre style=\"white-space: pre-wrap\">%2"
                               "</pre></body></html>")
@@ -204,6 +196,12 @@ std::vector<TLink> LinksOf(QTextDocument* doc)
 }  // namespace
 
 namespace HelpViewer {
+
+std::string DecodeText(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return IsValidUtf8(bytes) ? std::string(bytes) : GbkToUtf8(bytes);
+}
 
 bool Show(const std::string& file, const std::string& contents)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace HelpViewer {
 
@@ -37,5 +38,10 @@ void Close();
 // opener; when nothing can open it the operator is told so, with the address
 // in a box to copy it from. False when it was not opened.
 bool OpenAddress(const std::string& address);
+
+// The text of a file the program ships or the desktop keeps (help pages,
+// read-me and tips files): UTF-8, with or without its byte-order mark, when
+// it is well formed, else the 8-bit text of older files, GBK.
+std::string DecodeText(std::string_view bytes);
 
 }  // namespace HelpViewer
