@@ -14,6 +14,7 @@
 #include "frxDBSet.h"
 #include "frxPreviewPages.h"
 #include "fs_iinterpreter.h"
+#include "fuzz_leak_pass.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -46,30 +47,27 @@ std::unique_ptr<TDataSet> Students()
     return ds;
 }
 
-void InitOnce()
-{
-    static bool done = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        InitGui();
-        Application->Initialize();
-        // A dialog page shown while preparing is cancelled at once.
-        Application->OnIdle = [](TObject*, bool&) {
-            if (!Application->ModalLevel()) return;
-            for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->SetModalResult(mrCancel);
-        };
-        return true;
-    }();
-    (void)done;
-}
-
 constexpr int kScriptLines = 5000;
 constexpr int kPages = 30;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    WithoutLeakPassPerInput(argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InitGui();
+    Application->Initialize();
+    // A dialog page shown while preparing is cancelled at once.
+    Application->OnIdle = [](TObject*, bool&) {
+        if (!Application->ModalLevel()) return;
+        for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->SetModalResult(mrCancel);
+    };
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InitOnce();
     static auto host = std::make_shared<TRecordingHost>();
     THostScope scope(host);
     host->Calls.clear();

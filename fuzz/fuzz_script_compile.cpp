@@ -18,6 +18,7 @@
 #include "fs_iinit.h"
 #include "fs_iinterpreter.h"
 #include "fs_xml.h"
+#include "fuzz_leak_pass.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -89,8 +90,9 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    WithoutLeakPassPerInput(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     InitGui();
     // The loop never waits, and a modal form ends at once.

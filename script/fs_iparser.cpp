@@ -104,6 +104,19 @@ bool TfsParser::LineCommentAt(int pos, const std::string& marker) const
     return !IsIdentChar(At(pos + int(marker.size())));
 }
 
+// The parser skips blanks before every token it tries, and most of those
+// calls stop at once at a word or a symbol: a character no comment marker
+// begins with needs no look at the markers themselves.
+bool TfsParser::MayOpenComment(char c) const
+{
+    auto opens = [&](const std::string& marker, bool word) {
+        if (marker.empty()) return false;
+        return word && IsIdentChar(marker[0]) ? UpChar(c) == UpChar(marker[0]) : c == marker[0];
+    };
+    return opens(CommentLine1, true) || opens(CommentLine2, true) || opens(CommentBlock1Open, false) ||
+           opens(CommentBlock2Open, false);
+}
+
 void TfsParser::SkipSpaces()
 {
     int size = Size();
@@ -128,7 +141,7 @@ void TfsParser::SkipSpaces()
                 continue;
             }
         }
-        if (FPosition <= size) {
+        if (FPosition <= size && MayOpenComment(At(FPosition))) {
             if (LineCommentAt(FPosition, CommentLine1) || LineCommentAt(FPosition, CommentLine2)) {
                 while (FPosition <= size && At(FPosition) != '\r' && At(FPosition) != '\n') ++FPosition;
                 continue;

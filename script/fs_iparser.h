@@ -56,6 +56,7 @@ private:
     char At(int pos) const { return FText[size_t(pos - 1)]; }
     bool StartsAt(int pos, const std::string& s) const;
     bool LineCommentAt(int pos, const std::string& marker) const;
+    bool MayOpenComment(char c) const;
     bool ReadIntegerPart();
     std::string ReadWord();
 
