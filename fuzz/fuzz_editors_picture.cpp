@@ -11,15 +11,24 @@
 
 #include "Jpeg.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const Variant value(std::string(reinterpret_cast<const char*>(data), size));
+    // Bytes that say what they are decode by that class whatever class is
+    // asked for: each class the value decodes by is tried once (a metafile
+    // plays its records once, not once for every class asked for).
+    std::vector<TGraphicClass> tried;
     for (TGraphicClass c : {static_cast<TGraphicClass>(nullptr), TBitmap::StaticClass(), TIcon::StaticClass(),
                             TJPEGImage::StaticClass()}) {
+        const TGraphicClass by = cxImage::DecodingClass(value, c);
+        if (std::find(tried.begin(), tried.end(), by) != tried.end()) continue;
+        tried.push_back(by);
         TPicture picture;
         std::string error;
         const bool decoded = cxImage::LoadPictureFromValue(&picture, c, value, &error);

@@ -190,6 +190,18 @@ bool IsPictureBlank(TPicture* APicture)
     return !APicture || !APicture->Graphic() || APicture->Graphic()->Empty();
 }
 
+TGraphicClass DecodingClass(const Variant& AValue, TGraphicClass AGraphicClass)
+{
+    TGraphicClass c = nullptr;
+    if (VarType(AValue) == varString) {
+        const std::string& s = AValue.RawString();
+        auto [offset, size] = PictureBytes(s);
+        // The bytes say what they are; the class asked for serves bytes that do not.
+        c = GraphicClassOfBytes(s.substr(offset, size));
+    }
+    return c ? c : AGraphicClass ? AGraphicClass : TBitmap::StaticClass();
+}
+
 bool LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue, std::string* AError)
 {
     if (AError) AError->clear();
@@ -199,10 +211,7 @@ bool LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const
     }
     const std::string& s = AValue.RawString();
     auto [offset, size] = PictureBytes(s);
-    const std::string bytes = s.substr(offset, size);
-    // The bytes say what they are; the class asked for serves bytes that do not.
-    TGraphicClass c = GraphicClassOfBytes(bytes);
-    if (!c) c = AGraphicClass ? AGraphicClass : TBitmap::StaticClass();
+    const TGraphicClass c = DecodingClass(AValue, AGraphicClass);
     try {
         TMemoryStreamReadOnly stream;
         stream.SetPointer(s.data() + offset, int64_t(size));

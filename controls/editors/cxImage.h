@@ -277,6 +277,8 @@ bool IsPictureBlank(TPicture* APicture);
 // holds the decoder's message.
 bool LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue,
                           std::string* AError = nullptr);
+// The class LoadPictureFromValue decodes the value by, asked for AGraphicClass.
+TGraphicClass DecodingClass(const Variant& AValue, TGraphicClass AGraphicClass);
 // The stored form ("" for a blank picture), without a header.
 std::string SavePictureToString(TPicture* APicture);
 void DrawFocusFrame(TcxCanvas* ACanvas, const TRect& R);

@@ -64,25 +64,35 @@ TEST(ImagePictureRoutines, StoredValuesDecodeByWhatTheirBytesAre)
         bool Decodes;
         TClass Expected;
         int Width;
+        TClass By;   // the class the value is decoded by
     };
     const std::string bmp = BmpBytes(7, 5), jpeg = JpegBytes(9, 4);
     const Case cases[] = {
-        {"bitmap", bmp, TBitmap::StaticClass(), true, TBitmap::StaticClass(), 7},
-        {"bitmap after a field header", WithHeader(bmp), TBitmap::StaticClass(), true, TBitmap::StaticClass(), 7},
+        {"bitmap", bmp, TBitmap::StaticClass(), true, TBitmap::StaticClass(), 7, TBitmap::StaticClass()},
+        {"bitmap after a field header", WithHeader(bmp), TBitmap::StaticClass(), true, TBitmap::StaticClass(), 7,
+         TBitmap::StaticClass()},
         // A size one off is no header: the bytes are read from the start, and they are no picture.
-        {"header with a wrong size", WithHeader(bmp, 1), TBitmap::StaticClass(), false, nullptr, 0},
+        {"header with a wrong size", WithHeader(bmp, 1), TBitmap::StaticClass(), false, nullptr, 0, TBitmap::StaticClass()},
+        {"JPEG after a header under the icon class", WithHeader(jpeg), TIcon::StaticClass(), true, TJPEGImage::StaticClass(), 9,
+         TJPEGImage::StaticClass()},
         // The class asked for does not decide: JPEG bytes stay readable under the bitmap class.
-        {"JPEG under the bitmap class", jpeg, TBitmap::StaticClass(), true, TJPEGImage::StaticClass(), 9},
-        {"JPEG without a class", WithHeader(jpeg), nullptr, true, TJPEGImage::StaticClass(), 9},
-        {"bitmap under the JPEG class", bmp, TJPEGImage::StaticClass(), true, TBitmap::StaticClass(), 7},
-        {"broken JPEG", jpeg.substr(0, 40), TBitmap::StaticClass(), false, nullptr, 0},
-        {"text", std::string("not a picture at all"), TBitmap::StaticClass(), false, nullptr, 0},
+        {"JPEG under the bitmap class", jpeg, TBitmap::StaticClass(), true, TJPEGImage::StaticClass(), 9,
+         TJPEGImage::StaticClass()},
+        {"JPEG without a class", WithHeader(jpeg), nullptr, true, TJPEGImage::StaticClass(), 9, TJPEGImage::StaticClass()},
+        {"bitmap under the JPEG class", bmp, TJPEGImage::StaticClass(), true, TBitmap::StaticClass(), 7,
+         TBitmap::StaticClass()},
+        {"broken JPEG", jpeg.substr(0, 40), TBitmap::StaticClass(), false, nullptr, 0, TJPEGImage::StaticClass()},
+        {"text", std::string("not a picture at all"), TBitmap::StaticClass(), false, nullptr, 0, TBitmap::StaticClass()},
+        {"text without a class", std::string("not a picture at all"), nullptr, false, nullptr, 0, TBitmap::StaticClass()},
+        {"text under the icon class", std::string("not a picture at all"), TIcon::StaticClass(), false, nullptr, 0,
+         TIcon::StaticClass()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TPicture picture;
         picture.Assign(MakeBitmap(3, 3, clGreen).get());   // something to replace
         std::string error;
+        EXPECT_EQ(cxImage::DecodingClass(Variant(c.Value), c.GraphicClass), c.By);
         EXPECT_EQ(cxImage::LoadPictureFromValue(&picture, c.GraphicClass, Variant(c.Value), &error), c.Decodes);
         EXPECT_EQ(error.empty(), c.Decodes);
         EXPECT_EQ(picture.Graphic() ? picture.Graphic()->ClassType() : nullptr, c.Expected);
