@@ -292,11 +292,13 @@ void SendSheet(TAnswer& out, const void* handle, unsigned short index, const Xls
 
 // The library's copy of the file: when the date cells can be planned, the
 // copy whose date styles show plain numbers, in memory; else the file
-// itself. Gives the name the library opens it by.
-std::string LibraryCopy(const std::string& fileName, const std::string* bytes, XlsDateCells::TPlan& plan)
+// itself. Gives the name the library opens it by; copy holds the memory
+// file's descriptor (-1: none), for the caller to close.
+std::string LibraryCopy(const std::string& fileName, const std::string* bytes, XlsDateCells::TPlan& plan, int& copy)
 {
+    copy = -1;
     if (!bytes || !XlsDateCells::Plan(*bytes, plan)) return fileName;
-    const int fd = ::memfd_create("workbook", 0);
+    const int fd = ::memfd_create("workbook", MFD_CLOEXEC);
     if (fd < 0) {
         plan = XlsDateCells::TPlan();
         return fileName;
@@ -312,17 +314,21 @@ std::string LibraryCopy(const std::string& fileName, const std::string* bytes, X
         }
         at += size_t(n);
     }
-    // The child ends after reading: the descriptor goes with it.
+    copy = fd;
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-[[noreturn]] void ReadInChild(const std::string& fileName, int fd)
+// Writes the whole answer for the file. A process that goes on after it
+// (release) then gives back what the library and the copy held; a child
+// that ends anyway leaves that alone, so that it answers as much of a
+// damaged workbook as the library gives it.
+void Answer(const std::string& fileName, TAnswer& out, bool release)
 {
-    TAnswer out(fd);
     std::string bytes;
     const bool whole = ReadWhole(fileName, bytes);
     XlsDateCells::TPlan plan;
-    const std::string opened = LibraryCopy(fileName, whole ? &bytes : nullptr, plan);
+    int copy = -1;
+    const std::string opened = LibraryCopy(fileName, whole ? &bytes : nullptr, plan, copy);
     const void* handle = nullptr;
     const int rc = freexl_open(opened.c_str(), &handle);
     // The library may report success and yet give no workbook, when it gave
@@ -331,7 +337,8 @@ std::string LibraryCopy(const std::string& fileName, const std::string* bytes, X
         out.Byte('E');
         out.Text(Damaged(fileName));
         out.Flush(true);
-        _exit(0);
+        if (release && copy >= 0) ::close(copy);
+        return;
     }
     unsigned info = 0;
     unsigned count = 0;
@@ -370,8 +377,18 @@ std::string LibraryCopy(const std::string& fileName, const std::string* bytes, X
         }
     }
     out.Flush(true);
+    if (!release) return;
+    freexl_close(handle);
+    if (copy >= 0) ::close(copy);
+}
+
+[[noreturn]] void ReadInChild(const std::string& fileName, int fd)
+{
+    TAnswer out(fd);
+    Answer(fileName, out, false);
     _exit(0);
 }
+
 
 // ---- the parent's side ---------------------------------------------------------------------
 
@@ -512,6 +529,19 @@ void RefuseNewerFormat(const std::string& fileName)
                         "是新格式的工作簿(.xlsx),只能导入Excel文件(*.xls);请在电子表格程序中把它另存为 .xls 格式后再导入.");
 }
 
+// The file's size, once it is one the reader takes in the format it reads.
+uintmax_t AdmittedSize(const std::string& fileName)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec) throw EXlsReadError("源文件" + fileName + "不存在或不能读取,请检查.");
+    if (size > uintmax_t(TXlsReader::kMaxFileBytes))
+        throw EXlsReadError("源文件" + fileName + "太大(" + std::to_string(size >> 20) + " MB),不能读取;最多 " +
+                            std::to_string(TXlsReader::kMaxFileBytes >> 20) + " MB.");
+    RefuseNewerFormat(fileName);
+    return size;
+}
+
 }  // namespace
 
 // A sheet's values stay in the child's answer, checked whole when the
@@ -527,13 +557,7 @@ struct TXlsReader::TSheetData {
 
 TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec) throw EXlsReadError("源文件" + fileName + "不存在或不能读取,请检查.");
-    if (size > uintmax_t(kMaxFileBytes))
-        throw EXlsReadError("源文件" + fileName + "太大(" + std::to_string(size >> 20) + " MB),不能读取;最多 " +
-                            std::to_string(kMaxFileBytes >> 20) + " MB.");
-    RefuseNewerFormat(fileName);
+    const uintmax_t size = AdmittedSize(fileName);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw EXlsReadError(Unreadable(fileName, SysErrorMessage(errno)));
     const pid_t pid = ::fork();
@@ -564,6 +588,19 @@ TXlsReader::TXlsReader(const std::string& fileName) : FFileName(fileName)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw EXlsReadError(Damaged(fileName));
+    TakeAnswer();
+}
+
+TXlsReader::TXlsReader(const std::string& fileName, std::string answer)
+    : FFileName(fileName), FAnswer(std::move(answer))
+{
+    AdmittedSize(fileName);
+    TakeAnswer();
+}
+
+void TXlsReader::TakeAnswer()
+{
+    const std::string& fileName = FFileName;
     TAnswerReader in(FAnswer, fileName);
     const char kind = in.Byte();
     if (kind == 'E') throw EXlsReadError(in.Text());
@@ -649,5 +686,11 @@ void Install()
 }
 
 void Uninstall() { qzAdo::SetWorkbookOpener(nullptr); }
+
+void WriteAnswer(const std::string& fileName, int fd)
+{
+    TAnswer out(fd);
+    Answer(fileName, out, true);
+}
 
 }  // namespace XlsReader

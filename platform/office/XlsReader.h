@@ -38,6 +38,9 @@ public:
     // parses it in a child process, so that a file that breaks the library
     // is one more damaged file.
     explicit TXlsReader(const std::string& fileName);
+    // Over the answer XlsReader::WriteAnswer wrote for the file in a process
+    // of the caller's own, in place of a child of the reader's; raises as above.
+    TXlsReader(const std::string& fileName, std::string answer);
     ~TXlsReader() override;
 
     std::vector<std::string> SheetNames() override;
@@ -47,6 +50,8 @@ public:
 
 private:
     struct TSheetData;
+    // Checks the answer whole and finds the sheets in it.
+    void TakeAnswer();
     std::string FFileName;
     std::string FAnswer;   // the sheets' values as the child sent them
     std::vector<std::unique_ptr<TSheetData>> FSheets;
@@ -61,4 +66,10 @@ bool Counts1904(const std::string& fileName);
 // (Uninstall takes it away again).
 void Install();
 void Uninstall();
+// What the reader's child does, for a process of the caller's own that
+// parses one workbook after another: parses the file with the library and
+// writes its whole answer to fd, for TXlsReader(fileName, answer), then
+// gives back what the library held. The library is not safe on hostile
+// bytes: the process may end on a damaged workbook, or go on damaged.
+void WriteAnswer(const std::string& fileName, int fd);
 }  // namespace XlsReader

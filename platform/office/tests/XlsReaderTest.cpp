@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -287,6 +288,70 @@ TEST(XlsReader, SheetsAreTablesOfTheWorkbookConnection)
     }
     conn.Close();
     XlsReader::Uninstall();
+}
+
+// A process of the caller's own parses workbook after workbook: each answer
+// reads back as the reader's own child would have given it, the process
+// keeps no descriptor of a workbook it answered, and an answer cut short or
+// with a word of its form wrong is a damaged file, never half a sheet.
+TEST(XlsReader, AnAnswerWrittenInTheCallersOwnProcessReadsAsTheChilds)
+{
+    TScratchDir dir;
+    const std::string file = WriteStudents(dir.File("students.xls"));
+    const auto answerOf = [](const std::string& name) {
+        const int fd = ::memfd_create("answer", MFD_CLOEXEC);
+        if (fd < 0) throw Exception("no memory file");
+        XlsReader::WriteAnswer(name, fd);
+        std::string answer(size_t(::lseek(fd, 0, SEEK_END)), '\0');
+        const ssize_t n = ::pread(fd, answer.data(), answer.size(), 0);
+        ::close(fd);
+        if (n != ssize_t(answer.size())) throw Exception("answer unread");
+        return answer;
+    };
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const std::string answer = answerOf(file);
+    const auto before = descriptors();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(answerOf(file), answer);
+    EXPECT_EQ(descriptors(), before) << "every workbook's copy given back";
+
+    TXlsReader reader(file, answer);
+    const TSheet child = ReadFirstSheet(file);
+    TSheet own;
+    ASSERT_EQ(reader.SheetNames(), (std::vector<std::string>{"学员"}));
+    reader.ReadSheet("学员", own.Titles, own.Rows);
+    EXPECT_EQ(own.Titles, child.Titles);
+    ASSERT_EQ(own.Rows.size(), child.Rows.size());
+    for (size_t r = 0; r < own.Rows.size(); ++r) {
+        ASSERT_EQ(own.Rows[r].size(), child.Rows[r].size());
+        for (size_t c = 0; c < own.Rows[r].size(); ++c) {
+            EXPECT_EQ(own.Rows[r][c].VType(), child.Rows[r][c].VType()) << r << "," << c;
+            EXPECT_EQ(VarToStr(own.Rows[r][c]), VarToStr(child.Rows[r][c])) << r << "," << c;
+        }
+    }
+
+    const std::string refused = dir.File("refused.xls");
+    SaveFileWhole(refused, "name,sex\r\n");
+    struct TCase {
+        const char* Name;
+        std::string Answer;
+        const char* Says;
+    } cases[] = {
+        {"refused workbook", answerOf(refused), "不是Excel文件"},
+        {"nothing", "", "已损坏"},
+        {"cut in the last value", answer.substr(0, answer.size() - 1), "已损坏"},
+        {"a byte past the end", answer + '\0', "已损坏"},
+        {"unknown kind", "Q" + answer.substr(1), "已损坏"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            TXlsReader damaged(file, c.Answer);
+            ADD_FAILURE() << c.Name << " was read";
+        } catch (const EXlsReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << c.Name << ": " << e.what();
+        }
+    }
 }
 
 TEST(XlsReader, EightBitAndUnicodeTextsBothArriveAsTheSameText)
