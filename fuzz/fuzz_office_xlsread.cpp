@@ -1,7 +1,7 @@
 // Any bytes as a workbook file opened for an import (fuzz_office_xlsread.h).
 //
 // The reader parses a workbook in a child of its own, and a fork of a
-// fuzzer (its sanitizers' memory, its corpus) cost some forty times the
+// fuzzer (its sanitizers' memory, its corpus) cost over ten times the
 // parse. Here a worker parses workbook after workbook as the reader's child
 // would (XlsReader::WriteAnswer), and the reader takes its answer. A worker
 // the library breaks on a damaged workbook ends quietly, the workbook counts
@@ -45,9 +45,9 @@ constexpr int kWorkbooksPerWorker = 1000;
 constexpr char kAnswered = 'A', kEnded = 'E';
 
 // The workers are forked by a small process forked once, before the fuzzer
-// grows (its sanitizers' memory, its corpus): a fork copies the whole
-// address space's tables, and the fuzzer's own cost it far more than the
-// parse, and its pages afterwards more again in copies on write.
+// grows (its sanitizers' memory, its corpus): a fork copies the page tables
+// of the whole address space, and the fuzzer's pages are copied again as
+// either side writes them.
 class TWorkers {
 public:
     explicit TWorkers(const std::string& file) : FFile(file) { Start(); }
