@@ -377,13 +377,55 @@ TcxGridLevelStyles* TcxCustomGrid::RootLevelStyles() const { return FRootLevel->
 
 // ---- the change queue
 
+namespace {
+bool IsWholeGridLayout(TcxCustomGridChange* AChange)
+{
+    auto* layout = DynamicCast<TcxGridLayoutChange>(AChange);
+    return layout && !layout->GridView;
+}
+}  // namespace
+
 void TcxCustomGrid::RunChange(TcxCustomGridChange* AChange)
 {
     std::unique_ptr<TcxCustomGridChange, void (*)(TcxCustomGridChange*)> owned(
         AChange, [](TcxCustomGridChange* c) { FreeObject(c); });
     if (IsGridDestroying() || !FViewInfo) return;
+    if (!FRunningQueue) {
+        AChange->Control = this;
+        AChange->Execute();
+        return;
+    }
+    // A size change only forgets the sizes it knew and asks for the grid to
+    // be laid out: that layout waits. The shown view's layout asked for
+    // meanwhile is part of it. Every other change may read the layout, so
+    // the waiting one runs before it (a whole-grid layout is that layout
+    // itself).
+    if (FInSizeChange && IsWholeGridLayout(AChange)) {
+        FLayoutPending = true;
+        return;
+    }
+    if (FLayoutPending) {
+        auto* layout = DynamicCast<TcxGridLayoutChange>(AChange);
+        if (layout && layout->GridView && layout->GridView == ActiveView()) return;
+    }
+    const bool isSize = AChange->InheritsFrom(TcxGridSizeChange::StaticClass());
+    TcxGridFlagGuard inSize(FInSizeChange, isSize);
+    if (!isSize) {
+        if (IsWholeGridLayout(AChange))
+            FLayoutPending = false;
+        else
+            RunPendingLayout();
+    }
     AChange->Control = this;
     AChange->Execute();
+}
+
+void TcxCustomGrid::RunPendingLayout()
+{
+    if (!FLayoutPending) return;
+    FLayoutPending = false;
+    TcxGridFlagGuard inSize(FInSizeChange, false);
+    RunChange(new TcxGridLayoutChange(nullptr));
 }
 
 void TcxCustomGrid::AddChange(TcxCustomGridChange* AChange)
@@ -445,14 +487,17 @@ void TcxCustomGrid::ProcessChanges()
         }
     }
     // Run, in order; what remains after a failure is freed without running.
+    TcxGridFlagGuard running(FRunningQueue, true);
     for (size_t i = 0; i < list.size(); ++i) {
         try {
             RunChange(list[i]);
         } catch (...) {
             for (size_t k = i + 1; k < list.size(); ++k) FreeObject(list[k]);
+            FLayoutPending = false;
             throw;
         }
     }
+    RunPendingLayout();
 }
 
 void TcxCustomGrid::RemoveViewChanges(TcxCustomGridView* AView)

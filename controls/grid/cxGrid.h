@@ -349,6 +349,7 @@ protected:
 private:
     void RunChange(TcxCustomGridChange* AChange);
     void ProcessChanges();
+    void RunPendingLayout();
     void TearDown();
 
     TcxGridLevel* FActiveLevel = nullptr;
@@ -365,6 +366,12 @@ private:
     TcxGridPainter* FPainter = nullptr;
     bool FTabStop = true;
     int FUpdateLockCount = 0;
+    // While the queue runs, a size change's whole-grid layout waits for the
+    // next change that is not a size change, or the end of the queue: the
+    // size changes of several views lay the grid out once, not once each.
+    bool FRunningQueue = false;
+    bool FInSizeChange = false;
+    bool FLayoutPending = false;
     TcxGridViewInfo* FViewInfo = nullptr;
     std::vector<TcxCustomGridView*> FViews;
     bool FDestroying = false;

@@ -9,19 +9,6 @@ QZ_CLASS_IMPL(TcxGridEditingController, TObject)
 
 namespace {
 
-// Sets a flag for the length of a scope.
-class TFlagGuard {
-public:
-    TFlagGuard(bool& AFlag, bool AValue) : FFlag(AFlag), FOld(AFlag) { AFlag = AValue; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
-
 // The editor's operations name in-place mouse work with bit 0.
 constexpr uint16_t esoMouseInplace = 0x01;
 
@@ -54,7 +41,7 @@ TcxCustomGridTableItem* TcxGridEditingController::ResolveItem(TcxCustomGridTable
 void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* AValue)
 {
     if (AValue == FEditingItem || FSettingEditingItem) return;
-    TFlagGuard setting(FSettingEditingItem, true);
+    TcxGridFlagGuard setting(FSettingEditingItem, true);
     if (AValue) {
         if (!AValue->CanEdit() || !GridView()->DoEditing(AValue)) return;
         AValue->SetFocused(true);
@@ -251,7 +238,7 @@ void TcxGridEditingController::UpdateValue()
     FEdit->ValidateEdit(true);
     Variant value = FEdit->EditValue();
     {
-        TFlagGuard updating(FUpdatingValue, true);
+        TcxGridFlagGuard updating(FUpdatingValue, true);
         FEditingItem->SetEditValue(value);
     }
     if (FEdit) FEdit->SetModifiedAfterEnter(false);
@@ -265,7 +252,7 @@ void TcxGridEditingController::HideEdit(bool AAccept)
     FEditUpdateNeeded = false;
     StopEditShowingTimer();
     if (!IsEditing() || FHiding) return;
-    TFlagGuard hiding(FHiding, true);
+    TcxGridFlagGuard hiding(FHiding, true);
     TcxCustomGridTableView* view = GridView();
     if (AAccept && FEdit) {
         if (!FEdit->Deactivate()) Abort();
@@ -283,7 +270,7 @@ void TcxGridEditingController::HideEdit(bool AAccept)
         FEdit->OnFocusChanged = nullptr;
         // Leaving the edit must not hide it a second time.
         FEdit->OnExit = nullptr;
-        TFlagGuard checks(FController->EditorCheckAllowed, false);
+        TcxGridFlagGuard checks(FController->EditorCheckAllowed, false);
         if (TcxGridSite* site = FController->Site(); site && site->CanFocus()) site->SetFocus();
     } else {
         FController->InvalidateFocusedRecord();
@@ -350,14 +337,14 @@ void TcxGridEditingController::EditEditing(TObject*, bool& CanEdit)
     }
     // The record enters its edit state: what the data controller reports
     // meanwhile must not reload the edit being typed into.
-    TFlagGuard initiating(FInitiatingEditing, true);
+    TcxGridFlagGuard initiating(FInitiatingEditing, true);
     CanEdit = FEditingItem->InitEditing();
 }
 
 void TcxGridEditingController::EditExit(TObject*)
 {
     if (!CanHideEditOnExit()) return;
-    TFlagGuard exiting(FExiting, true);
+    TcxGridFlagGuard exiting(FExiting, true);
     try {
         HideEdit(!FController->IsUnchangedNewRecordCancelledOnExit());
     } catch (...) {
@@ -383,7 +370,7 @@ void TcxGridEditingController::EditKeyDown(TObject*, WORD& Key, TShiftState Shif
         if (GridView()->OptionsBehavior()->GoToNextCellOnEnter) {
             WORD key = VK_RETURN;
             {
-                TFlagGuard fromEditor(FController->KeyFromEditor, true);
+                TcxGridFlagGuard fromEditor(FController->KeyFromEditor, true);
                 FController->KeyDown(key, Shift);
             }
             if (guard.Alive()) ShowEdit();

@@ -171,6 +171,88 @@ std::vector<TQueueCase> QueueCases()
 INSTANTIATE_TEST_SUITE_P(Cases, GridQueueTable, ::testing::ValuesIn(QueueCases()),
                          [](const ::testing::TestParamInfo<TQueueCase>& info) { return std::string(info.param.Name); });
 
+// The runs of the queue and the whole-grid layouts among them.
+std::vector<std::string> RunsAndGridLayouts(const std::vector<std::string>& ALog)
+{
+    std::vector<std::string> out;
+    for (const auto& s : ALog)
+        if (s.rfind("run:", 0) == 0 || s == "layout:grid") out.push_back(s);
+    return out;
+}
+
+struct TGridLayoutCase {
+    const char* Name;
+    // Builds the changes, in submission order, over the shown view.
+    std::function<std::vector<TcxCustomGridChange*>(TcxGridTestView*)> Make;
+    std::vector<std::string> Expected;
+};
+
+class GridLayoutOfQueuedSizes : public GridChangesTest, public ::testing::WithParamInterface<TGridLayoutCase> {};
+
+// A size change of the shown view, or of the whole grid, asks for the grid
+// to be laid out; queued with others, the grid is laid out once for them,
+// and before any change that may read the layout.
+TEST_P(GridLayoutOfQueuedSizes, LaysTheGridOutOnceBeforeWhatReadsIt)
+{
+    const TGridLayoutCase& c = GetParam();
+    Grid->SetBounds(0, 0, 300, 200);
+    TakeLog();
+    Grid->BeginUpdate();
+    for (TcxCustomGridChange* change : c.Make(V1)) Grid->AddChange(change);
+    Grid->EndUpdate();
+    EXPECT_EQ(RunsAndGridLayouts(TakeLog()), c.Expected);
+    EXPECT_EQ(V1->Site()->BoundsRect(), Grid->ViewInfo()->DetailsSiteViewInfo()->GetClientBounds());
+}
+
+std::vector<TGridLayoutCase> GridLayoutCases()
+{
+    using V = std::vector<TcxCustomGridChange*>;
+    return {
+        {"SizesOfTheGridAndOfTheView",
+         [](TcxGridTestView* v) { return V{new TSize("grid", nullptr), new TSize("view", v, true)}; },
+         {"run:grid", "run:view", "layout:grid"}},
+        {"SizesOfTheViewWholeAndAlone",
+         [](TcxGridTestView* v) { return V{new TSize("whole", v), new TSize("alone", v, true)}; },
+         {"run:whole", "run:alone", "layout:grid"}},
+        {"RepaintBetweenSizes",
+         [](TcxGridTestView* v) {
+             return V{new TSize("whole", v), new TViewChange("paint", v), new TSize("alone", v, true)};
+         },
+         {"run:whole", "layout:grid", "run:paint", "run:alone", "layout:grid"}},
+        // The view's layout is part of the grid's the sizes asked for.
+        {"ViewLayoutBetweenSizes",
+         [](TcxGridTestView* v) {
+             return V{new TSize("grid", nullptr), new TLayout("view", v), new TSize("alone", v, true)};
+         },
+         {"run:grid", "run:alone", "layout:grid"}},
+
+        {"WholeGridLayoutAfterSizes",
+         [](TcxGridTestView* v) {
+             return V{new TSize("whole", v), new TSize("alone", v, true), new TLayout("grid", nullptr)};
+         },
+         {"run:whole", "run:alone", "run:grid", "layout:grid"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridLayoutOfQueuedSizes, ::testing::ValuesIn(GridLayoutCases()),
+                         [](const ::testing::TestParamInfo<TGridLayoutCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(GridChangesTest, AFailingSizeChangeLeavesNoLayoutWaiting)
+{
+    Grid->SetBounds(0, 0, 300, 200);
+    TakeLog();
+    Grid->BeginUpdate();
+    Grid->AddChange(new TSize("a", V1));
+    auto* failing = new TSize("bad", V1, true);
+    failing->Raise = true;
+    Grid->AddChange(failing);
+    EXPECT_THROW(Grid->EndUpdate(), Exception);
+    EXPECT_EQ(RunsAndGridLayouts(TakeLog()), (std::vector<std::string>{"run:a", "run:bad"}));
+    // The next whole-grid request is laid out at once, as any unlocked change.
+    Grid->AddChange(new TSize("next", V1));
+    EXPECT_EQ(RunsAndGridLayouts(TakeLog()), (std::vector<std::string>{"run:next", "layout:grid"}));
+}
+
 TEST_F(GridChangesTest, UnlockedChangesRunAtOnce)
 {
     Grid->AddChange(new TLayout("now", V1));
