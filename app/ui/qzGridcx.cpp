@@ -356,11 +356,23 @@ std::string TqzGridcx::GetLayout() const
 
 void TqzGridcx::SetLayout(const std::string& AValue)
 {
-    CreateDefaultColumns(AValue.empty());
-    if (AValue.empty()) return;
+    // The columns made afresh and the layout over them are one update: the
+    // grid lays out once, not once for the columns and again for the layout.
+    FView->BeginUpdate();
+    try {
+        CreateDefaultColumns(AValue.empty());
+        if (!AValue.empty()) ApplyLayout(AValue);
+    } catch (...) {
+        FView->EndUpdate();
+        throw;
+    }
+    FView->EndUpdate();
+}
+
+void TqzGridcx::ApplyLayout(const std::string& AValue)
+{
     TStringList lines;
     lines.SetText(AValue);
-    FView->BeginUpdate();
     try {
         for (int i = 0; i < FView->ColumnCount(); ++i) {
             TcxGridDBColumn* column = FView->Columns(i);
@@ -384,7 +396,6 @@ void TqzGridcx::SetLayout(const std::string& AValue)
         // A damaged stored layout ends here: what was applied stays, the
         // columns not reached stay hidden.
     }
-    FView->EndUpdate();
 }
 
 bool TqzGridcx::LoadLayout(int ALayoutId)

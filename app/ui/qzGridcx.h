@@ -146,6 +146,9 @@ public:
     static constexpr TColor ZebraColor = TColor(0xF0FBFF);
 
 private:
+    // The stored layout's lines over the columns made afresh; a damaged
+    // line ends it.
+    void ApplyLayout(const std::string& AValue);
     void ViewCellClick(TcxGridTableDataCellViewInfo* ACellViewInfo, bool& AHandled);
     void ViewDblClick();
     void ViewFocusedRecordChanged(TcxCustomGridRecord* AFocusedRecord);

@@ -145,6 +145,21 @@ TEST_F(GridcxTest, LayoutTextsApplyAsStored)
     EXPECT_EQ(Columns(), before);
 }
 
+TEST_F(GridcxTest, ALayoutLaysTheGridOutOnce)
+{
+    MakeGrid();
+    int layouts = 0;
+    Grid->OnLayoutChanged = [&](TcxCustomGrid*, TcxCustomGridView* AView) {
+        if (!AView) ++layouts;
+    };
+    for (const char* text : {"", "Name=True80\r\nId=False40\r\n", "Sex=True40\r\nName=Truex\r\n"}) {
+        layouts = 0;
+        Grid->SetLayout(text);
+        EXPECT_EQ(layouts, 1) << '"' << text << '"';
+    }
+    Grid->OnLayoutChanged = nullptr;
+}
+
 TEST_F(GridcxTest, LayoutsAreStoredOneRowPerGrid)
 {
     MakeGrid();
