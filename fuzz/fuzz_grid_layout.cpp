@@ -8,9 +8,10 @@
 // views lay out and paint without fault.
 //
 // The form and its grid are made once, small, never shown, and kept: each
-// input gets views of its own, freed again afterwards, and the grid is
-// painted only onto a small frame. fuzz_grid_layout_window does
-// the same on a whole window made for each input.
+// input gets views of its own, made and restored in one update of the grid
+// and freed again afterwards, and the grid is painted only onto a small
+// frame. fuzz_grid_layout_window restores onto views laid out first, on a
+// whole window made for each input.
 #include "fuzz_grid_layout.h"
 
 #include <memory>
@@ -46,13 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             GHost = nullptr;
         });
     }
-    TLayoutViews views(GHost->Grid);
+    // The views are made and the layout restored while the grid is locked,
+    // so the grid lays out once, when both are whole and restored; each
+    // change made unlocked lays the whole grid out again, and freeing the
+    // views too. fuzz_grid_layout_window restores onto views laid out first.
+    TcxGrid* grid = GHost->Grid;
+    grid->BeginUpdate();
+    TLayoutViews views(grid);
     TReader in{data, size};
-    RestoreReadPaint(views, in, GHost->Frame.Canvas());
+    Restore(views, in);
+    grid->EndUpdate();
+    ReadPaint(views, GHost->Frame.Canvas());
     // The levels go first, then the views they showed.
+    grid->BeginUpdate();
     FreeObject(views.BandedLevel);
     FreeObject(views.TableLevel);
     FreeObject(views.Banded);
     FreeObject(views.Table);
+    grid->EndUpdate();
     return 0;
 }

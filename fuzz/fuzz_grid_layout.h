@@ -172,15 +172,20 @@ void Apply(TLayoutViews& g, TReader& in)
 }
 
 
-// The input's layout restored onto both views, every stored value read
-// back, and each view painted onto the canvas as the active level.
-void RestoreReadPaint(TLayoutViews& g, TReader& in, TCanvas* canvas)
+// The input's layout restored onto both views, as one update of each.
+void Restore(TLayoutViews& g, TReader& in)
 {
     g.Table->BeginUpdate();
     g.Banded->BeginUpdate();
     Apply(g, in);
     g.Banded->EndUpdate();
     g.Table->EndUpdate();
+}
+
+// Every stored value of both views read back, and each view painted onto
+// the canvas as the active level.
+void ReadPaint(TLayoutViews& g, TCanvas* canvas)
+{
     for (TObject* o : g.StoredObjects()) {
         auto* stored = dynamic_cast<IcxStoredObject*>(o);
         TStringList names;
@@ -193,6 +198,12 @@ void RestoreReadPaint(TLayoutViews& g, TReader& in, TCanvas* canvas)
         GuiTest::ProcessEvents();
         g.Grid->PaintTo(canvas, 0, 0);
     }
+}
+
+void RestoreReadPaint(TLayoutViews& g, TReader& in, TCanvas* canvas)
+{
+    Restore(g, in);
+    ReadPaint(g, canvas);
 }
 
 }  // namespace
