@@ -2591,13 +2591,17 @@ void TcxCustomGridTableController::CheckTopRecordIndexValue(int& AValue)
         count = ViewData()->RecordCount();
         AValue = count - 1;
     }
-    int maxTop = GetMaxTopRecordIndex();
-    if (AValue > maxTop) {
-        if (gridMode && !GridModeScrollLock && !dc->IsEOF() && !(dc->GetEditState() & cesInserting)) {
-            dc->Scroll(AValue - maxTop);
-            maxTop = GetMaxTopRecordIndex();
+    // Only a top past the first record can leave the last page short: the
+    // highest top may take a trial layout of that page, needless at the first.
+    if (AValue > 0) {
+        int maxTop = GetMaxTopRecordIndex();
+        if (AValue > maxTop) {
+            if (gridMode && !GridModeScrollLock && !dc->IsEOF() && !(dc->GetEditState() & cesInserting)) {
+                dc->Scroll(AValue - maxTop);
+                maxTop = GetMaxTopRecordIndex();
+            }
+            AValue = maxTop;
         }
-        AValue = maxTop;
     }
     if (AValue < 0) AValue = 0;
     FTopRecordIndexChecking = false;
