@@ -3,10 +3,11 @@
 #            [NO_UNITY <sources...>])
 # Builds every *.cpp of the folder into one static library, and every
 # tests/*.cpp into one test executable labelled with the target's name.
-# The library and its test support compile in batches (QZ_UNITY_BUILD,
-# CMakeLists.txt); NO_UNITY names sources of the folder whose file-local
-# names (an anonymous namespace's, a static's) clash with another file's,
-# compiled on their own.
+# The library, its test support and its tests compile in batches
+# (QZ_UNITY_BUILD, CMakeLists.txt); NO_UNITY names sources of the folder
+# whose file-local names (an anonymous namespace's, a static's) clash with
+# another file's, compiled on their own. Test files name their file-local
+# helpers apart instead, as a batch puts eight of them in one scope.
 #
 # Test support (harnesses, recording doubles) lives in the folder's testing/
 # subfolder and becomes library <target>_testing, linked to <target>, to the
@@ -83,6 +84,11 @@ function(qz_library name)
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tsrcs)
     add_executable(${name}_tests ${tsrcs})
+    qz_unity(${name}_tests)
+    # The tests' own code is compiled unoptimised: what they test, the
+    # libraries, keeps the tree's optimisation, and the optimiser (with the
+    # sanitizers' checks, more still) spent over half of a test's compile.
+    target_compile_options(${name}_tests PRIVATE -O0)
     target_link_libraries(${name}_tests PRIVATE ${name} ${support} ${Q_TEST_LIBS}
       GTest::gtest GTest::gtest_main)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -22,16 +22,6 @@ bool IsHorizontalBand(TfrxComponent* c)
     auto* b = DynamicCast<TfrxBand>(c);
     return b && !b->Vertical;
 }
-bool IsVerticalBand(TfrxComponent* c)
-{
-    auto* b = DynamicCast<TfrxBand>(c);
-    return b && b->Vertical;
-}
-bool IsDiagonalLine(TfrxComponent* c)
-{
-    auto* l = DynamicCast<TfrxCustomLineView>(c);
-    return l && l->Diagonal;
-}
 bool IsHeaderBand(TfrxComponent* c)
 {
     return DynamicCast<TfrxPageHeader>(c) || DynamicCast<TfrxReportTitle>(c) || DynamicCast<TfrxColumnHeader>(c);

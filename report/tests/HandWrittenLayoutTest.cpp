@@ -34,11 +34,11 @@ std::string Page(const std::string& objects, const std::string& pageAttributes =
            objects + "</TfrxReportTitle></TfrxReportPage>";
 }
 
-struct Env {
+struct HandEnv {
     std::shared_ptr<TRecordingHost> Host = std::make_shared<TRecordingHost>();
     THostScope Scope{Host};
     TfrxReport Report{nullptr};
-    Env() { Report.EngineOptions()->SilentMode = true; }
+    HandEnv() { Report.EngineOptions()->SilentMode = true; }
 
     void Load(const std::string& text)
     {
@@ -126,7 +126,7 @@ TEST(HandWrittenLayout, IntegersOutOfRangeAreRefusedNotWrapped)
          "'2147483648' 不是有效的整数值"},
     };
     for (const auto& c : cases) {
-        Env e;
+        HandEnv e;
         e.Load(c.Text);
         TfrxComponent* obj = e.Report.FindObject(c.Object);
         ASSERT_TRUE(obj) << c.What;
@@ -134,7 +134,7 @@ TEST(HandWrittenLayout, IntegersOutOfRangeAreRefusedNotWrapped)
         EXPECT_EQ(e.Errors(), c.Error + "\r\n") << c.What;
         // What is kept saves and loads again without complaint.
         const std::string saved = e.Save();
-        Env g;
+        HandEnv g;
         g.Load(saved);
         EXPECT_EQ(g.Report.Errors()->Count(), 0) << c.What << ": " << g.Errors();
         EXPECT_EQ(g.Save(), saved) << c.What;
@@ -164,17 +164,17 @@ TEST(HandWrittenLayout, EnumerationNumbersPastTheirNamesAreRefused)
         std::string text = std::string(c.Element) == "TfrxReportPage"
                                ? Layout("", Page("", attribute))
                                : Layout("", Page("<" + std::string(c.Element) + " Name=\"X1\"" + attribute + "/>"));
-        Env e;
+        HandEnv e;
         e.Load(text);
         EXPECT_EQ(e.Errors(), std::string("无效的属性值: ") + c.Value + "\r\n") << what;
         const std::string saved = e.Save();
         EXPECT_EQ(saved.find(std::string(" ") + c.Attribute + "=\""), std::string::npos) << what;
-        Env g;
+        HandEnv g;
         g.Load(saved);
         EXPECT_EQ(g.Save(), saved) << what;
     }
     // A landscape page stays landscape; numbers that name values still count.
-    Env e;
+    HandEnv e;
     e.Load(Layout("", Page("<TfrxMemoView Name=\"Memo1\" HAlign=\"2\" WordWrap=\"0\"/>",
                            " Orientation=\"1\" PaperWidth=\"297\" PaperHeight=\"210\"")));
     EXPECT_EQ(e.Report.Pages(0)->Orientation(), frxEnums::poLandscape);
@@ -192,13 +192,13 @@ TEST(HandWrittenLayout, EmptyTextsReadAsAbsentOnes)
 {
     // The writer leaves an empty text out, so the first load must already
     // give what a save and a second load give.
-    Env e;
+    HandEnv e;
     e.Load(Layout(" PrintOptions.Printer=\"\" ScriptLanguage=\"\" ReportOptions.Name=\"\"", Page("")));
     EXPECT_EQ(e.Report.PrintOptions()->Printer, "缺省");
     EXPECT_EQ(e.Report.ScriptLanguage, "PascalScript");
     EXPECT_EQ(e.Errors(), "");
     const std::string saved = e.Save();
-    Env g;
+    HandEnv g;
     g.Load(saved);
     EXPECT_EQ(g.Save(), saved);
 }
@@ -212,7 +212,7 @@ TEST(HandWrittenLayout, PasswordIsAskedWhateverSeparatesTheAttribute)
         const std::string text =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Name=\"\"" + std::string(separator) +
             "ReportOptions.Password=\"i[Yh[j\">" + Page("") + "</TfrxReport>";
-        Env e;
+        HandEnv e;
         e.Host->QueueInput(true, "wrong");
         TStringStream s(text);
         EXPECT_THROW(e.Report.LoadFromStream(&s), EfrxWrongPassword);
@@ -230,7 +230,7 @@ TEST(HandWrittenLayout, PasswordIsAskedWhateverSeparatesTheAttribute)
 TEST(HandWrittenLayout, ReferencesAboveAsciiGiveTheTextTheyEncodeAtOnce)
 {
     // 收费 and 中文 in the 8-bit text, every byte written as a reference.
-    Env e;
+    HandEnv e;
     e.Load(Layout(" ReportOptions.Name=\"&#202;&#213;&#183;&#209;\"",
                   Page("<TfrxMemoView Name=\"Memo1\" Memo.Text=\"&#214;&#208;&#206;&#196;: [x]&#13;&#10;A&#65;\"/>")));
     EXPECT_EQ(e.Report.ReportOptions()->Name, "收费");
@@ -240,7 +240,7 @@ TEST(HandWrittenLayout, ReferencesAboveAsciiGiveTheTextTheyEncodeAtOnce)
     // Saved as the 8-bit text itself, which reads back the same.
     const std::string saved = e.Save();
     EXPECT_NE(saved.find("ReportOptions.Name=\"\xCA\xD5\xB7\xD1\""), std::string::npos);
-    Env g;
+    HandEnv g;
     g.Load(saved);
     EXPECT_EQ(g.Report.ReportOptions()->Name, "收费");
     EXPECT_EQ(g.Save(), saved);
@@ -259,7 +259,7 @@ TEST(HandWrittenLayout, CollectionItemsKeepTheBlankBeforeTheirFirstAttribute)
     const std::string withBlank = propData(" Name=\"Fee\" Value=\"1+2\"");
     const std::string withoutBlank = propData("Name=\"Fee\" Value=\"1+2\"");
     for (const std::string& stored : {withBlank, withoutBlank}) {
-        Env e;
+        HandEnv e;
         e.Load(Layout(" PropData=\"" + stored + "\"", ""));
         ASSERT_EQ(e.Report.Variables()->Count(), 1);
         EXPECT_EQ(e.Report.Variables()->Items(0)->Name, "Fee");
@@ -284,7 +284,7 @@ TEST(HandWrittenLayout, PictureThatCannotBeReadIsNamedInTheErrors)
         {"a class no picture has", PictureData("TGIFImage", "GIF89a"), "Picture1: 未找到类 TGIFImage"},
     };
     for (const auto& c : cases) {
-        Env e;
+        HandEnv e;
         e.Load(Layout("", Page("<TfrxPictureView Name=\"Picture1\" Picture.PropData=\"" + c.Data +
                                "\" Left=\"3\"/><TfrxMemoView Name=\"Memo1\"/>")));
         EXPECT_EQ(e.Errors(), c.Error + "\r\n") << c.What;
@@ -295,7 +295,7 @@ TEST(HandWrittenLayout, PictureThatCannotBeReadIsNamedInTheErrors)
         EXPECT_TRUE(e.Report.FindObject("Memo1")) << c.What;
     }
     // The error box names it too, unless the report is silent.
-    Env e;
+    HandEnv e;
     e.Report.EngineOptions()->SilentMode = false;
     e.Load(Layout("", Page("<TfrxPictureView Name=\"Picture1\" Picture.PropData=\"" + PictureData("TBitmap", jpeg) +
                            "\"/>")));

@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Env {
+struct ModelEnv {
     std::shared_ptr<TRecordingHost> Host = std::make_shared<TRecordingHost>();
     THostScope Scope{Host};
     TfrxReport Report{nullptr};
@@ -41,7 +41,7 @@ template <class T> T* Named(TfrxComponent* parent, const std::string& name)
 
 TEST(Component, TreeOwnershipAndLookup)
 {
-    Env e;
+    ModelEnv e;
     auto* memo = new TfrxMemoView(e.Band);
     memo->SetName("Memo1");
     EXPECT_EQ(memo->Parent(), e.Band);
@@ -61,7 +61,7 @@ TEST(Component, TreeOwnershipAndLookup)
 
 TEST(Component, NamesAreUniqueInTheReport)
 {
-    Env e;
+    ModelEnv e;
     Named<TfrxMemoView>(e.Band, "Memo1");
     Named<TfrxMemoView>(e.Band, "Memo3");
     auto* m = new TfrxMemoView(e.Band);
@@ -84,8 +84,8 @@ TEST(Component, NamesAreUniqueInTheReport)
 
 TEST(Component, NamesFollowObjectsMovedBetweenReportsRenamedAndFreed)
 {
-    Env a;
-    Env b;
+    ModelEnv a;
+    ModelEnv b;
     auto* m1 = Named<TfrxMemoView>(a.Band, "Memo1");
     auto* other = Named<TfrxMemoView>(b.Band, "Memo1");
     // A band and its objects move to another report, names and all.
@@ -122,7 +122,7 @@ TEST(Component, NamesFollowObjectsMovedBetweenReportsRenamedAndFreed)
 
 TEST(Component, RestrictionsBindOnlyDesignedObjects)
 {
-    Env e;
+    ModelEnv e;
     auto* designed = static_cast<TfrxMemoView*>(
         TfrxComponent::CreateDesigned(TfrxMemoView::StaticClass(), e.Band));
     designed->SetRestrictions({rfDontMove, rfDontSize});
@@ -141,7 +141,7 @@ TEST(Component, RestrictionsBindOnlyDesignedObjects)
 
 TEST(Component, FontChangesFlowToChildrenThatFollowTheirParent)
 {
-    Env e;
+    ModelEnv e;
     auto* follows = new TfrxMemoView(e.Band);
     auto* own = new TfrxMemoView(e.Band);
     own->Font()->SetName("宋体");
@@ -158,7 +158,7 @@ TEST(Component, FontChangesFlowToChildrenThatFollowTheirParent)
 
 TEST(Component, AbsolutePositionsStopAtDialogPages)
 {
-    Env e;
+    ModelEnv e;
     e.Band->SetTop(100);
     auto* memo = new TfrxMemoView(e.Band);
     memo->SetBounds(10, 5, 1, 1);
@@ -172,7 +172,7 @@ TEST(Component, AbsolutePositionsStopAtDialogPages)
 
 TEST(Component, AlignChildrenByNeighbours)
 {
-    Env e;
+    ModelEnv e;
     e.Band->SetWidth(200);
     e.Band->SetHeight(50);
     auto make = [&](double l, double t, double w, TfrxAlign a) {
@@ -198,7 +198,7 @@ TEST(Component, AlignChildrenByNeighbours)
 
 TEST(Component, DiffAgainstATemplate)
 {
-    Env e;
+    ModelEnv e;
     auto* a = new TfrxMemoView(e.Band);
     auto* t = new TfrxMemoView(e.Band);
     a->SetBounds(10, 0, 5, 0);
@@ -217,7 +217,7 @@ TEST(Component, DiffAgainstATemplate)
 // escaped texts.
 TEST(Component, DiffWritesEveryKindOfAttribute)
 {
-    Env e;
+    ModelEnv e;
     auto* a = new TfrxMemoView(e.Band);
     auto* t = new TfrxMemoView(e.Band);
     a->SetBounds(10.5, -3, 100, 18.9);
@@ -431,7 +431,7 @@ TEST(Component, DiffOfEachKindOfObject)
          "Left=\"1\" Top=\"0\" Width=\"0\" Height=\"0\" Memo.Text=\"z\"  l=\"1\" x=\"z\""},
     };
     for (const DiffCase& c : cases) {
-        Env e;
+        ModelEnv e;
         EXPECT_EQ(c.Make(e.Band), c.Expected) << c.What;
     }
 }
@@ -447,7 +447,7 @@ TEST(Component, MemoTextReplacesItsLines)
         {"", "一行"},          {"旧", "新"},       {"a\r\nb", "c"},    {"abc", ""},
         {"abc", "x\ny"},      {"", ""},          {"x", "\r\n"},      {"a\r\nb\r\n", "a\rb"},
     };
-    Env e;
+    ModelEnv e;
     for (const Case& c : cases) {
         for (bool watched : {false, true}) {
             auto* m = new TfrxMemoView(e.Band);
@@ -540,7 +540,7 @@ TEST(DataSet, EachReportFindsItsOwnByUserName)
 
 TEST(DataSet, ReportForgetsAFreedDataSet)
 {
-    Env e;
+    ModelEnv e;
     auto* glue = new TComponent(nullptr);
     auto* ds = new TfrxUserDataSet(glue);
     ds->SetName("d0");
@@ -591,7 +591,7 @@ TEST(DataSet, ReportForgetsAFreedDataSet)
 // the aliases leave out and one the data set lacks, each reported as often.
 TEST(DataSet, OneReadOfAFieldGivesWhatTheSeparateAsksGive)
 {
-    Env e;
+    ModelEnv e;
     TDataSet data;
     data.FieldDefs()->Add("Id", ftInteger);
     data.FieldDefs()->Add("Fee", ftFloat);
@@ -663,7 +663,7 @@ TEST(DataSet, OneReadOfAFieldGivesWhatTheSeparateAsksGive)
 
 TEST(Page, NewPageAndDefaults)
 {
-    Env e;
+    ModelEnv e;
     TfrxReportPage* p = e.Page;
     EXPECT_EQ(p->PaperSize(), 9);
     EXPECT_EQ(p->PaperWidth(), 210);
@@ -683,7 +683,7 @@ TEST(Page, NewPageAndDefaults)
 
 TEST(Page, OrientationRotatesMargins)
 {
-    Env e;
+    ModelEnv e;
     TfrxReportPage* p = e.Page;
     p->LeftMargin = 10;
     p->RightMargin = 20;
@@ -704,7 +704,7 @@ TEST(Page, OrientationRotatesMargins)
 
 TEST(Page, Columns)
 {
-    Env e;
+    ModelEnv e;
     e.Page->SetDefaults();
     e.Page->SetColumns(3);
     EXPECT_NEAR(e.Page->ColumnWidth, 63.3333333, 1e-6);
@@ -715,7 +715,7 @@ TEST(Page, Columns)
 
 TEST(Band, ClassIndexAndDataBand)
 {
-    Env e;
+    ModelEnv e;
     struct Case {
         TClass Class;
         int Index;
@@ -751,7 +751,7 @@ TEST(Band, ClassIndexAndDataBand)
 
 TEST(Band, ChildAndSubreportLinksClearWhenTheTargetGoes)
 {
-    Env e;
+    ModelEnv e;
     auto* child = new TfrxChild(e.Page);
     e.Band->SetChild(child);
     FreeObject(child);
@@ -877,7 +877,7 @@ TEST(Styles, AUtf8FileSavesTheSameEveryTime)
 
 TEST(Styles, ReportStylesReachTextObjects)
 {
-    Env e;
+    ModelEnv e;
     auto* st = e.Report.Styles()->Add();
     st->SetName("Head");
     st->Color = 0x123456;

@@ -13,13 +13,13 @@
 
 namespace {
 
-struct Env {
+struct ScriptEnv {
     std::shared_ptr<TRecordingHost> Host = std::make_shared<TRecordingHost>();
     THostScope Scope{Host};
     TComponent Glue{nullptr};
     TfrxReport* Report = new TfrxReport(&Glue);
     TfrxUserDataSet* D0 = new TfrxUserDataSet(&Glue);
-    Env()
+    ScriptEnv()
     {
         Report->EngineOptions()->SilentMode = true;
         D0->SetName("d0");
@@ -35,7 +35,7 @@ struct Env {
 
 TEST(ExpressionCache, CompilesEachExpressionOnce)
 {
-    Env e;
+    ScriptEnv e;
     TfrxExpressionCache cache;
     std::string err;
     e.Report->Script()->AddVariable("A", "Integer", Variant(4));
@@ -54,7 +54,7 @@ TEST(ExpressionCache, CompilesEachExpressionOnce)
 
 TEST(ReportValues, LookupChain)
 {
-    Env e;
+    ScriptEnv e;
     Variant v;
     EXPECT_TRUE(e.Report->DoGetValue("d0.\"Name\"", v));
     EXPECT_EQ(VarToStr(v), "张三");
@@ -88,7 +88,7 @@ TEST(ReportValues, LookupChain)
 // character are the character, a byte that forms none prints as '?'.
 TEST(ReportValues, ScriptBytesReachTheReportAsText)
 {
-    Env e;
+    ScriptEnv e;
     TfrxExpressionCache cache;
     std::string err;
     EXPECT_EQ(VarToStr(cache.Calc("Copy('张三', 1, 3)", err, e.Report->Script())), "张?");
@@ -104,7 +104,7 @@ TEST(ReportValues, ScriptBytesReachTheReportAsText)
 
 TEST(ReportValues, CalcRecordsAndRaisesExpressionErrors)
 {
-    Env e;
+    ScriptEnv e;
     EXPECT_EQ(e.Report->Calc("2+3").AsInteger(), 5);
     e.Report->CurObject = "Memo1";
     EXPECT_THROW(e.Report->Calc("1 +"), Exception);
@@ -123,7 +123,7 @@ TEST(ReportValues, BracketedFieldReadsAsItsCompiledExpression)
     const char* expressions[] = {"<d0.\"Name\">", "<D0.\"Fee\">",   "<d0.\"Paid\">", "<d0.\"Missing\">",
                                  "<nobody.\"Fee\">", "<d0.\"Fee\"> ", "<d0.Fee>",       "<Count>"};
     for (bool ownGet : {false, true}) {
-        Env e;
+        ScriptEnv e;
         e.Report->Variables()->SetVariables("Count", Variant(2));
         if (ownGet)   // added before the report's own routines, so it is the one found
             e.Report->Script()->AddMethod("function Get(Name: String): Variant",
@@ -157,7 +157,7 @@ TEST(ReportValues, BracketedFieldReadsAsItsCompiledExpression)
 // application's answer given later comes first, as for a text never seen.
 TEST(ReportValues, RepeatedReferencesFollowTheDataSetsAndNames)
 {
-    Env e;
+    ScriptEnv e;
     ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
     int fee = 120;
     e.D0->OnGetValue = [&](const std::string& f, Variant& v) { v = SameText(f, "Fee") ? Variant(fee) : Null(); };
@@ -217,7 +217,7 @@ TEST(ReportValues, RepeatedReferencesFollowTheDataSetsAndNames)
 
 TEST(ReportScript, SetupCompilesAndBindsObjectsAndRoutines)
 {
-    Env e;
+    ScriptEnv e;
     auto* page = new TfrxReportPage(e.Report);
     page->SetName("Page1");
     auto* memo = new TfrxMemoView(page);
@@ -248,7 +248,7 @@ TEST(ReportScript, SetupCompilesAndBindsObjectsAndRoutines)
 // parts must still see the report's names, and must not hang the lookup.
 TEST(ReportScript, IifInsideAnExpressionAfterTheMainBlockRan)
 {
-    Env e;
+    ScriptEnv e;
     e.Report->ScriptText()->SetStrings({"var n: Integer;", "begin", "  n := 7;", "end."});
     ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
     e.Report->Script()->Execute();
@@ -267,7 +267,7 @@ TEST(ReportScript, IifInsideAnExpressionAfterTheMainBlockRan)
 
 TEST(ReportScript, UnknownNamesAndCompileErrorsGoToErrors)
 {
-    Env e;
+    ScriptEnv e;
     e.Report->ScriptText()->SetStrings({"begin", "  Set('v', <Missing>);", "end."});
     ASSERT_TRUE(e.Report->SetupScript());
     e.Report->Script()->Execute();
@@ -284,7 +284,7 @@ TEST(ReportScript, UnknownNamesAndCompileErrorsGoToErrors)
 
 TEST(ReportScript, OtherLanguages)
 {
-    Env e;
+    ScriptEnv e;
     e.Report->ScriptLanguage = "JScript";
     e.Report->ScriptText()->SetStrings({"Set(\"j\", 1 + 1);"});
     ASSERT_TRUE(e.Report->SetupScript()) << e.Report->Script()->ErrorMessage;
@@ -294,7 +294,7 @@ TEST(ReportScript, OtherLanguages)
 
 TEST(ReportScript, PreviewClickRunsTheHandlerThenTheApplication)
 {
-    Env e;
+    ScriptEnv e;
     auto* page = new TfrxReportPage(e.Report);
     auto* memo = new TfrxMemoView(page);
     memo->SetName("Memo1");
@@ -350,7 +350,7 @@ TEST(ReportScript, EngineBackedValuesAndAggregates)
 {
     frxClass::EngineFactory = [](TfrxReport* r) { return new TStubEngine(r); };
     frxClass::PreviewPagesFactory = [](TfrxReport* r) { return new TStubPages(r); };
-    Env e;
+    ScriptEnv e;
     frxClass::EngineFactory = nullptr;
     frxClass::PreviewPagesFactory = nullptr;
     auto* engine = static_cast<TStubEngine*>(e.Report->Engine());
@@ -387,7 +387,7 @@ TEST(ReportScript, EngineBackedValuesAndAggregates)
 
 TEST(ReportDesigner, OpensOnlyWhenADesignerIsRegistered)
 {
-    Env e;
+    ScriptEnv e;
     try {
         e.Report->OpenDesigner();
         ADD_FAILURE() << "no designer window, yet nothing was said";

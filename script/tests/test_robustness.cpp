@@ -228,10 +228,10 @@ TEST(Robustness, MutatedSamplesOfEveryLanguageNeverCrash)
 
 namespace {
 
-std::string Shape(const TfsXMLItem* item)
+std::string XmlShape(const TfsXMLItem* item)
 {
     std::string r = item->Name() + "[" + item->Text() + "]";
-    for (int i = 0; i < item->Count(); ++i) r += (i ? "," : "(") + Shape(item->Items(i));
+    for (int i = 0; i < item->Count(); ++i) r += (i ? "," : "(") + XmlShape(item->Items(i));
     return item->Count() ? r + ")" : r;
 }
 
@@ -260,7 +260,7 @@ TEST(Robustness, RandomXmlIsReadOrRefused)
             continue;
         TfsXMLDocument again;
         again.LoadFromString(doc.SaveToString());
-        EXPECT_EQ(Shape(again.Root()), Shape(doc.Root())) << text;
+        EXPECT_EQ(XmlShape(again.Root()), XmlShape(doc.Root())) << text;
     }
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);

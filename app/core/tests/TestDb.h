@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Objs.h"
 #include "TestSupport.h"
 #include "qzProj.h"
 
@@ -81,6 +82,9 @@ protected:
         RawExec(File, "begin;\n" + schema + "\ncommit;");
         ASSERT_TRUE(GDatabase->Connect(ConnStr())) << "see the recorded message boxes";
         ASSERT_TRUE(Rec.Messages().empty());
+        // The company an earlier test typed in stays in the global record;
+        // each test starts from its own database's.
+        if (GCompany) GCompany->Load();
     }
     void TearDown() override { GDatabase->SetConnected(false); }
 

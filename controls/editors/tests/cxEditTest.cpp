@@ -239,7 +239,7 @@ TEST(EditStyle, ValuesFallBackThroughTheController)
 }
 
 namespace {
-struct Listener : IcxEditRepositoryItemListener {
+struct RepositoryListener : IcxEditRepositoryItemListener {
     std::string* Log;
     std::string Name;
     void ItemRemoved(TObject*) override { *Log += Name + "-removed "; }
@@ -250,7 +250,7 @@ struct Listener : IcxEditRepositoryItemListener {
 TEST(EditRepository, ListenersHearLastRegisteredFirst)
 {
     std::string log;
-    Listener a{}, b{};
+    RepositoryListener a{}, b{};
     a.Log = b.Log = &log;
     a.Name = "a";
     b.Name = "b";

@@ -12,7 +12,7 @@ namespace {
 
 // The list: one record per row, the name in column 0 and a phone number in
 // column 1.
-const char* const kNames[] = {"ABCD", "Abel", "Bob", "张三", "张四", "李四",
+const char* const kLookupNames[] = {"ABCD", "Abel", "Bob", "张三", "张四", "李四",
                               "王五", "赵六", "钱七", "孙八", "周九", "吴十"};
 
 struct TListColumn : TObject {};
@@ -39,7 +39,7 @@ public:
         SetRecordCount(0);
         for (int i = 0; i < count; ++i) {
             int r = AppendRecord();
-            SetValue(r, 0, Variant(std::string(kNames[i % 12])));
+            SetValue(r, 0, Variant(std::string(kLookupNames[i % 12])));
             SetValue(r, 1, Variant("1390000" + std::to_string(1000 + i)));
         }
         EndUpdate();

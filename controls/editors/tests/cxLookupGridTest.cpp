@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kNames[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强", "周杰", "吴昊",
+const char* const kGridNames[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强", "周杰", "吴昊",
                               "徐丽", "孙涛", "马超", "朱琳", "胡斌", "郭鹏", "何倩", "高翔", "林峰", "罗丹"};
 
 // A lookup grid on a form, with a number and a name column over rows of
@@ -51,7 +51,7 @@ protected:
         DC()->SetRecordCount(ACount);
         for (int i = 0; i < ACount; ++i) {
             DC()->SetValue(i, 0, Variant(i + 1));
-            DC()->SetValue(i, 1, Variant(kNames[i % 20]));
+            DC()->SetValue(i, 1, Variant(kGridNames[i % 20]));
         }
         DC()->EndUpdate();
     }
@@ -683,7 +683,7 @@ TEST_F(LookupGridTest, PaintsChineseRows)
         g->DataController()->SetRecordCount(8);
         for (int i = 0; i < 8; ++i) {
             g->DataController()->SetValue(i, 0, Variant(i + 1));
-            g->DataController()->SetValue(i, 1, Variant(kNames[i]));
+            g->DataController()->SetValue(i, 1, Variant(kGridNames[i]));
         }
         g->FocusRow(1);
         g->SetFocusedRowSelected(true);

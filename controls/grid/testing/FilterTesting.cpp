@@ -19,3 +19,10 @@ void TcxFilterTestLink::AddItem(const std::string& ACaption, int AID, TClass APr
     if (APropertiesClass) p.reset(static_cast<TcxCustomEditProperties*>(APropertiesClass->Create(nullptr)));
     FItems.push_back(TItem{ACaption, AID, std::move(p), AValueType});
 }
+
+std::string FilterBytes(TcxFilterCriteria* ACriteria)
+{
+    TStringStream s;
+    ACriteria->WriteData(&s);
+    return s.DataString();
+}

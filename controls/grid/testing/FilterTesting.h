@@ -19,6 +19,11 @@ public:
     TObject* GetItemLinkByID(int AID) override { return reinterpret_cast<TObject*>(intptr_t(AID)); }
 };
 
+// The item link a test criteria item names: its ID, as a grid's links are.
+inline TObject* FilterLink(int AID) { return reinterpret_cast<TObject*>(intptr_t(AID)); }
+// The criteria as they are stored.
+std::string FilterBytes(TcxFilterCriteria* ACriteria);
+
 class TcxFilterTestLink : public TComponent, public IcxFilterControl {
     QZ_CLASS(TcxFilterTestLink, TComponent)
 public:

@@ -23,15 +23,6 @@
 
 namespace {
 
-TObject* L(int AID) { return reinterpret_cast<TObject*>(intptr_t(AID)); }
-
-std::string Bytes(TcxFilterCriteria* ACriteria)
-{
-    TStringStream s;
-    ACriteria->WriteData(&s);
-    return s.DataString();
-}
-
 std::string FileBytes(const std::string& AName)
 {
     std::ifstream f(AName, std::ios::binary);
@@ -143,13 +134,13 @@ TEST_F(FilterControlTest, RowsFromCriteriaAndBackKeepTheStream)
             cxVariants::AppendToVarArray(value, 2);
             cxVariants::AppendToVarArray(value, 3);
         }
-        Link->Filter()->AddItem(nullptr, L(c.Item), c.Kind, value, c.Text);
+        Link->Filter()->AddItem(nullptr, FilterLink(c.Item), c.Kind, value, c.Text);
         Control->SetLinkComponent(nullptr);
         Linked();
         EXPECT_EQ(Dump(Control), c.Rows) << c.Name;
-        std::string before = Bytes(Link->Filter());
+        std::string before = FilterBytes(Link->Filter());
         Control->BuildCriteria();
-        EXPECT_EQ(Bytes(Control->Criteria()), before) << c.Name << ": rows give back the same criteria stream";
+        EXPECT_EQ(FilterBytes(Control->Criteria()), before) << c.Name << ": rows give back the same criteria stream";
     }
 }
 
@@ -173,7 +164,7 @@ TEST_F(FilterControlTest, ConditionsWrittenFromRows)
     EXPECT_EQ(item(0)->Value()[0].AsInteger(), 18) << "between values are written in ascending order";
     EXPECT_EQ(item(0)->Value()[1].AsInteger(), 40);
     EXPECT_EQ(item(0)->DisplayValue(), "18;40");
-    EXPECT_EQ(item(0)->ItemLink(), L(11)) << "item links are the link's values unchanged";
+    EXPECT_EQ(item(0)->ItemLink(), FilterLink(11)) << "item links are the link's values unchanged";
     EXPECT_EQ(item(1)->DisplayValue(), "") << "an empty text under equals keeps its own text";
     EXPECT_EQ(item(2)->DisplayValue(), "blank") << "an empty like pattern shows as blank";
     EXPECT_EQ(item(3)->OperatorKind(), foEqual);
@@ -261,7 +252,7 @@ TEST_F(FilterControlTest, RowEditsWithoutItemsDoNothing)
     EXPECT_EQ(Control->RowCount(), 1);
     EXPECT_TRUE(Control->ViewInfo()->AddConditionButtonState() == cxbsDisabled);
     EXPECT_EQ(Control->Root()->ButtonState(), cxbsDisabled);
-    TStringStream s(Bytes(Link->Filter()));
+    TStringStream s(FilterBytes(Link->Filter()));
     try {
         Control->LoadFromStream(&s);
         FAIL() << "no error";
@@ -505,15 +496,15 @@ TEST_F(FilterControlTest, ApplyCopiesIntoTheLinksFilter)
     ASSERT_EQ(Link->Filter()->Root()->Count(), 1);
     auto* item = static_cast<TcxFilterCriteriaItem*>(Link->Filter()->Root()->Items(0));
     EXPECT_EQ(item->OperatorKind(), foGreater);
-    EXPECT_EQ(item->ItemLink(), L(11));
+    EXPECT_EQ(item->ItemLink(), FilterLink(11));
     EXPECT_EQ(Dump(Control), "AND\n  年龄 is greater than [18|18]\n") << "the rows are rebuilt from the applied filter";
 }
 
 TEST_F(FilterControlTest, ApplyRefusesAnIncompleteRowAndKeepsTheOldFilter)
 {
-    Link->Filter()->AddItem(nullptr, L(10), foLike, "王%", "王%");
+    Link->Filter()->AddItem(nullptr, FilterLink(10), foLike, "王%", "王%");
     Linked();
-    std::string old = Bytes(Link->Filter());
+    std::string old = FilterBytes(Link->Filter());
     int applied = 0;
     Control->OnApplyFilter = [&](TObject*) { ++applied; };
     TcxConditionViewInfo* c = AddCondition(1, froEqual);
@@ -521,7 +512,7 @@ TEST_F(FilterControlTest, ApplyRefusesAnIncompleteRowAndKeepsTheOldFilter)
     Control->SetFocusedPart(fhtBoolOperator, Control->Root());
     EXPECT_THROW(Control->ApplyFilter(), EcxFilterControlError);
     EXPECT_EQ(applied, 0) << "nothing is reported as applied";
-    EXPECT_EQ(Bytes(Link->Filter()), old);
+    EXPECT_EQ(FilterBytes(Link->Filter()), old);
     EXPECT_EQ(Control->FocusedInfo().Row, c) << "the incomplete row gets the focus";
     EXPECT_EQ(Control->FocusedInfo().HitType, fhtOperator);
     EXPECT_EQ(Control->RowCount(), 3) << "the user's rows stay";
@@ -531,7 +522,7 @@ TEST_F(FilterControlTest, ApplyRefusesAnIncompleteRowAndKeepsTheOldFilter)
     SetValue(c, 0, "abc", "abc");
     EXPECT_FALSE(Control->IsValid());
     EXPECT_THROW(Control->ApplyFilter(), EcxFilterControlError);
-    EXPECT_EQ(Bytes(Link->Filter()), old);
+    EXPECT_EQ(FilterBytes(Link->Filter()), old);
 }
 
 TEST_F(FilterControlTest, SavedFileIsTheCriteriaStreamAndReloads)
@@ -550,11 +541,11 @@ TEST_F(FilterControlTest, SavedFileIsTheCriteriaStreamAndReloads)
 
     // The same filter made through the criteria themselves.
     TcxFilterTestCriteria expected;
-    expected.AddItem(nullptr, L(11), foBetween, cxVariants::VarBetweenArray(20, 30), "20;30");
+    expected.AddItem(nullptr, FilterLink(11), foBetween, cxVariants::VarBetweenArray(20, 30), "20;30");
     TcxFilterCriteriaItemList* g = expected.Root()->AddItemList(fboOr);
-    expected.AddItem(g, L(10), foLike, "李%", "李%");
+    expected.AddItem(g, FilterLink(10), foLike, "李%", "李%");
     std::string bytes = FileBytes(name);
-    EXPECT_EQ(bytes, Bytes(&expected));
+    EXPECT_EQ(bytes, FilterBytes(&expected));
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xff\xff\xff\xff", 4));
 
     std::string rows = Dump(Control);
@@ -594,9 +585,9 @@ TEST_F(FilterControlTest, FailedLoadKeepsTheFilterBeingEdited)
     SetValue(c, 0, 60, "60");
     std::string rows = Dump(Control);
     TcxFilterTestCriteria foreign;
-    foreign.AddItem(nullptr, L(11), foEqual, 1, "1");
-    foreign.AddItem(nullptr, L(99), foEqual, 1, "1");   // an item the link lacks, after a good one
-    std::string good = Bytes(&foreign);
+    foreign.AddItem(nullptr, FilterLink(11), foEqual, 1, "1");
+    foreign.AddItem(nullptr, FilterLink(99), foEqual, 1, "1");   // an item the link lacks, after a good one
+    std::string good = FilterBytes(&foreign);
     struct {
         const char* Name;
         std::string Bytes;
@@ -639,8 +630,8 @@ TEST_F(FilterControlTest, OddStoredConditionsSaveWhatReloads)
     };
     for (const auto& k : cases) {
         TcxFilterTestCriteria stored;
-        stored.AddItem(nullptr, L(11), k.Kind, k.Value, k.Text);
-        TStringStream in(Bytes(&stored));
+        stored.AddItem(nullptr, FilterLink(11), k.Kind, k.Value, k.Text);
+        TStringStream in(FilterBytes(&stored));
         Control->LoadFromStream(&in);
         EXPECT_EQ(Dump(Control), k.Rows) << k.Name;
         TStringStream first;
@@ -656,7 +647,7 @@ TEST_F(FilterControlTest, OddStoredConditionsSaveWhatReloads)
 
 TEST_F(FilterControlTest, FreeingTheLinkedComponentClearsTheLink)
 {
-    Link->Filter()->AddItem(nullptr, L(10), foEqual, "a", "a");
+    Link->Filter()->AddItem(nullptr, FilterLink(10), foEqual, "a", "a");
     Linked();
     EXPECT_EQ(Control->RowCount(), 2);
     delete Link;

@@ -27,15 +27,6 @@
 
 namespace {
 
-TObject* L(int AID) { return reinterpret_cast<TObject*>(intptr_t(AID)); }
-
-std::string Bytes(TcxFilterCriteria* ACriteria)
-{
-    TStringStream s;
-    ACriteria->WriteData(&s);
-    return s.DataString();
-}
-
 TEST(FilterDialogShapes, IsComplexFilter)
 {
     struct {
@@ -44,70 +35,70 @@ TEST(FilterDialogShapes, IsComplexFilter)
         bool Complex;
     } cases[] = {
         {"empty", [](TcxFilterCriteria&) {}, false},
-        {"one equals", [](TcxFilterCriteria& c) { c.AddItem(nullptr, L(1), foEqual, 1, "1"); }, false},
+        {"one equals", [](TcxFilterCriteria& c) { c.AddItem(nullptr, FilterLink(1), foEqual, 1, "1"); }, false},
         {"two items under AND",
          [](TcxFilterCriteria& c) {
-             c.AddItem(nullptr, L(1), foEqual, 1, "1");
-             c.AddItem(nullptr, L(2), foLike, "a%", "a%");
+             c.AddItem(nullptr, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(nullptr, FilterLink(2), foLike, "a%", "a%");
          },
          false},
         {"two root conditions on one item",
          [](TcxFilterCriteria& c) {
-             c.AddItem(nullptr, L(1), foEqual, 1, "1");
-             c.AddItem(nullptr, L(1), foEqual, 2, "2");
+             c.AddItem(nullptr, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(nullptr, FilterLink(1), foEqual, 2, "2");
          },
          true},
         {"OR at the root",
          [](TcxFilterCriteria& c) {
              c.Root()->SetBoolOperatorKind(fboOr);
-             c.AddItem(nullptr, L(1), foEqual, 1, "1");
+             c.AddItem(nullptr, FilterLink(1), foEqual, 1, "1");
          },
          true},
         {"an OR pair on one item",
          [](TcxFilterCriteria& c) {
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboOr);
-             c.AddItem(g, L(1), foEqual, 1, "1");
-             c.AddItem(g, L(1), foGreater, 5, "5");
+             c.AddItem(g, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(g, FilterLink(1), foGreater, 5, "5");
          },
          false},
         {"an OR pair over two items",
          [](TcxFilterCriteria& c) {
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboOr);
-             c.AddItem(g, L(1), foEqual, 1, "1");
-             c.AddItem(g, L(2), foEqual, 5, "5");
+             c.AddItem(g, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(g, FilterLink(2), foEqual, 5, "5");
          },
          true},
         {"a pair on an item used before",
          [](TcxFilterCriteria& c) {
-             c.AddItem(nullptr, L(1), foEqual, 1, "1");
+             c.AddItem(nullptr, FilterLink(1), foEqual, 1, "1");
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboAnd);
-             c.AddItem(g, L(1), foEqual, 1, "1");
-             c.AddItem(g, L(1), foEqual, 5, "5");
+             c.AddItem(g, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(g, FilterLink(1), foEqual, 5, "5");
          },
          true},
         {"NOT AND pair",
          [](TcxFilterCriteria& c) {
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboNotAnd);
-             c.AddItem(g, L(1), foEqual, 1, "1");
-             c.AddItem(g, L(1), foEqual, 5, "5");
+             c.AddItem(g, FilterLink(1), foEqual, 1, "1");
+             c.AddItem(g, FilterLink(1), foEqual, 5, "5");
          },
          true},
         {"three in a group",
          [](TcxFilterCriteria& c) {
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboOr);
-             for (int i = 0; i < 3; ++i) c.AddItem(g, L(1), foEqual, i, std::to_string(i));
+             for (int i = 0; i < 3; ++i) c.AddItem(g, FilterLink(1), foEqual, i, std::to_string(i));
          },
          true},
         {"nested group",
          [](TcxFilterCriteria& c) {
              TcxFilterCriteriaItemList* g = c.Root()->AddItemList(fboOr);
-             c.AddItem(g, L(1), foEqual, 1, "1");
+             c.AddItem(g, FilterLink(1), foEqual, 1, "1");
              TcxFilterCriteriaItemList* n = g->AddItemList(fboAnd);
-             c.AddItem(n, L(1), foEqual, 1, "1");
+             c.AddItem(n, FilterLink(1), foEqual, 1, "1");
          },
          true},
-        {"between", [](TcxFilterCriteria& c) { c.AddItem(nullptr, L(1), foBetween, cxVariants::VarBetweenArray(1, 2), "1;2"); }, true},
-        {"relative date", [](TcxFilterCriteria& c) { c.AddItem(nullptr, L(1), foToday, Null(), ""); }, true},
+        {"between", [](TcxFilterCriteria& c) { c.AddItem(nullptr, FilterLink(1), foBetween, cxVariants::VarBetweenArray(1, 2), "1;2"); }, true},
+        {"relative date", [](TcxFilterCriteria& c) { c.AddItem(nullptr, FilterLink(1), foToday, Null(), ""); }, true},
     };
     for (const auto& k : cases) {
         TcxFilterTestCriteria c;
@@ -141,7 +132,7 @@ protected:
             AScript(d);
         });
         auto& item = Link->Items()[size_t(AIndex)];
-        return cxFilterDialog::ShowFilterDialog(Link->Filter(), L(item.ID), item.Properties.get(), nullptr,
+        return cxFilterDialog::ShowFilterDialog(Link->Filter(), FilterLink(item.ID), item.Properties.get(), nullptr,
                                                 item.ValueType, item.Caption);
     }
     std::unique_ptr<TcxFilterTestLink> Link;
@@ -152,14 +143,14 @@ protected:
 TEST_F(FilterDialogTest, CustomDialogWithoutHelperDoesNotOpen)
 {
     TcxCustomEditProperties bare;
-    EXPECT_FALSE(cxFilterDialog::ShowFilterDialog(Link->Filter(), L(10), &bare, nullptr, nullptr, "x"));
-    EXPECT_FALSE(cxFilterDialog::ShowFilterDialog(Link->Filter(), L(10), nullptr, nullptr, nullptr, "x"));
+    EXPECT_FALSE(cxFilterDialog::ShowFilterDialog(Link->Filter(), FilterLink(10), &bare, nullptr, nullptr, "x"));
+    EXPECT_FALSE(cxFilterDialog::ShowFilterDialog(Link->Filter(), FilterLink(10), nullptr, nullptr, nullptr, "x"));
 }
 
 TEST_F(FilterDialogTest, CustomDialogStartsWithLikeForTextAndHandlesWildcards)
 {
-    Link->Filter()->AddItem(nullptr, L(11), foEqual, 3, "3");
-    std::string before = Bytes(Link->Filter());
+    Link->Filter()->AddItem(nullptr, FilterLink(11), foEqual, 3, "3");
+    std::string before = FilterBytes(Link->Filter());
     bool ok = RunCustom(0, [](TcxFilterDialog* d) {
         EXPECT_EQ(d->Caption(), "Custom Filter");
         EXPECT_EQ(d->lblTitle->Caption(), "Show rows where:");
@@ -178,15 +169,15 @@ TEST_F(FilterDialogTest, CustomDialogStartsWithLikeForTextAndHandlesWildcards)
         d->SetModalResult(mrCancel);
     });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(Bytes(Link->Filter()), before) << "Cancel changes nothing";
+    EXPECT_EQ(FilterBytes(Link->Filter()), before) << "Cancel changes nothing";
 }
 
 TEST_F(FilterDialogTest, CustomDialogWritesItsItemsConditionsOnly)
 {
-    Link->Filter()->AddItem(nullptr, L(10), foLike, "李%", "李%");
+    Link->Filter()->AddItem(nullptr, FilterLink(10), foLike, "李%", "李%");
     TcxFilterCriteriaItemList* g = Link->Filter()->Root()->AddItemList(fboOr);
-    Link->Filter()->AddItem(g, L(11), foEqual, 18, "18");
-    Link->Filter()->AddItem(g, L(11), foGreater, 60, "60");
+    Link->Filter()->AddItem(g, FilterLink(11), foEqual, 18, "18");
+    Link->Filter()->AddItem(g, FilterLink(11), foGreater, 60, "60");
     bool ok = RunCustom(1, [](TcxFilterDialog* d) {
         EXPECT_EQ(d->Operator1(), froEqual);
         EXPECT_EQ(d->Operator2(), froGreater);
@@ -203,7 +194,7 @@ TEST_F(FilterDialogTest, CustomDialogWritesItsItemsConditionsOnly)
     ASSERT_EQ(root->Count(), 2);
     auto* kept = dynamic_cast<TcxFilterCriteriaItem*>(root->Items(0));
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->ItemLink(), L(10)) << "conditions on other items stay";
+    EXPECT_EQ(kept->ItemLink(), FilterLink(10)) << "conditions on other items stay";
     auto* written = dynamic_cast<TcxFilterCriteriaItem*>(root->Items(1));
     ASSERT_TRUE(written) << "a blank second operator writes one condition at the root";
     EXPECT_EQ(written->OperatorKind(), foEqual);
@@ -247,7 +238,7 @@ TEST_F(FilterDialogTest, RecordViewsReachTheDialogsOnceInstalled)
     c.Root()->SetBoolOperatorKind(fboOr);
     EXPECT_TRUE(d.IsComplexFilter(&c));
     TcxCustomEditProperties bare;
-    EXPECT_FALSE(d.ShowFilterDialog(&c, L(1), &bare, nullptr, nullptr, "x")) << "no helper, no dialog";
+    EXPECT_FALSE(d.ShowFilterDialog(&c, FilterLink(1), &bare, nullptr, nullptr, "x")) << "no helper, no dialog";
     cxGridCustomTableView::SetFilterDialogs(previous);
 }
 
@@ -268,8 +259,8 @@ protected:
 
 TEST_F(FilterBuilderDialogTest, OkWithAnIncompleteRowIsRefused)
 {
-    Link->Filter()->AddItem(nullptr, L(10), foLike, "张%", "张%");
-    std::string old = Bytes(Link->Filter());
+    Link->Filter()->AddItem(nullptr, FilterLink(10), foLike, "张%", "张%");
+    std::string old = FilterBytes(Link->Filter());
     int rounds = 0;
     bool ok = Run([&](TfmFilterControlDialog* d) {
         EXPECT_EQ(d->Caption(), "Filter builder - [untitled.flt]");
@@ -282,7 +273,7 @@ TEST_F(FilterBuilderDialogTest, OkWithAnIncompleteRowIsRefused)
         ++rounds;
         EXPECT_EQ(d->ModalResult(), mrNone) << "the dialog stays open";
         EXPECT_EQ(c->FocusedInfo().Row, row);
-        EXPECT_EQ(Bytes(Link->Filter()), old);
+        EXPECT_EQ(FilterBytes(Link->Filter()), old);
         d->btApply->Click();
         EXPECT_EQ(Applied, 0);
         d->btCancel->Click();
@@ -290,7 +281,7 @@ TEST_F(FilterBuilderDialogTest, OkWithAnIncompleteRowIsRefused)
     EXPECT_FALSE(ok);
     EXPECT_EQ(rounds, 1);
     EXPECT_EQ(Host->Messages().size(), 2u);
-    EXPECT_EQ(Bytes(Link->Filter()), old);
+    EXPECT_EQ(FilterBytes(Link->Filter()), old);
 }
 
 TEST_F(FilterBuilderDialogTest, ApplySaveOpenAndBounds)
@@ -334,10 +325,10 @@ TEST_F(FilterBuilderDialogTest, ApplySaveOpenAndBounds)
 
 TEST_F(FilterBuilderDialogTest, PictureOfTheBuilder)
 {
-    Link->Filter()->AddItem(nullptr, L(10), foLike, "张%", "张%");
+    Link->Filter()->AddItem(nullptr, FilterLink(10), foLike, "张%", "张%");
     TcxFilterCriteriaItemList* g = Link->Filter()->Root()->AddItemList(fboOr);
-    Link->Filter()->AddItem(g, L(11), foBetween, cxVariants::VarBetweenArray(18, 30), "18;30");
-    Link->Filter()->AddItem(g, L(11), foEqual, Null(), "blank");
+    Link->Filter()->AddItem(g, FilterLink(11), foBetween, cxVariants::VarBetweenArray(18, 30), "18;30");
+    Link->Filter()->AddItem(g, FilterLink(11), foEqual, Null(), "blank");
     Run([](TfmFilterControlDialog* d) {
         GuiTest::ProcessEvents();
         EXPECT_TRUE(GuiTest::SavePng(d, "/tmp/gv2-filter-builder.png"));

@@ -60,7 +60,7 @@ void ProcessEvents()
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->isVisible() && !w->isExposed() && !w->geometry().isEmpty()) shown.emplace_back(w);
         for (const QPointer<QWindow>& w : shown)
-            QTest::qWaitFor([&] { return !w || !w->isVisible() || w->isExposed(); }, 1000);
+            (void)QTest::qWaitFor([&] { return !w || !w->isVisible() || w->isExposed(); }, 1000);
     }
     for (int i = 0; i < 3; ++i) {
         if (Application) Application->ProcessMessages();

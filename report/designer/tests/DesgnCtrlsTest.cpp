@@ -388,12 +388,12 @@ TEST(UndoBuffer, ProtectedLayoutIsNotAskedForItsPassword)
 
 // ---- clipboard ---------------------------------------------------------------
 
-class TSelection : public IfrxDesignerSelection {
+class TCtrlsSelection : public IfrxDesignerSelection {
 public:
     TfrxReport* R;
     TfrxPage* P;
     mutable TList Objs, Sel;
-    TSelection(TfrxReport* r, TfrxPage* p) : R(r), P(p) {}
+    TCtrlsSelection(TfrxReport* r, TfrxPage* p) : R(r), P(p) {}
     TfrxReport* Report() const override { return R; }
     TfrxPage* Page() const override { return P; }
     TList* Objects() const override { return &Objs; }
@@ -431,7 +431,7 @@ std::string Attr(const std::string& attrs, const std::string& name)
 TEST(Clipboard, CopyTwoMemos)
 {
     Layout l;
-    TSelection s(&l.Report, l.Page);
+    TCtrlsSelection s(&l.Report, l.Page);
     s.Select({l.Memo2, l.Memo1});
     TfrxClipboard clip(&s);
     std::string text = clip.CopyText();
@@ -468,7 +468,7 @@ TEST(Clipboard, CopyTwoMemos)
 TEST(Clipboard, BandsBringTheirObjectsOnlyWhenNoneIsSelected)
 {
     Layout l;
-    TSelection s(&l.Report, l.Page);
+    TCtrlsSelection s(&l.Report, l.Page);
     TfrxClipboard clip(&s);
     struct Case {
         std::vector<TfrxComponent*> Selected;
@@ -503,7 +503,7 @@ TEST(Clipboard, BandsBringTheirObjectsOnlyWhenNoneIsSelected)
 TEST(Clipboard, PasteRules)
 {
     Layout l;
-    TSelection s(&l.Report, l.Page);
+    TCtrlsSelection s(&l.Report, l.Page);
     TfrxClipboard clip(&s);
     s.Select({l.Footer, l.Memo1});
     const std::string text = clip.CopyText();
@@ -518,7 +518,7 @@ TEST(Clipboard, PasteRules)
     // A dialog page takes no report objects: the page itself is selected.
     auto* dialog = new TfrxDialogPage(&l.Report);
     dialog->SetName("DialogPage1");
-    TSelection d(&l.Report, dialog);
+    TCtrlsSelection d(&l.Report, dialog);
     TfrxClipboard onDialog(&d);
     EXPECT_EQ(onDialog.PasteText(text), 0);
     ASSERT_EQ(d.Sel.Count(), 1);
@@ -546,7 +546,7 @@ TEST(Clipboard, PasteAvailableOnlyWithTheMarkerAtTheStart)
 {
     GuiTest::Init();
     Layout l;
-    TSelection s(&l.Report, l.Page);
+    TCtrlsSelection s(&l.Report, l.Page);
     TfrxClipboard clip(&s);
     struct Case {
         std::string Text;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double Mm = 3.77953;
+constexpr double MmPx = 3.77953;
 
 struct TWindowDouble : IfrxReportDesignerWindow {
     TfrxDataTreeForm* Tree = nullptr;
@@ -32,12 +32,12 @@ struct TWindowDouble : IfrxReportDesignerWindow {
     void ReloadPages() override { ++Reloads; }
 };
 
-struct Surface : TSurfaceFixture<TDesignerWorkspace> {
+struct WorkspaceSurface : TSurfaceFixture<TDesignerWorkspace> {
     TfrxDataTreeForm Tree{nullptr};
     TWindowDouble Window;
     int Inserts = 0;
 
-    Surface()
+    WorkspaceSurface()
     {
         Window.Tree = &Tree;
         Window.Ws = Ws;
@@ -74,7 +74,7 @@ TEST(ReportWorkspace, MovedEdgesSnapToGuidesFarEdgesWinning)
         {{"200"}, 8, 98},          // too far: the plain step
     };
     for (const Case& c : cases) {
-        Surface s;
+        WorkspaceSurface s;
         s.Ws->GridAlign = false;
         s.Ws->SetShowGuides(true);
         for (const char* g : c.Guides) s.Page->VGuides()->Add(g);
@@ -88,7 +88,7 @@ TEST(ReportWorkspace, MovedEdgesSnapToGuidesFarEdgesWinning)
 
 TEST(ReportWorkspace, GuidesDragAndVanishNearTheEdge)
 {
-    Surface s;
+    WorkspaceSurface s;
     s.Ws->GridAlign = false;
     s.Ws->SetShowGuides(true);
     s.Page->VGuides()->Add("50");
@@ -116,7 +116,7 @@ TEST(ReportWorkspace, ZoomToolClicksAndBand)
         {1, mbLeft, 2}, {0.5, mbLeft, 0.75}, {2, mbLeft, 3}, {0.4, mbRight, 0.4}, {3, mbRight, 2}, {1, mbRight, 0.75},
     };
     for (const Case& c : cases) {
-        Surface s;
+        WorkspaceSurface s;
         s.Fill();
         s.Ws->SetToolMode(tmZoom);
         s.Ws->SetScale(c.From);
@@ -125,7 +125,7 @@ TEST(ReportWorkspace, ZoomToolClicksAndBand)
         EXPECT_DOUBLE_EQ(s.Ws->Scale(), c.To) << c.From;
     }
     // A band fits into the parent's client area less 16 pixels.
-    Surface s;
+    WorkspaceSurface s;
     s.Fill();
     s.Ws->SetToolMode(tmZoom);
     s.Drag(::Point(100, 100), ::Point(542, 200));   // 442 wide: (900 - 16) / 442 = 2
@@ -134,7 +134,7 @@ TEST(ReportWorkspace, ZoomToolClicksAndBand)
 
 TEST(ReportWorkspace, TextToolClickAndDrag)
 {
-    Surface s;
+    WorkspaceSurface s;
     s.Fill();
     s.Ws->SetToolMode(tmText);
     // The window creates the object from the insertion and selects it.
@@ -152,15 +152,15 @@ TEST(ReportWorkspace, TextToolClickAndDrag)
     EXPECT_FALSE(s.Ws->InplaceMemo()->Editing());
     s.Drag(::Point(40, 40), ::Point(140, 70));
     ASSERT_NE(made, nullptr);
-    EXPECT_NEAR(made->Left(), 10 * Mm, 1e-9);    // edges truncated to grid steps
-    EXPECT_NEAR(made->Width(), 27 * Mm, 1e-9);
+    EXPECT_NEAR(made->Left(), 10 * MmPx, 1e-9);    // edges truncated to grid steps
+    EXPECT_NEAR(made->Width(), 27 * MmPx, 1e-9);
     EXPECT_TRUE(s.Ws->InplaceMemo()->Editing());
     EXPECT_EQ(s.Ws->InplaceMemo()->Memo(), made);
 }
 
 TEST(ReportWorkspace, FormatPainterSparesProtectedObjects)
 {
-    Surface s;
+    WorkspaceSurface s;
     auto* from = s.Add<TfrxMemoView>(s.Page, "From", 10, 300, 80, 20);
     from->Color = clYellow;
     from->HAlign = frxClass::haCenter;
@@ -179,7 +179,7 @@ TEST(ReportWorkspace, FormatPainterSparesProtectedObjects)
 
 TEST(ReportWorkspace, DroppedFieldMakesABoundMemoAndItsCaption)
 {
-    Surface s;
+    WorkspaceSurface s;
     auto* ds = s.AddDataSet("d0", {"Name", "Phone"});
     s.Fill();
     s.Tree.UpdateItems();
@@ -197,7 +197,7 @@ TEST(ReportWorkspace, DroppedFieldMakesABoundMemoAndItsCaption)
     ASSERT_TRUE(memo && caption);
     EXPECT_EQ(memo->DataSet(), ds);
     EXPECT_EQ(memo->DataField, "Name");
-    EXPECT_NEAR(memo->Width(), 21 * Mm, 1e-8);   // 10 characters of 8 pixels, in grid steps
+    EXPECT_NEAR(memo->Width(), 21 * MmPx, 1e-8);   // 10 characters of 8 pixels, in grid steps
     EXPECT_DOUBLE_EQ(memo->Height(), 18.9);
     EXPECT_EQ(caption->Text(), "Name\r\n");
     EXPECT_DOUBLE_EQ(caption->Width(), memo->Width());
@@ -215,7 +215,7 @@ TEST(ReportWorkspace, DroppedFieldMakesABoundMemoAndItsCaption)
 
 TEST(ReportWorkspace, RulerDropAddsAGuide)
 {
-    Surface s;
+    WorkspaceSurface s;
     s.Fill();
     TfrxRuler left(nullptr), top(nullptr);
     left.SetAlign(alLeft);
@@ -226,13 +226,13 @@ TEST(ReportWorkspace, RulerDropAddsAGuide)
     s.Ws->DragDrop(&left, 40, 50);
     s.Ws->DragDrop(&top, 40, 50);
     ASSERT_EQ(s.Page->VGuides()->Count(), 1);
-    EXPECT_NEAR(std::stod(s.Page->VGuides()->Strings(0)), 10 * Mm, 1e-8);
-    EXPECT_NEAR(std::stod(s.Page->HGuides()->Strings(0)), 13 * Mm, 1e-8);
+    EXPECT_NEAR(std::stod(s.Page->VGuides()->Strings(0)), 10 * MmPx, 1e-8);
+    EXPECT_NEAR(std::stod(s.Page->HGuides()->Strings(0)), 13 * MmPx, 1e-8);
 }
 
 TEST(ReportWorkspace, FieldChooserOnBoundMemos)
 {
-    Surface s;
+    WorkspaceSurface s;
     auto* ds = s.AddDataSet("d0", {"Name", "Phone"});
     auto* band = s.Add<TfrxMasterData>(s.Page, "MasterData1", 0, 0, 700, 40);
     band->SetDataSet(ds);
@@ -254,7 +254,7 @@ TEST(ReportWorkspace, FieldChooserOnBoundMemos)
 
 TEST(ReportWorkspace, DeletedSubreportReloadsThePages)
 {
-    Surface s;
+    WorkspaceSurface s;
     auto* sub = s.Add<TfrxSubreport>(s.Page, "Subreport1", 10, 300, 100, 50);
     s.Fill();
     s.Select(sub);
