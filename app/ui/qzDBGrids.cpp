@@ -211,11 +211,23 @@ void TqzDBGrid::CreateDefaultColumns()
 
 void TqzDBGrid::SetLayout(const std::string& AValue)
 {
-    CreateDefaultColumns();
-    if (AValue.empty()) return;
+    // The columns made afresh and the layout over them are one update of
+    // the columns: the grid lays them out once.
+    Columns()->BeginUpdate();
+    try {
+        CreateDefaultColumns();
+        if (!AValue.empty()) ApplyLayout(AValue);
+    } catch (...) {
+        Columns()->EndUpdate();
+        throw;
+    }
+    Columns()->EndUpdate();
+}
+
+void TqzDBGrid::ApplyLayout(const std::string& AValue)
+{
     TStringList lines;
     lines.SetText(AValue);
-    Columns()->BeginUpdate();
     try {
         for (int i = 0; i < Columns()->Count(); ++i) {
             TColumnEh* column = Columns()->Items(i);
@@ -238,7 +250,6 @@ void TqzDBGrid::SetLayout(const std::string& AValue)
     } catch (const Exception&) {
         // A damaged stored layout ends here; what was applied stays.
     }
-    Columns()->EndUpdate();
 }
 
 bool TqzDBGrid::CheckDataSet()

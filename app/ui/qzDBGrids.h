@@ -91,6 +91,9 @@ public:
     void SetFooterSum(TField* AField);
 
 private:
+    // The stored layout's lines over the columns made afresh; a damaged
+    // line ends it.
+    void ApplyLayout(const std::string& AValue);
     std::vector<DataExporter::TExportColumn> VisibleExportColumns() const;
     TDataSource* FOwnDataSource = nullptr;
     TqzPopupMenu* FPopupMenuQz = nullptr;
