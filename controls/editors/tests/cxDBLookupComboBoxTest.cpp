@@ -148,6 +148,8 @@ TEST(LookupComboBoxPropertiesTest, ColumnsAssignAndTheDefaultListWidth)
     p.OnPropertiesChanged = [&](TObject*) { ++changes; };
     p.ListOptions()->SetShowHeader(false);
     EXPECT_GT(changes, 0) << "the list's options are the properties'";
+    // The counter ends before the properties do, which may still report.
+    p.OnPropertiesChanged = nullptr;
 
     TcxLookupComboBoxProperties q;
     p.SetListFieldIndex(1);
