@@ -561,7 +561,12 @@ void TfrxEngine::AddPageWithHeaders()
         CurLineThrough = info.LineThrough;
         FReprinting = true;
         if (b->Is<TfrxReportTitle>()) FHeaderList.Items(i).Band = nullptr;
+        // A header of a new page is placed whatever room it finds: one taller
+        // than the page would otherwise ask for a new page again and again.
+        TfrxBand* const outer = FPlacingHeader;
+        FPlacingHeader = b;
         ShowBand(b);
+        FPlacingHeader = outer;
         FReprinting = false;
         info.Overflow = false;
     }
@@ -799,7 +804,8 @@ void TfrxEngine::PlaceBand(TfrxBand* band)
     PrepareBand(band);
     bool split = false;
     if (band->Visible()) {
-        if (!multiColumn && !band->Is<TfrxOverlay>() && FreeSpace() < band->Height() - 1e-4 && !FContainer) {
+        if (!multiColumn && !band->Is<TfrxOverlay>() && FreeSpace() < band->Height() - 1e-4 && !FContainer &&
+            band != FPlacingHeader) {
             if (band->AllowSplit) {
                 SplitBand(band);
                 split = true;

@@ -121,6 +121,7 @@ private:
 
     std::unique_ptr<TfrxAggregateList> FAggregates;
     bool FReprinting = false;
+    TfrxBand* FPlacingHeader = nullptr;   // the header a new page is being given
     double FColumnTop = 0;
     TfrxBand* FAggregateBand = nullptr;
     TfrxHeaderList FHeaderList;

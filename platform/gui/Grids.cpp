@@ -2,6 +2,8 @@
 #include "Overlay.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 QZ_CLASS_IMPL(TCustomGrid, TCustomControl)
 QZ_CLASS_IMPL(TDrawGrid, TCustomGrid)
@@ -11,6 +13,9 @@ QZ_CLASS_IMPL(TInplaceEdit, TCustomMaskEdit)
 namespace {
 
 constexpr int MaxCells = 10000000;   // rows or columns one grid may have
+// A cell (or grid line) is never wider or taller than this: a size from a
+// damaged stored layout would otherwise overflow the sums of the cells.
+constexpr int MaxCellExtent = 65535;
 constexpr int SizingZone = 2;        // pixels either side of a line where sizing starts
 constexpr int MoveThreshold = 3;     // pixels the mouse moves before a row or column moves
 
@@ -213,14 +218,14 @@ void TCustomGrid::SetFixedRows(int v)
 
 void TCustomGrid::SetDefaultColWidth(int v)
 {
-    FDefaultColWidth = std::max(0, v);
+    FDefaultColWidth = std::clamp(v, 0, MaxCellExtent);
     std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
     ColWidthsChanged();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int v)
 {
-    FDefaultRowHeight = std::max(0, v);
+    FDefaultRowHeight = std::clamp(v, 0, MaxCellExtent);
     std::fill(FRowHeights.begin(), FRowHeights.end(), FDefaultRowHeight);
     RowHeightsChanged();
 }
@@ -238,7 +243,7 @@ int TCustomGrid::RowHeights(int row) const
 void TCustomGrid::SetColWidths(int col, int w)
 {
     if (col < 0 || col >= FColCount) throw EInvalidGridOperation("网格索引超出范围");
-    w = std::max(-1, w);
+    w = std::clamp(w, -1, MaxCellExtent);
     if (FColWidths[size_t(col)] == w) return;
     FColWidths[size_t(col)] = w;
     ColWidthsChanged();
@@ -247,7 +252,7 @@ void TCustomGrid::SetColWidths(int col, int w)
 void TCustomGrid::SetRowHeights(int row, int h)
 {
     if (row < 0 || row >= FRowCount) throw EInvalidGridOperation("网格索引超出范围");
-    h = std::max(-1, h);
+    h = std::clamp(h, -1, MaxCellExtent);
     if (FRowHeights[size_t(row)] == h) return;
     FRowHeights[size_t(row)] = h;
     RowHeightsChanged();
@@ -271,7 +276,7 @@ void TCustomGrid::RowHeightsChanged()
 
 void TCustomGrid::SetGridLineWidth(int v)
 {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, MaxCellExtent);
     if (v == FGridLineWidth) return;
     FGridLineWidth = v;
     ColWidthsChanged();
@@ -323,18 +328,18 @@ void TCustomGrid::SetBorderStyle(TBorderStyle v)
 
 int TCustomGrid::GridWidth() const
 {
-    int w = 0;
+    int64_t w = 0;
     for (int c : FColWidths)
         if (c >= 0) w += c + FGridLineWidth;
-    return w;
+    return int(std::min<int64_t>(w, INT_MAX));
 }
 
 int TCustomGrid::GridHeight() const
 {
-    int h = 0;
+    int64_t h = 0;
     for (int r : FRowHeights)
         if (r >= 0) h += r + FGridLineWidth;
-    return h;
+    return int(std::min<int64_t>(h, INT_MAX));
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -418,8 +423,8 @@ TGridCoord TCustomGrid::MaxTopLeft() const
     TGridDrawInfo d;
     CalcDrawInfo(d);
     auto axis = [](const TGridAxisDrawInfo& a, int fixed, int count) {
-        int room = a.GridExtent - a.FixedBoundary;
-        int i = count - 1, used = 0;
+        int64_t room = a.GridExtent - a.FixedBoundary, used = 0;
+        int i = count - 1;
         while (i > fixed) {
             int e = a.GetExtent(i);
             int add = e >= 0 ? e + a.EffectiveLineWidth : 0;
@@ -462,7 +467,8 @@ void TCustomGrid::ClampInView(TGridCoord c)
         if (cell < first) return cell;
         if (cell <= a.LastFullVisibleCell) return first;
         // The first cell from which `cell` still fits whole.
-        int room = a.GridExtent - a.FixedBoundary, used = 0, i = cell;
+        int64_t room = a.GridExtent - a.FixedBoundary, used = 0;
+        int i = cell;
         for (; i >= a.FixedCellCount; --i) {
             int e = a.GetExtent(i);
             used += e >= 0 ? e + a.EffectiveLineWidth : 0;

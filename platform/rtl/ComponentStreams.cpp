@@ -534,7 +534,9 @@ Variant TReader::ReadVariantValue(TStreamValue tag)
         int64_t lo = ReadSInt();
         uint64_t count = ReadUInt();
         Need(count);   // every element takes a byte at least
-        if (lo < INT_MIN || lo > INT_MAX || int64_t(count) > int64_t(INT_MAX) - lo + 1)
+        // Both bounds are ints, and an empty array's upper bound is lo - 1.
+        if (lo < INT_MIN || lo > INT_MAX || int64_t(count) > int64_t(INT_MAX) - lo + 1 ||
+            (count == 0 && lo == INT_MIN))
             Corrupt("数组的边界超出范围");
         Variant a = VarArrayCreate({int(lo), int(lo + int64_t(count) - 1)}, varVariant);
         for (uint64_t i = 0; i < count; ++i) VarArrayPut(a, ReadVariant(), {int(lo + int64_t(i))});

@@ -76,6 +76,42 @@ TEST(Engine, PageBreaksReprintHeadersAndCountPages)
     EXPECT_EQ(dump, Golden("page_breaks", dump));
 }
 
+// A header taller than the page is printed once on each page, running past
+// its foot, rather than asking for a new page again and again.
+TEST(Engine, HeadersTallerThanThePageArePlacedAsTheyAre)
+{
+    for (bool reprintedHeader : {false, true}) {
+        SCOPED_TRACE(reprintedHeader ? "a header reprinted on each page" : "a page header");
+        TReportFixture f;
+        f.Data.push_back(NumberedStudents(3));
+        TfrxDBDataset* s = f.AddDataSet(f.Data.back().get(), "s");
+        TfrxBand* head;
+        if (reprintedHeader) {
+            auto* h = f.AddBand<TfrxHeader>(f.Page, "Header1", 0, 1200);
+            h->ReprintOnNewPage = true;
+            head = h;
+        } else {
+            head = f.AddBand<TfrxPageHeader>(f.Page, "PageHeader1", 0, 1200);
+        }
+        f.AddMemo(head, "Head", 0, 0, 300, 18, "页眉");
+        auto* md = f.AddBand<TfrxMasterData>(f.Page, "MasterData1", 1300, 20);
+        md->SetDataSet(s);
+        f.AddMemo(md, "Name", 0, 0, 120, 18, "[s.\"Name\"]");
+        ASSERT_TRUE(f.Report->PrepareReport()) << f.Report->Errors()->Text();
+        const std::string dump = f.Dump();
+        auto occurrences = [&](const std::string& text) {
+            int n = 0;
+            for (size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at + 1)) ++n;
+            return n;
+        };
+        // Each row once, each on a page of its own after the header.
+        for (const char* name : {"\"学员1\"", "\"学员2\"", "\"学员3\""}) EXPECT_EQ(occurrences(name), 1) << dump;
+        EXPECT_GE(f.Pages()->Count(), 4) << dump;
+        EXPECT_LE(f.Pages()->Count(), 5) << dump;
+        EXPECT_GE(occurrences("\"页眉\""), f.Pages()->Count() - 1) << dump;
+    }
+}
+
 TEST(Engine, MasterDetailSkipsEmptyDetails)
 {
     TReportFixture f;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -299,6 +300,32 @@ TEST_F(GridTest, GeometryAndShapeChanges)
     int visible = Grid->VisibleRowCount();
     Grid->SetTopRow(1000);
     EXPECT_EQ(Grid->TopRow(), 40 - visible);
+}
+
+// Sizes from a damaged stored layout: a cell is at most 65535 pixels, so the
+// grid's sums of its cells stay in range and it scrolls as usual.
+TEST_F(GridTest, SizesBeyondAnyScreenAreCapped)
+{
+    Grid->SetColWidths(2, 1634533478);
+    Grid->SetColWidths(3, 1869873254);
+    Grid->SetRowHeights(5, INT_MAX);
+    EXPECT_EQ(Grid->ColWidths(2), 65535);
+    EXPECT_EQ(Grid->ColWidths(3), 65535);
+    EXPECT_EQ(Grid->RowHeights(5), 65535);
+    Grid->SetLeftCol(1000);
+    EXPECT_EQ(Grid->LeftCol(), 4) << "the last column fills the room";
+    Grid->SetLeftCol(1);
+    EXPECT_EQ(Grid->CellRect(2, 3).Left, 51 * 2);
+    Grid->FocusCell(3, 6, true);
+    EXPECT_EQ(Current(), (TGridCoord{3, 6}));
+    Grid->SetGridLineWidth(INT_MAX);
+    EXPECT_EQ(Grid->GridLineWidth(), 65535);
+    Grid->SetDefaultColWidth(INT_MAX);
+    EXPECT_EQ(Grid->DefaultColWidth(), 65535);
+    Grid->SetColCount(40000);
+    EXPECT_EQ(Grid->GridWidth(), INT_MAX) << "the sum of the columns saturates";
+    Grid->SetLeftCol(39999);
+    EXPECT_EQ(Grid->LeftCol(), 39999);
 }
 
 TEST_F(GridTest, ThePartsOfTheColumnChoiceDialog)

@@ -196,6 +196,8 @@ TEST_F(ComponentStreamTest, BadValuesAreReadErrors)
         {"unknown set element", BoxWith(Str("Shades") + "\x08\x01" + Str("shPink")), "shPink"},
         {"unresolved reference", BoxWith(Str("Buddy") + "\x07" + Str("Ghost")), "Ghost"},
         {"reference to a collection", BoxWith(Str("Items") + "\x07" + Str("")), "无效的属性值"},
+        {"empty array below the lowest bound", BoxWith(Str("Value") + std::string("\x14\xFF\xFF\xFF\xFF\x0F\x00", 7)),
+         "数组的边界超出范围"},
         {"deep nesting", BoxWith(Str("Value") + [] {
              std::string s;
              for (int i = 0; i < 100000; ++i) s += std::string("\x14\x00\x01", 3);
