@@ -23,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace qzgui;
@@ -170,15 +171,30 @@ QFont qzgui::MakeQFont(const TFont* f)
 {
     InitGui();   // fonts need the window system, even for drawing into bitmaps
     EnsureFontSubstitutions();
+    // The font asked for last, compared field by field: most calls ask for it
+    // again, and need no key made.
+    struct TLast {
+        std::string Name;
+        int Height = 0;
+        TFontStyles Style;
+        TFontPitch Pitch = fpDefault;
+        QFont Font;
+        bool Valid = false;
+    };
+    static auto& last = *new TLast();
+    if (last.Valid && f->Name() == last.Name && f->Height() == last.Height && f->Style() == last.Style &&
+        f->Pitch() == last.Pitch)
+        return last.Font;
     static auto& cache = *new std::map<std::string, QFont>();
     std::string key = f->Name() + '\x01' + std::to_string(f->Height()) + '\x01' +
                       std::to_string(f->Style().ToInt()) + '\x01' + std::to_string(int(f->Pitch()));
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 512) cache.clear();
-    QFont q = BuildQFont(f);
-    cache.emplace(key, q);
-    return q;
+    if (it == cache.end()) {
+        if (cache.size() > 512) cache.clear();
+        it = cache.emplace(key, BuildQFont(f)).first;
+    }
+    last = TLast{f->Name(), f->Height(), f->Style(), f->Pitch(), it->second, true};
+    return last.Font;
 }
 
 // ---- device contexts ---------------------------------------------------------------
@@ -1483,12 +1499,48 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const std::s
 
 BOOL TextOut(HDC dc, int x, int y, const std::string& text) { return ExtTextOut(dc, x, y, 0, nullptr, text, nullptr); }
 
+namespace {
+
+// The extents measured for one font, by text.
+struct TFontExtents {
+    QFont Font;
+    int Height = 0;
+    std::unordered_map<std::string, int> Widths;
+};
+
+// A grid measures every header and cell again at each layout, with the same
+// few fonts and texts: the font metrics are asked once for a font and a text,
+// and the width kept. The fonts are told apart as Qt compares them (an equal
+// font measures alike); a font that differs has extents of its own. Bounded:
+// past 16 fonts, or 4096 texts of one font, what was kept is dropped.
+TSize CachedTextExtent(const QFont& font, const std::string& text)
+{
+    static auto& fonts = *new std::vector<std::unique_ptr<TFontExtents>>();
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& e) { return e->Font == font; });
+    TFontExtents* e;
+    if (it != fonts.end()) {
+        e = it->get();
+    } else {
+        if (fonts.size() >= 16) fonts.clear();
+        fonts.push_back(std::make_unique<TFontExtents>());
+        e = fonts.back().get();
+        e->Font = font;
+        e->Height = QFontMetrics(font).height();
+    }
+    auto w = e->Widths.find(text);
+    if (w == e->Widths.end()) {
+        if (e->Widths.size() >= 4096) e->Widths.clear();
+        w = e->Widths.emplace(text, QFontMetrics(font).horizontalAdvance(QS(text))).first;
+    }
+    return TSize{w->second, e->Height};
+}
+
+}  // namespace
+
 BOOL GetTextExtentPoint32(HDC dc, const std::string& text, TSize* size)
 {
     if (!ValidDC(dc) || !size) return 0;
-    QFontMetrics fm(dc->St.Font);
-    size->cx = fm.horizontalAdvance(QS(text));
-    size->cy = fm.height();
+    *size = CachedTextExtent(dc->St.Font, text);
     return 1;
 }
 

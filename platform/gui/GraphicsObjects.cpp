@@ -219,6 +219,81 @@ TCanvasState TCanvas::State() const
 void TCanvas::Changing() { if (OnChanging) OnChanging(this); }
 void TCanvas::Changed() { if (OnChange) OnChange(this); }
 
+namespace {
+
+// The pen a canvas draws with, as Qt's.
+QPen MakeQPen(TColorRef color, int width, TPenStyle style)
+{
+    if (style == psClear) return QPen(Qt::NoPen);
+    QPen pen(QC(color));
+    pen.setWidth(std::max(1, width));
+    pen.setCosmetic(width <= 1);
+    switch (style) {
+    case psDash: pen.setStyle(Qt::DashLine); break;
+    case psDot: pen.setStyle(Qt::DotLine); break;
+    case psDashDot: pen.setStyle(Qt::DashDotLine); break;
+    case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// The brush a canvas fills with, as Qt's, when it has no bitmap.
+QBrush MakeQBrush(TColorRef color, TBrushStyle style)
+{
+    const QColor c = QC(color);
+    switch (style) {
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsSolid: return QBrush(c);
+    case bsHorizontal: return QBrush(c, Qt::HorPattern);
+    case bsVertical: return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case bsCross: return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    }
+    return QBrush();
+}
+
+// Canvases set their pen and brush before every drawing call, mostly the
+// same as the call before: the last pen and brush made are kept, by the
+// colour they resolved to (a system colour may change), width and style.
+struct TLastPen {
+    TColorRef Color = 0;
+    int Width = 0;
+    TPenStyle Style = psSolid;
+    QPen Pen;
+    bool Valid = false;
+};
+struct TLastBrush {
+    TColorRef Color = 0;
+    TBrushStyle Style = bsSolid;
+    QBrush Brush;
+    bool Valid = false;
+};
+
+const QPen& CanvasQPen(const TPen* p)
+{
+    static auto& last = *new TLastPen();
+    const TColorRef color = ColorToRGB(p->Color());
+    if (!last.Valid || last.Color != color || last.Width != p->Width() || last.Style != p->Style())
+        last = TLastPen{color, p->Width(), p->Style(), MakeQPen(color, p->Width(), p->Style()), true};
+    return last.Pen;
+}
+
+const QBrush& CanvasQBrush(const TBrush* b)
+{
+    static auto& last = *new TLastBrush();
+    const TColorRef color = ColorToRGB(b->Color());
+    if (!last.Valid || last.Color != color || last.Style != b->Style())
+        last = TLastBrush{color, b->Style(), MakeQBrush(color, b->Style()), true};
+    return last.Brush;
+}
+
+}  // namespace
+
 void TCanvas::RequiredState()
 {
     HDC dc = Handle();
@@ -227,42 +302,14 @@ void TCanvas::RequiredState()
     st.Font = MakeQFont(FFont.get());
     st.Orientation = FFont->Orientation();
     st.TextColor = ColorToRGB(FFont->Color());
-    QPen pen;
-    if (FPen->Style() == psClear) {
-        pen = QPen(Qt::NoPen);
-    } else {
-        pen = QPen(QCol(FPen->Color()));
-        pen.setWidth(std::max(1, FPen->Width()));
-        pen.setCosmetic(FPen->Width() <= 1);
-        switch (FPen->Style()) {
-        case psDash: pen.setStyle(Qt::DashLine); break;
-        case psDot: pen.setStyle(Qt::DotLine); break;
-        case psDashDot: pen.setStyle(Qt::DashDotLine); break;
-        case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-        default: pen.setStyle(Qt::SolidLine); break;
-        }
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-    }
-    st.Pen = pen;
+    st.Pen = CanvasQPen(FPen.get());
     st.PenMode = FPen->Mode();
-    QBrush brush;
     if (FBrush->Bitmap() && !FBrush->Bitmap()->Empty()) {
         FBrush->Bitmap()->FinishDrawing();
-        brush = QBrush(FBrush->Bitmap()->Image()->Img);
+        st.Brush = QBrush(FBrush->Bitmap()->Image()->Img);
     } else {
-        switch (FBrush->Style()) {
-        case bsClear: brush = QBrush(Qt::NoBrush); break;
-        case bsSolid: brush = QBrush(QCol(FBrush->Color())); break;
-        case bsHorizontal: brush = QBrush(QCol(FBrush->Color()), Qt::HorPattern); break;
-        case bsVertical: brush = QBrush(QCol(FBrush->Color()), Qt::VerPattern); break;
-        case bsFDiagonal: brush = QBrush(QCol(FBrush->Color()), Qt::FDiagPattern); break;
-        case bsBDiagonal: brush = QBrush(QCol(FBrush->Color()), Qt::BDiagPattern); break;
-        case bsCross: brush = QBrush(QCol(FBrush->Color()), Qt::CrossPattern); break;
-        case bsDiagCross: brush = QBrush(QCol(FBrush->Color()), Qt::DiagCrossPattern); break;
-        }
+        st.Brush = CanvasQBrush(FBrush.get());
     }
-    st.Brush = brush;
     // Text is drawn on the brush colour unless the brush is clear.
     st.BkMode = FBrush->Style() == bsClear ? TRANSPARENT : OPAQUE;
     st.BkColor = ColorToRGB(FBrush->Color());

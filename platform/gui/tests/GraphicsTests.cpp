@@ -359,6 +359,80 @@ TEST_F(CanvasTest, TextMeasuresAlikeInBitmapsAndOnTheScreenCanvas)
     EXPECT_GT(b.Canvas()->TextWidth("驾校"), b.Canvas()->TextWidth("a"));
 }
 
+// Widths are kept by font and text: whatever font the canvas had before, a
+// text measures as the font's metrics measure it afresh (GetTextExtentExPoint
+// asks them every time), and a change of name, height or style measures anew.
+TEST_F(CanvasTest, TextExtentFollowsEveryChangeOfFont)
+{
+    struct Case {
+        const char* Name;
+        int Height;
+        TFontStyles Style;
+    };
+    const Case cases[] = {
+        {"宋体", -12, {}},
+        {"宋体", -24, {}},
+        {"宋体", -12, TFontStyles{fsBold}},
+        {"Courier New", -12, {}},
+        {"宋体", 20, TFontStyles{fsItalic}},
+    };
+    const char* texts[] = {"WWWW", "iiii", "学员 Wg", ""};
+    TBitmap b(10, 10);
+    TCanvas* c = b.Canvas();
+    std::vector<TSize> first;
+    // Twice over every font, so the second round meets widths kept in the first.
+    for (int round = 0; round < 2; ++round) {
+        size_t k = 0;
+        for (const Case& f : cases) {
+            c->Font()->SetName(f.Name);
+            c->Font()->SetHeight(f.Height);
+            c->Font()->SetStyle(f.Style);
+            for (const char* t : texts) {
+                const TSize got = c->TextExtent(t);
+                TSize fresh;
+                ASSERT_TRUE(GetTextExtentExPoint(c->Handle(), t, 0, nullptr, nullptr, &fresh));
+                EXPECT_EQ(got, fresh) << f.Name << ' ' << f.Height << " '" << t << "'";
+                if (round == 0) first.push_back(got);
+                else EXPECT_EQ(got, first[k]) << f.Name << ' ' << f.Height << " '" << t << "'";
+                ++k;
+            }
+        }
+    }
+    // The fonts differ where they must, so a width kept for one font would show.
+    EXPECT_LT(first[0].cx, first[4].cx);   // -12 against -24
+    EXPECT_LT(first[0].cy, first[4].cy);
+}
+
+// The pen and brush set before each drawing call follow every change of
+// colour and style, back and forth.
+TEST_F(CanvasTest, FillAndLineFollowEveryChangeOfBrushAndPen)
+{
+    TBitmap b(30, 10);
+    TCanvas* c = b.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, 30, 10));
+    const TColor fills[] = {clRed, clBlue, clRed};
+    for (int i = 0; i < 3; ++i) {
+        c->Brush()->SetColor(fills[i]);
+        c->FillRect(Rect(i * 10, 0, i * 10 + 10, 5));
+        EXPECT_EQ(Px(b, i * 10 + 5, 2), fills[i]) << i;
+    }
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetColor(clLime);
+    c->Rectangle(Rect(0, 5, 10, 10));
+    EXPECT_EQ(Px(b, 0, 7), clLime);
+    EXPECT_EQ(Px(b, 5, 7), clWhite);   // a clear brush leaves the inside
+    c->Pen()->SetColor(clBlue);
+    c->Brush()->SetColor(clRed);   // solid again
+    c->Rectangle(Rect(10, 5, 20, 10));
+    EXPECT_EQ(Px(b, 10, 7), clBlue);
+    EXPECT_EQ(Px(b, 15, 7), clRed);
+    c->Pen()->SetStyle(psClear);
+    c->Brush()->SetColor(clLime);
+    c->Rectangle(Rect(20, 5, 30, 10));
+    EXPECT_EQ(Px(b, 25, 7), clLime);
+}
+
 TEST_F(CanvasTest, DrawTextCalcRectSizesSingleAndWrappedText)
 {
     TBitmap b(10, 10);
