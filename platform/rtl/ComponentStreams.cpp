@@ -704,6 +704,11 @@ TComponent* TReader::ReadComponentData(TComponent* instance, TComponent* parent)
         FRoot = instance;
     } else {
         instance = name.empty() ? nullptr : FRoot->FindComponent(name);
+        // A component stays reading until the whole stream is read: meeting
+        // it again means the stream puts one component in two places, or
+        // below itself, where no writer put it and none can write it back.
+        if (instance && instance->ComponentState().Contains(csReading))
+            Corrupt("组件 " + name + " 在流中出现了两次");
         if (instance && !SameText(instance->ClassName(), className))
             throw EReadError("流中的 " + name + " 是 " + className + ",但 " + name + " 是 " +
                              instance->ClassName());

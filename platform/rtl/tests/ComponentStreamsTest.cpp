@@ -212,6 +212,16 @@ TEST_F(ComponentStreamTest, BadValuesAreReadErrors)
         {"unknown class", Header() + Str("TStreamBox") + Str("X") + '\0' +
                               std::string("\x15") + Str("TNoSuchBox") + Str("C") + '\0' + '\0' + '\0',
          "TNoSuchBox"},
+        // One component in two places: A below the root and again below B,
+        // its own child, which hung A and B below each other, away from the
+        // root; the reference to B then named a component nobody wrote.
+        {"child again below its own child", Header() + Str("TStreamBox") + Str("X") + Str("Buddy") + "\x07" + Str("B") +
+                                                '\0' + "\x15" + Str("TStreamBox") + Str("A") + '\0' + "\x15" +
+                                                Str("TStreamBox") + Str("B") + '\0' + "\x15" + Str("TStreamBox") +
+                                                Str("A") + '\0' + '\0' + '\0' + '\0' + '\0',
+         "组件 A 在流中出现了两次"},
+        {"child twice below the root", Header() + Str("TStreamBox") + Str("X") + '\0' + child + child + '\0',
+         "组件 C 在流中出现了两次"},
         {"duplicate child of another class", Header() + Str("TStreamBox") + Str("X") + '\0' + child +
                                                  std::string("\x15") + Str("TComponent") + Str("C") + '\0' +
                                                  '\0' + '\0',
