@@ -1,16 +1,19 @@
-// Any bytes as a stored grid layout applied to a table view and a banded
-// view (bands, columns, footer summaries, five records): each record of the
-// input picks a stored object of either view, one of the property names it
+// Any bytes as a stored grid layout applied to a table view or a banded
+// view (bands, columns, footer summaries, five records), the input's first
+// byte says which: each record of the input picks a stored object of the
+// view, one of the property names it
 // stores (or a name of its own) and a value of any kind, and sets it the
 // way restoring a layout does; a record may also ask a view or the bands to
 // make a stored child of any name and class. Setting raises the library's
-// own errors or succeeds; afterwards every stored value reads, and both
-// views lay out and paint without fault.
+// own errors or succeeds; afterwards every stored value reads, and the view
+// lays out and paints without fault.
 //
 // The form and its grid are made once, small, never shown, and kept: each
-// input gets views of its own, made and restored in one update of the grid
+// input gets a view of its own, made and restored in one update of the grid
 // and freed again afterwards, and the grid is painted only onto a small
-// frame. fuzz_grid_layout_window restores onto views laid out first, on a
+// frame. One view an input, not both: the two together laid out and painted
+// twice over, and a grid under the sanitizers lays out slowly.
+// fuzz_grid_layout_window restores onto both views laid out first, on a
 // whole window made for each input.
 #include "fuzz_grid_layout.h"
 
@@ -36,6 +39,13 @@ TGridHost* GHost = nullptr;
 
 }  // namespace
 
+// The sanitizer records the stack of every allocation, to name it in a report
+// of a block used after it was freed; a grid laid out and painted allocates
+// so often that the recording took a sixth of each input's time. A finding is
+// run again with ASAN_OPTIONS=malloc_context_size=30, which overrides this,
+// to see where its block came from and went.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InitOnce();
@@ -47,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             GHost = nullptr;
         });
     }
-    // The views are made and the layout restored while the grid is locked,
-    // so the grid lays out once, when both are whole and restored; each
-    // change made unlocked lays the whole grid out again, and freeing the
-    // views too. fuzz_grid_layout_window restores onto views laid out first.
+    // The view is made and the layout restored while the grid is locked, so
+    // the grid lays out once, when it is whole and restored; each change made
+    // unlocked lays the whole grid out again, and freeing the view too.
+    // fuzz_grid_layout_window restores onto views laid out first.
     TcxGrid* grid = GHost->Grid;
     grid->BeginUpdate();
-    TLayoutViews views(grid);
     TReader in{data, size};
+    TLayoutViews views(grid, in.Byte() % 2 ? TViewKinds::Banded : TViewKinds::Table);
     Restore(views, in);
     grid->EndUpdate();
     ReadPaint(views, GHost->Frame.Canvas());

@@ -2,7 +2,7 @@
 // once, the reader of the input's records, the two views they restore onto
 // (a table view and a banded view: bands, columns, a footer summary and five
 // records) and the steps that restore a layout, read every stored value back
-// and paint both views.
+// and paint the views.
 #pragma once
 
 #include "Forms.h"
@@ -71,7 +71,10 @@ struct TReader {
     }
 };
 
-// Both views built in a grid, with a level each; the grid lays them out
+// Which views a harness builds.
+enum class TViewKinds { Both, Table, Banded };
+
+// The views built in a grid, with a level each; the grid lays them out
 // once, when they are whole.
 struct TLayoutViews {
     TcxGrid* Grid;
@@ -80,33 +83,39 @@ struct TLayoutViews {
     TcxGridLevel* TableLevel = nullptr;
     TcxGridLevel* BandedLevel = nullptr;
 
-    explicit TLayoutViews(TcxGrid* grid) : Grid(grid)
+    explicit TLayoutViews(TcxGrid* grid, TViewKinds kinds = TViewKinds::Both) : Grid(grid)
     {
         Grid->BeginUpdate();
-        Table = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
-        Table->SetName("TableView");
-        TableLevel = Grid->RootLevel()->Add();
-        TableLevel->SetGridView(Table);
-        Banded = static_cast<TcxGridBandedTableView*>(Grid->CreateView(TcxGridBandedTableView::StaticClass()));
-        Banded->SetName("BandedView");
-        BandedLevel = Grid->RootLevel()->Add();
-        BandedLevel->SetGridView(Banded);
-        for (int i = 0; i < 3; ++i) {
-            TcxGridColumn* c = Table->CreateColumn();
-            c->SetName("TableColumn" + std::to_string(i));
-            c->SetCaption("列" + std::to_string(i));
-            c->DataBinding()->SetValueTypeClass(i == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class());
+        std::vector<TcxCustomGridTableView*> views;
+        if (kinds != TViewKinds::Banded) {
+            Table = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+            Table->SetName("TableView");
+            TableLevel = Grid->RootLevel()->Add();
+            TableLevel->SetGridView(Table);
+            for (int i = 0; i < 3; ++i) {
+                TcxGridColumn* c = Table->CreateColumn();
+                c->SetName("TableColumn" + std::to_string(i));
+                c->SetCaption("列" + std::to_string(i));
+                c->DataBinding()->SetValueTypeClass(i == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class());
+            }
+            views.push_back(Table);
         }
-        for (int b = 0; b < 2; ++b) Banded->Bands()->Add()->SetCaption("带" + std::to_string(b));
-        for (int i = 0; i < 3; ++i) {
-            TcxGridBandedColumn* c = Banded->CreateColumn();
-            c->SetName("BandedColumn" + std::to_string(i));
-            c->DataBinding()->SetValueTypeClass(i == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class());
-            c->Position()->SetBandIndex(i % 2);
-            c->Position()->SetRowIndex(i / 2);
+        if (kinds != TViewKinds::Table) {
+            Banded = static_cast<TcxGridBandedTableView*>(Grid->CreateView(TcxGridBandedTableView::StaticClass()));
+            Banded->SetName("BandedView");
+            BandedLevel = Grid->RootLevel()->Add();
+            BandedLevel->SetGridView(Banded);
+            for (int b = 0; b < 2; ++b) Banded->Bands()->Add()->SetCaption("带" + std::to_string(b));
+            for (int i = 0; i < 3; ++i) {
+                TcxGridBandedColumn* c = Banded->CreateColumn();
+                c->SetName("BandedColumn" + std::to_string(i));
+                c->DataBinding()->SetValueTypeClass(i == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class());
+                c->Position()->SetBandIndex(i % 2);
+                c->Position()->SetRowIndex(i / 2);
+            }
+            views.push_back(Banded);
         }
-        for (TcxCustomGridTableView* view : {static_cast<TcxCustomGridTableView*>(Table),
-                                             static_cast<TcxCustomGridTableView*>(Banded)}) {
+        for (TcxCustomGridTableView* view : views) {
             TcxDataSummaryItems* footer = view->DataController()->Summary()->FooterSummaryItems();
             static_cast<TCollection*>(footer)->Add();
             TcxCustomDataController* dc = view->DataController();
@@ -122,12 +131,14 @@ struct TLayoutViews {
         Grid->EndUpdate();
     }
 
-    // Every stored object of both views, the views first, then their
-    // children, depth first.
+    // Every stored object of the views, the views first, then their
+    // children, breadth first.
     std::vector<TObject*> StoredObjects()
     {
         std::vector<TObject*> out;
-        std::vector<TObject*> todo{Table, Banded};
+        std::vector<TObject*> todo;
+        if (Table) todo.push_back(Table);
+        if (Banded) todo.push_back(Banded);
         while (!todo.empty() && out.size() < 64) {
             TObject* o = todo.front();
             todo.erase(todo.begin());
@@ -172,17 +183,17 @@ void Apply(TLayoutViews& g, TReader& in)
 }
 
 
-// The input's layout restored onto both views, as one update of each.
+// The input's layout restored onto the views, as one update of each.
 void Restore(TLayoutViews& g, TReader& in)
 {
-    g.Table->BeginUpdate();
-    g.Banded->BeginUpdate();
+    if (g.Table) g.Table->BeginUpdate();
+    if (g.Banded) g.Banded->BeginUpdate();
     Apply(g, in);
-    g.Banded->EndUpdate();
-    g.Table->EndUpdate();
+    if (g.Banded) g.Banded->EndUpdate();
+    if (g.Table) g.Table->EndUpdate();
 }
 
-// Every stored value of both views read back, and each view painted onto
+// Every stored value of the views read back, and each view painted onto
 // the canvas as the active level.
 void ReadPaint(TLayoutViews& g, TCanvas* canvas)
 {
@@ -194,6 +205,7 @@ void ReadPaint(TLayoutViews& g, TCanvas* canvas)
     }
     GuiTest::ProcessEvents();
     for (TcxGridLevel* level : {g.TableLevel, g.BandedLevel}) {
+        if (!level) continue;
         g.Grid->SetActiveLevel(level);
         GuiTest::ProcessEvents();
         g.Grid->PaintTo(canvas, 0, 0);
