@@ -201,7 +201,7 @@ TaboutFrm::TaboutFrm(TComponent* owner) : TaFrm(owner)
     lblExePath1->SetLinkStyle(true);
     lblExePath1->OnClick = [](TObject*) { ShellExecute("open", qzProj::ProgramFolder(), "", "", SW_SHOW); };
     lblDatabase1 = row("数据地址:", GDatabase ? GDatabase->GetDataSource() : std::string(), 104);
-    auto link = [this, &row](const char* caption, const std::string& text, const std::string& target, int top) {
+    auto link = [&row](const char* caption, const std::string& text, const std::string& target, int top) {
         TLabel* l = row(caption, text, top);
         l->SetLinkStyle(true);
         l->OnClick = [target](TObject*) { HelpViewer::OpenAddress(target); };

@@ -84,7 +84,7 @@ TmainFrm::TmainFrm(TComponent* owner) : TaFrm(owner)
     TreeView1->SetIndent(19);
     TreeView1->SetHideSelection(false);
     if (PubFrm) TreeView1->SetImages(PubFrm->TreeImages);
-    TreeView1->OnChange = [this](TObject*, TTreeNode* node) {
+    TreeView1->OnChange = [](TObject*, TTreeNode* node) {
         // The selection change: the node's own query, if it has one.
         if (node && node->Selected())
             if (TNodeData* d = MainUnit::TTreeView::NodeData(node); d && d->OnSelect) d->OnSelect(node);

@@ -2458,7 +2458,7 @@ void TcxGridTableViewInfo::RemovePart(TcxCustomGridPartViewInfo* APart)
 
 void TcxGridTableViewInfo::CreateViewInfos()
 {
-    auto make = [this](auto* APart) {
+    auto make = [](auto* APart) {
         APart->AfterConstruction();
         return APart;
     };

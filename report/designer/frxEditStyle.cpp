@@ -69,7 +69,7 @@ TfrxStyleEditorForm::TfrxStyleEditorForm(TComponent* owner, TfrxReport* report)
         UpdateButtons();
         PaintBox->Invalidate();
     };
-    StylesTV->OnEdited = [this](TObject*, TTreeNode* n, std::string& s) {
+    StylesTV->OnEdited = [](TObject*, TTreeNode* n, std::string& s) {
         auto* style = static_cast<TfrxStyleItem*>(n->Data());
         try {
             if (style) style->SetName(s);
