@@ -71,6 +71,17 @@ const char* const XMLHeader = "<?xml version=\"1.0\" encoding=\"GBK\"?>";
 namespace {
 constexpr uint32_t RawBase = 0xF780;
 
+bool IsAsciiBytes(const std::string& s)
+{
+    const char* p = s.data();
+    const char* end = p + s.size();
+    for (uint64_t w; p + 8 <= end; p += 8)
+        if ((std::memcpy(&w, p, 8), w & 0x8080808080808080ull)) return false;
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
 void AppendRaw(std::string& out, unsigned char b)
 {
     uint32_t cp = RawBase + (b - 0x80);
@@ -82,6 +93,8 @@ void AppendRaw(std::string& out, unsigned char b)
 
 std::string GbkToText(const std::string& gbk)
 {
+    // GBK's single bytes are ASCII: most names and values are that alone.
+    if (IsAsciiBytes(gbk)) return gbk;
     if (IsValidGbk(gbk)) return GbkToUtf8(gbk);
     std::string out;
     out.reserve(gbk.size() * 3 / 2);
@@ -605,6 +618,24 @@ void TfrxXMLItem::SetAttribute(const std::string& name, const std::string& value
 
 // ---- reader ---------------------------------------------------------------------
 
+namespace {
+
+// Where an element's attributes hold ld="0" in any case, as found in their
+// upper-case form. Text of ASCII alone folds in place, without the copy.
+size_t FindPartialMark(const std::string& text)
+{
+    if (!frxXML::IsAsciiBytes(text)) return AnsiUpperCase(text).find("LD=\"0\"");
+    for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
+        if (at < 3 || at + 2 >= text.size()) continue;
+        if ((text[at - 3] | 0x20) == 'l' && (text[at - 2] | 0x20) == 'd' && text[at - 1] == '=' &&
+            text[at + 1] == '0' && text[at + 2] == '"')
+            return at - 3;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 TfrxXMLReader::TfrxXMLReader(TStream* stream) : FStream(stream), FBuffer(4096)
 {
     FPosition = stream->Position();
@@ -626,17 +657,22 @@ void TfrxXMLReader::SetPosition(int64_t pos)
     FBufLen = FBufPos = 0;
 }
 
+bool TfrxXMLReader::Fill()
+{
+    if (FBufPos < FBufLen) return true;
+    if (FPosition >= FSize) return false;
+    FBufLen = FStream->Read(FBuffer.data(), int(FBuffer.size()));
+    FBufPos = 0;
+    if (FBufLen <= 0) {
+        FBufLen = 0;
+        return false;
+    }
+    return true;
+}
+
 bool TfrxXMLReader::ReadChar(char& c)
 {
-    if (FBufPos >= FBufLen) {
-        if (FPosition >= FSize) return false;
-        FBufLen = FStream->Read(FBuffer.data(), int(FBuffer.size()));
-        FBufPos = 0;
-        if (FBufLen <= 0) {
-            FBufLen = 0;
-            return false;
-        }
-    }
+    if (!Fill()) return false;
     c = FBuffer[size_t(FBufPos++)];
     ++FPosition;
     return true;
@@ -651,11 +687,41 @@ void TfrxXMLReader::ReadTag(std::string& name, std::string& text)
     int dashes = 0;
     char c;
     bool done = false;
-    while (!done && ReadChar(c)) {
+    while (!done) {
+        // Text between tags and the body of a tag past its first three
+        // characters go a buffer's run at a time: a layout is read a byte
+        // at a time otherwise. A tag's first three characters and comments
+        // go a character at a time, as they decide where a comment begins
+        // and ends.
+        if (state == 1 || (state == 2 && tag.size() >= 3)) {
+            if (!Fill()) break;
+            const char* begin = FBuffer.data() + FBufPos;
+            const char* end = FBuffer.data() + FBufLen;
+            const char* p = begin;
+            if (state == 1) {
+                while (p < end && *p != '<') ++p;
+                if (p < end) {
+                    ++p;
+                    state = 2;
+                }
+            } else {
+                while (p < end && *p != '>' && *p != '<') ++p;
+                tag.append(begin, p);
+                if (p < end) {
+                    const char stop = *p++;
+                    FBufPos += int(p - begin);
+                    FPosition += p - begin;
+                    if (stop == '<') RaiseInvalidFileFormat();
+                    done = true;
+                    break;
+                }
+            }
+            FBufPos += int(p - begin);
+            FPosition += p - begin;
+            continue;
+        }
+        if (!ReadChar(c)) break;
         switch (state) {
-        case 1:
-            if (c == '<') state = 2;
-            break;
         case 2:
             if (c == '>') {
                 done = true;
@@ -734,8 +800,7 @@ bool TfrxXMLReader::ReadItem(TfrxXMLItem* item, bool noPartial, int depth)
     // An element still open at the end of the data is a cut-off file.
     if (FLastName.empty()) RaiseInvalidFileFormat();
     if (!AnsiSameText(FLastName, "/" + item->Name)) RaiseInvalidFileFormat();
-    const std::string up = AnsiUpperCase(item->Text);
-    size_t m = up.find("LD=\"0\"");
+    size_t m = FindPartialMark(item->Text);
     if (m != std::string::npos) {
         item->Text.erase(m, 6);
         if (!item->Text.empty() && m > 0 && m == item->Text.size() && item->Text.back() == ' ')

@@ -138,6 +138,8 @@ public:
     bool ReadOneItem(TfrxXMLItem* item);
 
 private:
+    // Refills the buffer when it is used up; false at the end of the stream.
+    bool Fill();
     bool ReadChar(char& c);
     // Reads the next tag; name and attribute text split at the first blank.
     void ReadTag(std::string& name, std::string& text);

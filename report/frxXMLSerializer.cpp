@@ -12,8 +12,8 @@
 #include "TextUtils.h"
 #include "Variants.h"
 
+#include <algorithm>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 
 using namespace frxXML;
@@ -58,6 +58,41 @@ const std::vector<PPropInfo>& PropList(TClass c)
     return lists->emplace(c, std::move(list)).first->second;
 }
 
+// A property of a class found by name, as GetPropInfo finds it. The names a
+// layout gives are looked up again for every object read (the same few
+// dozen, over chains of classes with a hundred properties and more), so the
+// names found are kept; a name no property has is searched each time, which
+// keeps what is kept bounded by the properties there are (and a cap).
+PPropInfo FindProp(TObject* obj, const std::string& name)
+{
+    if (!obj) return nullptr;
+    struct TKey {
+        TClass Class;
+        std::string Name;
+        bool operator==(const TKey& o) const { return Class == o.Class && Name == o.Name; }
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const
+        {
+            return std::hash<std::string>()(k.Name) ^ (std::hash<TClass>()(k.Class) * 31);
+        }
+    };
+    static std::mutex* lock = new std::mutex;
+    static auto* found = new std::unordered_map<TKey, PPropInfo, THash>;
+    TKey key{obj->ClassType(), name};
+    {
+        std::lock_guard<std::mutex> g(*lock);
+        auto it = found->find(key);
+        if (it != found->end()) return it->second;
+    }
+    // Searched outside the lock: defining a class's properties takes locks of its own.
+    PPropInfo info = GetPropInfo(key.Class, name);
+    if (!info) return nullptr;
+    std::lock_guard<std::mutex> g(*lock);
+    if (found->size() < 100000) found->emplace(std::move(key), info);
+    return info;
+}
+
 std::string StringListText(TStrings* list)
 {
     std::string t = list->Text();
@@ -88,7 +123,13 @@ std::string TfrxXMLSerializer::WriteProperties(TObject* obj, const std::string& 
     std::string result;
     const bool isComponent = obj->Is<TComponent>();
     auto add = [&](const std::string& name, const std::string& value) {
-        if (!value.empty()) result += " " + prefix + name + "=\"" + value + "\"";
+        if (value.empty()) return;
+        result += ' ';
+        result += prefix;
+        result += name;
+        result += "=\"";
+        result += value;
+        result += '"';
     };
     for (PPropInfo info : PropList(obj->ClassType())) {
         if (isComponent && SameText(info->Name, "Name")) continue;
@@ -183,7 +224,10 @@ std::vector<TfrxAttribute> SplitAttributes(const std::string& text)
         if (q == std::string::npos) break;
         // The name runs up to the "=" before the quote, whatever separates
         // it from the attribute before (a blank, a tab, a line break).
-        std::string name = LowerCase(Trim(text.substr(at, q == at ? 0 : q - 1 - at)));
+        std::string_view raw(text.data() + at, q == at ? 0 : q - 1 - at);
+        while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= ' ') raw.remove_prefix(1);
+        while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= ' ') raw.remove_suffix(1);
+        std::string name = LowerCase(raw);
         if (name.empty()) break;
         size_t q2 = text.find('"', q + 1);
         result.push_back({name, text.substr(q + 1, q2 == std::string::npos ? std::string::npos : q2 - q - 1)});
@@ -200,9 +244,14 @@ void TfrxXMLSerializer::ReadProperties(const std::string& text, TObject* obj)
     // An attribute given twice is no well-formed element; reading it twice
     // would also free collection items that references still wait for.
     const std::vector<TfrxAttribute> attributes = frxXMLSerializer::SplitAttributes(text);
-    std::set<std::string> seen;
-    for (const TfrxAttribute& a : attributes)
-        if (!seen.insert(a.Name).second) RaiseInvalidFileFormat();
+    std::vector<const std::string*> names;
+    names.reserve(attributes.size());
+    for (const TfrxAttribute& a : attributes) names.push_back(&a.Name);
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    if (std::adjacent_find(names.begin(), names.end(), [](const std::string* a, const std::string* b) {
+            return *a == *b;
+        }) != names.end())
+        RaiseInvalidFileFormat();
     for (const TfrxAttribute& a : attributes) {
         try {
             ReadProperty(a.Name, a.Value, obj);
@@ -236,16 +285,20 @@ void TfrxXMLSerializer::ReadProperty(const std::string& name, const std::string&
         default: break;
         }
     }
+    if (n.empty()) return;
     TObject* target = obj;
-    std::vector<std::string> parts = frxUtils::SplitBySeparator(n, '.');
-    if (parts.empty()) return;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        PPropInfo pi = GetPropInfo(target, parts[i]);
-        if (!pi || pi->Kind != tkClass) return;
-        target = pi->GetObj(target);
-        if (!target) return;
+    // A name without dots is its own last part (most are): no split.
+    std::vector<std::string> parts;
+    if (n.find('.') != std::string::npos) {
+        parts = frxUtils::SplitBySeparator(n, '.');
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            PPropInfo pi = FindProp(target, parts[i]);
+            if (!pi || pi->Kind != tkClass) return;
+            target = pi->GetObj(target);
+            if (!target) return;
+        }
     }
-    const std::string& last = parts.back();
+    const std::string& last = parts.empty() ? n : parts.back();
     if (last == "text" && parts.size() > 1) {
         if (auto* list = DynamicCast<TStrings>(target)) {
             // The stored text drops the line break after the last line (see
@@ -261,7 +314,7 @@ void TfrxXMLSerializer::ReadProperty(const std::string& name, const std::string&
             frxFiler::ReadBinaryProps(bin, frxUtils::HexTextToBytes(value), Owner);
         return;
     }
-    PPropInfo info = GetPropInfo(target, last);
+    PPropInfo info = FindProp(target, last);
     if (!info) return;
     auto invalid = [&value]() { throw EPropertyConvertError("无效的属性值: " + value); };
     switch (info->Kind) {

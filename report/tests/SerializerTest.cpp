@@ -107,6 +107,38 @@ TEST(Serializer, ReadsEveryValueForm)
     EXPECT_EQ(memo->Left(), 10);
 }
 
+// Attribute names are looked up in the class of the object read, whichever
+// class met the same name before: a name one class has and another lacks,
+// or has as another kind, is read by each as its own.
+TEST(Serializer, SameAttributeNamesOnObjectsOfOtherClasses)
+{
+    Env e;
+    auto* page = new TfrxReportPage(&e.Report);
+    auto* band = new TfrxMasterData(page);
+    auto* memo = new TfrxMemoView(band);
+    auto* picture = new TfrxPictureView(band);
+    picture->Stretched = false;
+    TfrxXMLSerializer s(nullptr);
+    s.Owner = &e.Report;
+    const std::string text = "Memo.Text=\"m\" DataField=\"F\" Height=\"7\" WordWrap=\"False\" Stretched=\"True\"";
+    for (int round = 0; round < 2; ++round) {
+        s.ReadProperties(text, band);
+        s.ReadProperties(text, picture);
+        s.ReadProperties(text, memo);
+        s.ReadProperties(text, page);
+    }
+    EXPECT_EQ(memo->Memo()->Count(), 1);
+    EXPECT_EQ(memo->DataField, "F");
+    EXPECT_FALSE(memo->WordWrap);
+    EXPECT_EQ(memo->Height(), 7);
+    EXPECT_EQ(picture->DataField, "F");
+    EXPECT_TRUE(picture->Stretched);
+    EXPECT_EQ(picture->Height(), 7);
+    EXPECT_EQ(band->Height(), 7);
+    EXPECT_TRUE(band->Stretched);
+    EXPECT_EQ(s.Errors()->Count(), 0);
+}
+
 TEST(Serializer, ForwardReferencesAndUnknownClasses)
 {
     Env e;

@@ -154,6 +154,93 @@ TEST(XMLReader, ByteOrderMarkMeansUtf8)
     EXPECT_EQ(gbk.Root()->GetAttribute("n"), "张三");
 }
 
+// The reader takes what lies between tags and the body of a tag a buffer's
+// run at a time: a tag, a comment or the start of one split by the end of
+// the read buffer, wherever it falls, reads as it does whole.
+TEST(XMLReader, TagsAndCommentsSplitByTheReadBuffer)
+{
+    const std::string value(5000, 'v');
+    const std::string tail = "<!-- x <y> -- z --><!--->--><a n=\"" + value +
+                             "\" m=\"2\"/><!-b x=\"1\"/>\r\n<c>t</c></r>";
+    for (int filler = 4050; filler < 4110; ++filler) {
+        const std::string text = H + "<r>" + std::string(size_t(filler), 'j') + tail;
+        TfrxXMLDocument doc;
+        Load(doc, text);
+        TfrxXMLItem* r = doc.Root();
+        ASSERT_EQ(r->Count(), 3) << filler;
+        EXPECT_EQ(r->Items(0)->Name, "a") << filler;
+        EXPECT_EQ(r->Items(0)->GetAttribute("n"), value) << filler;
+        EXPECT_EQ(r->Items(0)->GetAttribute("m"), "2") << filler;
+        EXPECT_EQ(r->Items(1)->Name, "!-b") << filler;
+        EXPECT_EQ(r->Items(1)->Text, "x=\"1\"") << filler;
+        EXPECT_EQ(r->Items(2)->Name, "c") << filler;
+
+        TfrxXMLDocument bad;
+        TStringStream s(H + "<r>" + std::string(size_t(filler), 'j') + "<a x=\"1\" <b/></r>");
+        EXPECT_THROW(bad.LoadFromStream(&s), EfrxInvalidFileFormat) << filler;
+    }
+}
+
+// One element read alone leaves the stream right after its '>', for the
+// next reader to go on from, wherever the read buffer ended.
+TEST(XMLReader, OneItemLeavesTheStreamAfterIt)
+{
+    for (size_t junk : {size_t(0), size_t(4090), size_t(4095), size_t(4096), size_t(8200)}) {
+        const std::string first = std::string(junk, ' ') + "<a x=\"1\"/>";
+        TStringStream s(first + "rest<b y=\"2\"/>");
+        TfrxXMLItem a, b;
+        {
+            TfrxXMLReader reader(&s);
+            ASSERT_TRUE(reader.ReadOneItem(&a)) << junk;
+        }
+        EXPECT_EQ(a.Name, "a");
+        EXPECT_EQ(a.Text, "x=\"1\"");
+        EXPECT_EQ(s.Position(), int64_t(first.size())) << junk;
+        {
+            TfrxXMLReader reader(&s);
+            ASSERT_TRUE(reader.ReadOneItem(&b)) << junk;
+            EXPECT_FALSE(reader.ReadOneItem(&b)) << junk;
+        }
+        EXPECT_EQ(b.Name, "b");
+        EXPECT_EQ(b.Text, "y=\"2\"");
+    }
+}
+
+// ld="0" in any case marks an element whose children are read later; the
+// mark is cut from its attributes, also where it ends a longer name.
+TEST(XMLReader, PartialMarkInAnyCase)
+{
+    struct Case {
+        std::string Attributes;
+        std::string Kept;   // the attributes once read
+        bool Marked;
+    } cases[] = {
+        {"n=\"1\" ld=\"0\"", "n=\"1\"", true},
+        {"n=\"1\" LD=\"0\"", "n=\"1\"", true},
+        {"lD=\"0\" n=\"1\"", " n=\"1\"", true},
+        {"Field=\"0\"", "Fie", true},
+        {"n=\"1\" ld=\"01\"", "n=\"1\" ld=\"01\"", false},
+        {"n=\"1\" ld =\"0\"", "n=\"1\" ld =\"0\"", false},
+        {"x=\"ld=&#34;0&#34;\"", "x=\"ld=&#34;0&#34;\"", false},
+        {"名=\"张三\" Ld=\"0\"", "名=\"张三\"", true},
+        {"n=\"ёЁ\" ld=\"0\" m=\"2\"", "n=\"ёЁ\"  m=\"2\"", true},   // the blanks round it stay
+        {"n=\"1\" Ld=\"0\" m=\"2\"", "n=\"1\"  m=\"2\"", true},
+        {"n=\"张三\"", "n=\"张三\"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = H + Utf8ToGbk("<r><p " + c.Attributes + "><o a=\"1\"/></p></r>");
+        TfrxXMLDocument full;
+        Load(full, text);
+        TfrxXMLItem* p = full.Root()->Items(0);
+        EXPECT_EQ(p->Text, c.Kept) << c.Attributes;
+        EXPECT_EQ(p->Count(), 1) << c.Attributes;
+
+        TfrxXMLDocument part;
+        part.LoadFromStream(new TStringStream(text), true);
+        EXPECT_EQ(part.Root()->Items(0)->Deferred, c.Marked) << c.Attributes;
+    }
+}
+
 TEST(XMLItem, Attributes)
 {
     TfrxXMLItem item;
@@ -278,6 +365,22 @@ TEST(XMLText, EightBitTextConvertsWithoutLoss)
     };
     for (const auto& bytes : samples) EXPECT_EQ(TextToGbk(GbkToText(bytes)), bytes);
     EXPECT_EQ(GbkToText(Utf8ToGbk("汉字")), "汉字");
+    // ASCII alone stays as it is; a character beyond it is converted
+    // wherever it stands among the ASCII around it.
+    const std::string raw = "\xEF\x9F\xBF";   // the byte FF kept as it is
+    const struct {
+        std::string In, Out;
+    } texts[] = {
+        {"", ""},
+        {"a", "a"},
+        {std::string("\x01\x7F\0abcde", 8), std::string("\x01\x7F\0abcde", 8)},
+        {"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {"abcdefg" + Utf8ToGbk("中"), "abcdefg中"},
+        {"abcdefgh" + Utf8ToGbk("中") + "ij", "abcdefgh中ij"},
+        {"abcdefghijklmno\xFF", "abcdefghijklmno" + raw},
+        {"\xFF" "abcdefghijklmnop", raw + "abcdefghijklmnop"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(GbkToText(t.In), t.Out) << t.In;
     TfrxXMLDocument doc;
     Load(doc, H + "<a v=\"" + std::string("x\xFF\xC8", 3) + "\" w=\"&#200;\"/>");
     std::string out = Save(doc);
