@@ -63,6 +63,60 @@ std::unique_ptr<TDataSet> Students()
     return ds;
 }
 
+// Ends a report's run that takes longer than two seconds, as a stop button
+// would. One thread for the whole run, armed for each input: a thread started
+// and joined for every input was a noticeable part of a short input's time.
+class TWatchdog {
+public:
+    static TWatchdog& Instance()
+    {
+        // Never freed: the thread waits on it until the process ends.
+        static TWatchdog* watchdog = new TWatchdog;
+        return *watchdog;
+    }
+
+    void Arm(TfrxReport* report)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FReport = report;
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        FWake.notify_one();
+    }
+
+    // After it returns the report is not touched again.
+    void Disarm()
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FReport = nullptr;
+    }
+
+private:
+    TWatchdog()
+    {
+        std::thread([this] { Watch(); }).detach();
+    }
+
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        for (;;) {
+            if (!FReport) {
+                FWake.wait(lock);
+            } else if (std::chrono::steady_clock::now() >= FDeadline) {
+                FReport->SetTerminated(true);
+                FReport = nullptr;
+            } else {
+                FWake.wait_until(lock, FDeadline);
+            }
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    TfrxReport* FReport = nullptr;
+    std::chrono::steady_clock::time_point FDeadline;
+};
+
 constexpr int kScriptLines = 5000;
 constexpr int kPages = 30;
 
@@ -109,23 +163,12 @@ inline void LoadAndPrepare(const uint8_t* data, size_t size, TPrepareSteps steps
     report.OnProgress = [&](TfrxReport* r, TfrxProgressType, int progress) {
         if (progress > kPages) r->SetTerminated(true);
     };
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(2), [&] { return done; })) report.SetTerminated(true);
-    });
+    TWatchdog::Instance().Arm(&report);
     try {
         report.PrepareReport();
     } catch (const Exception&) {
     }
-    {
-        std::lock_guard<std::mutex> lock(m);
-        done = true;
-    }
-    cv.notify_one();
-    watchdog.join();
+    TWatchdog::Instance().Disarm();
     if (steps.DrawPages) {
         auto* pages = static_cast<TfrxPreviewPages*>(report.PreviewPages());
         TBitmap bmp(64, 64);
