@@ -69,10 +69,22 @@ int DefaultWidth(TField* field, TFont* font)
 {
     // Room for the cell's margins, and for the sort mark of a caption.
     constexpr int kCellMargins = 12, kTypicalChars = 18;
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    if (font) measure.Canvas()->Font()->Assign(font);
-    TCanvas* c = measure.Canvas();
+    // One canvas measures for every column: a bitmap made for each call
+    // cost more than the measuring, and the canvas keeps the widths it
+    // measured by font and text. It takes the whole font each time (a new canvas's font
+    // when none is given), so no call sees the font of the one before. Kept
+    // to the end of the program, past the window system.
+    static TBitmap* const measure = [] {
+        auto* b = new TBitmap;
+        b->SetSize(1, 1);
+        return b;
+    }();
+    TCanvas* c = measure->Canvas();
+    if (font) c->Font()->Assign(font);
+    else {
+        TFont plain;
+        c->Font()->Assign(&plain);
+    }
     const int chars = std::clamp(field->DisplayWidth(), 1, kTypicalChars);
     const int values = chars * c->TextWidth("0");
     const int caption = c->TextWidth(field->DisplayLabel()) + kCellMargins;

@@ -18,7 +18,9 @@
 #include "xVisible.h"
 #include "XlsReader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -158,6 +160,37 @@ TEST_F(GridcxTest, ALayoutLaysTheGridOutOnce)
         EXPECT_EQ(layouts, 1) << '"' << text << '"';
     }
     Grid->OnLayoutChanged = nullptr;
+}
+
+// The default widths are measured on one kept canvas: whatever font the
+// call before it measured in, a width is what a canvas made for it measures.
+TEST_F(GridcxTest, DefaultWidthsAreThoseOfAFreshCanvasWhateverWasMeasuredBefore)
+{
+    TFont big, bold, rotated, narrow;
+    big.SetHeight(-30);
+    bold.SetStyle(TFontStyles{fsBold});
+    bold.SetHeight(-17);
+    rotated.SetOrientation(900);
+    narrow.SetHeight(-6);
+    TFont* fonts[] = {&big, nullptr, &bold, &rotated, nullptr, &narrow, &big};
+    // The caption of a new column fits on one line, and so does a typical value.
+    auto fresh = [](TField* field, TFont* font) {
+        TBitmap bitmap(1, 1);
+        if (font) bitmap.Canvas()->Font()->Assign(font);
+        TCanvas* c = bitmap.Canvas();
+        const int chars = std::clamp(field->DisplayWidth(), 1, 18);
+        return std::max(chars * c->TextWidth("0"), c->TextWidth(field->DisplayLabel())) + 12;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"Id", "Name", "Notes", "Signdate"})
+            for (size_t i = 0; i < std::size(fonts); ++i) {
+                TFont* font = fonts[round == 0 ? i : std::size(fonts) - 1 - i];
+                TField* field = Data()->FieldByName(name);
+                EXPECT_EQ(qzGridLayout::DefaultWidth(field, font), fresh(field, font))
+                    << name << " in font " << (font ? font->Height() : 0) << " after round " << round;
+            }
+    EXPECT_GT(qzGridLayout::DefaultWidth(Data()->FieldByName("Name"), &big),
+              qzGridLayout::DefaultWidth(Data()->FieldByName("Name"), nullptr));
 }
 
 TEST_F(GridcxTest, LayoutsAreStoredOneRowPerGrid)
