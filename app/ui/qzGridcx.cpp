@@ -71,9 +71,9 @@ int DefaultWidth(TField* field, TFont* font)
     constexpr int kCellMargins = 12, kTypicalChars = 18;
     // One canvas measures for every column: a bitmap made for each call
     // cost more than the measuring, and the canvas keeps the widths it
-    // measured by font and text. It takes the whole font each time (a new canvas's font
-    // when none is given), so no call sees the font of the one before. Kept
-    // to the end of the program, past the window system.
+    // measured by font and text. It takes the whole font each time (a new
+    // canvas's font when none is given), so no call sees the font of the one
+    // before. Kept to the end of the program, past the window system.
     static TBitmap* const measure = [] {
         auto* b = new TBitmap;
         b->SetSize(1, 1);
