@@ -232,6 +232,7 @@ public:
     ~TPopupDataGridEh() override;
     TSizeGripEh* SizeGrip() const { return FSizeGrip; }
     // Set when the window was resized; its user clears it before showing.
+    using TDBLookupGridEh::SizeChanged;
     bool SizeChanged() const { return FSizeChanged; }
     void SetSizeChanged(bool v) { FSizeChanged = v; }
     bool CanFocus() const override { return false; }

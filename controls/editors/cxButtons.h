@@ -156,7 +156,7 @@ private:
     bool CanHotTrack() const;
     void SetHot(bool Value);
     TRect ArrowRect() const;
-    void Changed();
+    void Changed() override;
     std::unique_ptr<TcxButtonColors> FColors;
     std::unique_ptr<TcxButtonGlyph> FGlyph;
     std::unique_ptr<TcxLookAndFeel> FLookAndFeel;

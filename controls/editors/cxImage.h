@@ -52,7 +52,7 @@ public:
     bool HasCustomMenuItemGlyph() const { return FCustomMenuItemGlyph != nullptr; }
 
 private:
-    TcxCustomImage* FImage;
+    [[maybe_unused]] TcxCustomImage* FImage;
     TcxPopupMenuItems FMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave};
     std::string FCustomMenuItemCaption;
     std::unique_ptr<TBitmap> FCustomMenuItemGlyph;

@@ -26,7 +26,7 @@ public:
     // Grid mode over a data set that knows its record numbers.
     bool IsDataSetSequenced();
     // Tells the grid that a sequenced data set scrolled.
-    virtual void SequencedScrollChanged();
+    void SequencedScrollChanged() override;
     TPersistent* GetOwner() const override;
     TcxCustomLookupDBGrid* Grid() const { return FGrid; }
     // A controller made from its class record gets its grid after.

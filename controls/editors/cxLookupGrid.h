@@ -354,6 +354,7 @@ public:
     void BeforeDestruction() override;
 
     virtual void ColumnAdded(TcxLookupGridColumn* AColumn);
+    using TcxControl::Changed;
     virtual void Changed(TcxLookupGridChanges AChanges);
     virtual void CreateSubClasses();
     virtual void CreateDataController();

@@ -476,8 +476,8 @@ public:
     int MaxLineCount();
 
     // The table layout's queries for its header and footer classes.
-    virtual TcxGridHeaderViewInfoClass GetHeaderViewInfoClass();
-    virtual TcxGridFooterViewInfoClass GetFooterViewInfoClass();
+    TcxGridHeaderViewInfoClass GetHeaderViewInfoClass() override;
+    TcxGridFooterViewInfoClass GetFooterViewInfoClass() override;
     TcxGridHeaderViewInfoSpecificClass GetHeaderViewInfoSpecificClass() override;
     TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override;
     int CalculateDataWidth() override;

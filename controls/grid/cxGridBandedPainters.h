@@ -84,7 +84,7 @@ public:
     {
     }
     // The table painter's query for the cells of a data row.
-    virtual void DrawDataRowCells(TcxGridDataRowViewInfo* ARow);
+    void DrawDataRowCells(TcxGridDataRowViewInfo* ARow) override;
 
 private:
     TcxCanvas* FCanvas;
@@ -98,6 +98,6 @@ public:
     // over grouped rows or a preview.
     bool CanOffset(int ARecordCountDelta, int DX, int DY) override;
     // The table painter's queries for the painters of its view infos and of its rows.
-    virtual TcxCustomGridCellPainterClass GetCellPainterClass(TcxCustomGridCellViewInfo* AViewInfo);
-    virtual std::unique_ptr<TcxGridRowsPainter> CreateRowsPainter(TcxCanvas* ACanvas, TcxGridRowsViewInfo* ARows);
+    TcxCustomGridCellPainterClass GetCellPainterClass(TcxCustomGridCellViewInfo* AViewInfo) override;
+    std::unique_ptr<TcxGridRowsPainter> CreateRowsPainter(TcxCanvas* ACanvas, TcxGridRowsViewInfo* ARows) override;
 };

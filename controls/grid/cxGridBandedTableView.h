@@ -119,7 +119,7 @@ public:
     void Assign(TPersistent* Source) override;
     void GetDefaultViewParams(int Index, TObject* AData, TcxStyleParams& AParams) override;
     TcxGridBand* Band() const;
-    TcxCustomGridView* GetGridView() const;
+    TcxCustomGridView* GetGridView() const override;
     void GetHeaderParams(TcxViewParams& AParams);
     TcxStyle* Background() const { return DynamicCast<TcxStyle>(GetValue(bsBackground)); }
     void SetBackground(TcxStyle* AValue) { SetValue(bsBackground, AValue); }
@@ -486,8 +486,8 @@ public:
     // The view was read from a stream: the columns join their saved bands, then their rows.
     void ReadingComplete();
     // The form reader is about to update the view, and has done so.
-    void Updating();
-    void Updated();
+    void Updating() override;
+    void Updated() override;
 
     void AddItem(TcxCustomGridTableItem* AItem) override;
     void ItemVisibilityChanged(TcxCustomGridTableItem* AItem, bool AVisible) override;

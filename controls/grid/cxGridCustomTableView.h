@@ -886,6 +886,7 @@ public:
     virtual bool IsDetailVisible(TcxCustomGridView* ADetail) { return false; }
     virtual void VisibilityChanged(bool AVisible) {}
     // Focuses the record; False when the view went meanwhile.
+    using TcxCustomGridViewCellViewInfo::Click;
     virtual bool Click(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift);
     virtual void GetBoundsForItem(TcxCustomGridTableItem* AItem, TRect& R);
     virtual void GetItemBounds(TcxCustomGridTableItem* AItem, TRect& R) { R = TRect{}; }

@@ -219,12 +219,12 @@ public:
 
     // The content of a preview column is the preview; a group row's record
     // content is its group's.
-    void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxViewParams& AParams);
+    void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxViewParams& AParams) override;
     void GetFooterParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxViewParams& AParams);
     void GetGroupParams(TcxCustomGridRecord* ARecord, int ALevel, TcxViewParams& AParams);
     void GetHeaderParams(TcxGridColumn* AColumn, TcxViewParams& AParams);
     void GetPreviewParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxViewParams& AParams);
-    void GetRecordContentParams(TcxCustomGridRecord* ARecord, TcxViewParams& AParams);
+    void GetRecordContentParams(TcxCustomGridRecord* ARecord, TcxViewParams& AParams) override;
 
     TcxStyle* FilterBox() const { return Style(vsFilterBox); }
     void SetFilterBox(TcxStyle* AValue) { SetStyle(vsFilterBox, AValue); }
@@ -356,7 +356,7 @@ public:
     virtual void ForceWidthHook();
     // The width that shows the column's content, header and footers whole.
     int GetBestFitWidth();
-    void ApplyBestFit();
+    void ApplyBestFit() override;
 
     // ---- edges, for the borders of headers and cells
     virtual bool IsBottom() { return true; }
@@ -387,7 +387,7 @@ public:
     bool HasCustomDrawFooterCell() const { return bool(OnCustomDrawFooterCell); }
     bool HasCustomDrawHeader() const { return bool(OnCustomDrawHeader); }
     virtual void DoHeaderClick();
-    virtual void DoUserFiltering(const Variant& AValue, const std::string& ADisplayText);
+    void DoUserFiltering(const Variant& AValue, const std::string& ADisplayText) override;
     TcxGridColumnCustomDrawHeaderEvent OnCustomDrawFooterCell;
     TcxGridColumnCustomDrawHeaderEvent OnCustomDrawHeader;
     TNotifyEvent OnHeaderClick;
@@ -476,8 +476,8 @@ public:
     TcxCustomGridView* ActiveDetailGridView();
     bool ActiveDetailGridViewExists();
     // The record focus moves into when going down into (up into) the row.
-    virtual TcxCustomGridRecord* GetFirstFocusableChild() { return nullptr; }
-    virtual TcxCustomGridRecord* GetLastFocusableChild(bool ARecursive) { return nullptr; }
+    TcxCustomGridRecord* GetFirstFocusableChild() override { return nullptr; }
+    TcxCustomGridRecord* GetLastFocusableChild(bool ARecursive) override { return nullptr; }
 };
 
 class TcxGridNewItemRow : public TcxGridDataRow {

@@ -198,6 +198,9 @@ public:
     void GetItemNames(TStrings* list) const;
     TPersistent* GetOwner() const override;
 
+protected:
+    using TCollection::Update;
+
 private:
     TDataSet* FDataSet;
     bool FUpdated = false;

@@ -865,6 +865,7 @@ public:
     ~TMonthCalendar() override;
     // The part under a client point: a day, the day-name row, the title's
     // month, year or buttons (MCHT_*); MCHT_NOWHERE without a window.
+    using TWinControl::HitTest;
     int HitTest(TPoint p) const;
     // The smallest size that shows a whole month (the current size without a window).
     TPoint MinimalSize() const;
