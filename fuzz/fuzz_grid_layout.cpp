@@ -21,17 +21,20 @@
 
 namespace {
 
+// Wide enough for the views' columns beside the vertical scroll bar: a grid
+// whose scroll bars show lays out again for each, and a horizontal one was
+// a tenth of an input's time. Two rows show below the headers.
 struct TGridHost {
     std::unique_ptr<TForm> Form{new TForm(nullptr)};
     TcxGrid* Grid = nullptr;
-    TBitmap Frame{200, 120};
+    TBitmap Frame{240, 120};
 
     TGridHost()
     {
-        Form->SetBounds(0, 0, 220, 140);
+        Form->SetBounds(0, 0, 260, 140);
         Grid = static_cast<TcxGrid*>(TcxGrid::StaticClass()->Create(Form.get()));
         Grid->SetParent(Form.get());
-        Grid->SetBounds(0, 0, 200, 120);
+        Grid->SetBounds(0, 0, 240, 120);
     }
 };
 
