@@ -391,7 +391,7 @@ void TcxGridBand::SetVisible(bool AValue)
 
 void TcxGridBand::SetWidth(int AValue)
 {
-    AValue = std::max(AValue, 0);
+    AValue = std::clamp(AValue, 0, cxGridMaxItemWidth);
     if (FWidth == AValue) return;
     FWidth = AValue;
     Changed(true);

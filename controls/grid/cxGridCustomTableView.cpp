@@ -583,6 +583,7 @@ void TcxCustomGridTableItem::SetWidth(int AValue)
 {
     int minimum = const_cast<TcxCustomGridTableItem*>(this)->CanHorzSize() ? FMinWidth : 0;
     if (AValue < minimum) AValue = minimum;
+    AValue = std::min(AValue, cxGridMaxItemWidth);
     if (!IsLoading() && FWidthAssigned && AValue == FWidth) return;
     FWidth = AValue;
     FWidthAssigned = true;

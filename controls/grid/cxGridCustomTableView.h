@@ -216,6 +216,10 @@ using TcxGridGetFilterDisplayTextEvent =
 using TcxGridGetFilterValuesEvent =
     std::function<void(TcxCustomGridTableItem* Sender, TcxDataFilterValueList* AValueList)>;
 
+// No column or band is wider than this, as wide as any screen: a width from
+// a damaged stored layout would otherwise overflow the sums of the widths.
+constexpr int cxGridMaxItemWidth = 65535;
+
 class TcxCustomGridTableItem : public TComponent, public IcxStoredObject, public IcxEditRepositoryItemListener {
     QZ_CLASS(TcxCustomGridTableItem, TComponent)
 public:

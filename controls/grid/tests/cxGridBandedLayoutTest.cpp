@@ -79,6 +79,32 @@ TEST_F(GridBandedLayoutTest, ABandWithoutColumnsIsFiftyWidePlusItsSeparator)
     }
 }
 
+// A stored layout from a damaged file may give a band or a column a width
+// of billions of pixels: each is held to 65535, as wide as any screen, and
+// the sums of the bands and of a band's columns still hold.
+TEST_F(GridBandedLayoutTest, StoredWidthsBeyondAnyScreenAreHeldTo65535)
+{
+    TcxGridBand* wide = AddBand("W");
+    TcxGridBand* wider = AddBand("X");
+    TcxGridBand* byColumns = AddBand("C");
+    AddColumn("a", wide);
+    AddColumn("b", byColumns);
+    AddColumn("c", byColumns);
+    View->BeginUpdate();
+    for (auto [stored, width] : std::vector<std::pair<IcxStoredObject*, int>>{
+             {wide, 1946179328}, {wider, 1778384896}, {View->Columns(1), 2000000000}, {View->Columns(2), 2000000000}})
+        stored->SetStoredPropertyValue("Width", Variant(width));
+    View->EndUpdate();
+    Layout();
+    EXPECT_EQ(wide->GetStoredPropertyValue("Width").AsInteger(), 65535);
+    EXPECT_EQ(wider->Width(), 65535);
+    EXPECT_EQ(View->Columns(1)->Width(), 65535);
+    EXPECT_EQ(BandVI(wide)->Width(), 65535);
+    EXPECT_EQ(BandVI(byColumns)->Width(), 2 * 65535);
+    EXPECT_EQ(Bands()->GetWidth(), 4 * 65535);
+    EXPECT_EQ(BandVI(byColumns)->Bounds.Right - BandVI(wide)->Bounds.Left, 4 * 65535);
+}
+
 TEST_F(GridBandedLayoutTest, TheColumnsOfEveryRowFillTheirBand)
 {
     TcxGridBand* band = AddBand("学员信息");
