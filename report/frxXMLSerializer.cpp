@@ -58,41 +58,6 @@ const std::vector<PPropInfo>& PropList(TClass c)
     return lists->emplace(c, std::move(list)).first->second;
 }
 
-// A property of a class found by name, as GetPropInfo finds it. The names a
-// layout gives are looked up again for every object read (the same few
-// dozen, over chains of classes with a hundred properties and more), so the
-// names found are kept; a name no property has is searched each time, which
-// keeps what is kept bounded by the properties there are (and a cap).
-PPropInfo FindProp(TObject* obj, const std::string& name)
-{
-    if (!obj) return nullptr;
-    struct TKey {
-        TClass Class;
-        std::string Name;
-        bool operator==(const TKey& o) const { return Class == o.Class && Name == o.Name; }
-    };
-    struct THash {
-        size_t operator()(const TKey& k) const
-        {
-            return std::hash<std::string>()(k.Name) ^ (std::hash<TClass>()(k.Class) * 31);
-        }
-    };
-    static std::mutex* lock = new std::mutex;
-    static auto* found = new std::unordered_map<TKey, PPropInfo, THash>;
-    TKey key{obj->ClassType(), name};
-    {
-        std::lock_guard<std::mutex> g(*lock);
-        auto it = found->find(key);
-        if (it != found->end()) return it->second;
-    }
-    // Searched outside the lock: defining a class's properties takes locks of its own.
-    PPropInfo info = GetPropInfo(key.Class, name);
-    if (!info) return nullptr;
-    std::lock_guard<std::mutex> g(*lock);
-    if (found->size() < 100000) found->emplace(std::move(key), info);
-    return info;
-}
-
 std::string StringListText(TStrings* list)
 {
     std::string t = list->Text();
@@ -292,7 +257,7 @@ void TfrxXMLSerializer::ReadProperty(const std::string& name, const std::string&
     if (n.find('.') != std::string::npos) {
         parts = frxUtils::SplitBySeparator(n, '.');
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
-            PPropInfo pi = FindProp(target, parts[i]);
+            PPropInfo pi = GetPropInfo(target, parts[i]);
             if (!pi || pi->Kind != tkClass) return;
             target = pi->GetObj(target);
             if (!target) return;
@@ -314,7 +279,7 @@ void TfrxXMLSerializer::ReadProperty(const std::string& name, const std::string&
             frxFiler::ReadBinaryProps(bin, frxUtils::HexTextToBytes(value), Owner);
         return;
     }
-    PPropInfo info = FindProp(target, last);
+    PPropInfo info = GetPropInfo(target, last);
     if (!info) return;
     auto invalid = [&value]() { throw EPropertyConvertError("无效的属性值: " + value); };
     switch (info->Kind) {

@@ -4,6 +4,8 @@
 #include "Variants.h"
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -83,7 +85,9 @@ bool TPropInfo::IsWritable() const
 
 // ---- look-up ------------------------------------------------------------------
 
-PPropInfo GetPropInfo(TClass c, const std::string& propName)
+namespace {
+
+PPropInfo SearchPropInfo(TClass c, const std::string& propName)
 {
     // The class's own declaration wins over an inherited one of the same name.
     for (; c; c = c->Parent) {
@@ -91,6 +95,45 @@ PPropInfo GetPropInfo(TClass c, const std::string& propName)
             if (SameText(p.Name, propName)) return &p;
     }
     return nullptr;
+}
+
+}  // namespace
+
+PPropInfo GetPropInfo(TClass c, const std::string& propName)
+{
+    // Names found are kept by class and name as asked: readers of stored
+    // layouts and scripts ask the same few dozen again for every object, over
+    // chains of classes with a hundred properties and more. A name no
+    // property has is searched each time, so what is kept is bounded by the
+    // properties there are (and a cap). A class's properties, once defined,
+    // never move.
+    if (!c) return nullptr;
+    struct TKey {
+        TClass Class;
+        std::string Name;
+        bool operator==(const TKey& o) const { return Class == o.Class && Name == o.Name; }
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const
+        {
+            return std::hash<std::string>()(k.Name) ^ (std::hash<TClass>()(k.Class) * 31);
+        }
+    };
+    static std::mutex* lock = new std::mutex;
+    static auto* found = new std::unordered_map<TKey, PPropInfo, THash>;
+    TKey key{c, propName};
+    {
+        std::lock_guard<std::mutex> g(*lock);
+        auto it = found->find(key);
+        if (it != found->end()) return it->second;
+    }
+    // Searched outside the lock: defining a class's properties takes a lock
+    // of its own and may look up other classes' properties.
+    PPropInfo info = SearchPropInfo(c, propName);
+    if (!info) return nullptr;
+    std::lock_guard<std::mutex> g(*lock);
+    if (found->size() < 100000) found->emplace(std::move(key), info);
+    return info;
 }
 
 PPropInfo GetPropInfo(const TObject* obj, const std::string& propName)

@@ -130,6 +130,21 @@ TEST(TypInfo, ListsInheritedPropertiesParentsFirst)
     EXPECT_EQ(big.back()->Name, "Depth");
 }
 
+// Found names are kept by class and name: asked again, in any case, from the
+// class or its descendant, each class still answers with its own declaration.
+TEST(TypInfo, AClassAndItsDescendantEachFindTheirOwnDeclarationEveryTime)
+{
+    for (int round = 0; round < 3; ++round)
+        for (const char* name : {"Left", "left", "LEFT"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(GetPropInfo(TBox::StaticClass(), name)->Default, 0);
+            EXPECT_EQ(GetPropInfo(TBigBox::StaticClass(), name)->Default, 10);
+            EXPECT_EQ(GetPropInfo(TBigBox::StaticClass(), name)->Name, "Left");
+            EXPECT_EQ(GetPropInfo(TBox::StaticClass(), "Depth"), nullptr);
+            EXPECT_EQ(GetPropInfo(TClass(nullptr), name), nullptr);
+        }
+}
+
 TEST(TypInfo, FindsByNameCaseInsensitively)
 {
     TBox b;
