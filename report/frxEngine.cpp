@@ -563,10 +563,13 @@ void TfrxEngine::AddPageWithHeaders()
         if (b->Is<TfrxReportTitle>()) FHeaderList.Items(i).Band = nullptr;
         // A header of a new page is placed whatever room it finds: one taller
         // than the page would otherwise ask for a new page again and again.
-        TfrxBand* const outer = FPlacingHeader;
+        struct TRestore {
+            TfrxBand*& Placing;
+            TfrxBand* const Outer;
+            ~TRestore() { Placing = Outer; }
+        } restore{FPlacingHeader, FPlacingHeader};
         FPlacingHeader = b;
         ShowBand(b);
-        FPlacingHeader = outer;
         FReprinting = false;
         info.Overflow = false;
     }
