@@ -126,8 +126,9 @@ inline void RoundTrips(const uint8_t* data, size_t size, TCanvas* canvas)
 
 // The grids are kept from one input to the next, and with them what the
 // last layout made: its columns and the scroll bars it showed. An input
-// that shows a scroll bar the one before did not ends some blocks up, and libFuzzer ran each such input again with a scan
-// of the whole heap. The leak check at the end of the run stays.
+// that shows a scroll bar the one before did not ends some blocks up, and
+// libFuzzer ran each such input again with a scan of the whole heap. The
+// leak check at the end of the run stays.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     WithoutLeakPassPerInput(argc, argv);
