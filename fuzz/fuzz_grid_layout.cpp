@@ -67,13 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TcxGrid* grid = GHost->Grid;
     grid->BeginUpdate();
     TReader in{data, size};
-    TLayoutViews views(grid, in.Byte() % 2 ? TViewKinds::Banded : TViewKinds::Table);
     // No scroll bar shows: the ranges are still worked out from the layout,
     // but a bar that shows takes room from the rows and the view lays out
     // again, a third of the layout's time, and painting the bar a quarter of
     // the paint's. fuzz_grid_layout_window shows them.
-    for (TcxCustomGridView* view : {static_cast<TcxCustomGridView*>(views.Table), static_cast<TcxCustomGridView*>(views.Banded)})
-        if (view) view->OptionsView()->SetScrollBars(ssNone);
+    TLayoutViews views(grid, in.Byte() % 2 ? TViewKinds::Banded : TViewKinds::Table, ssNone);
     Restore(views, in);
     grid->EndUpdate();
     ReadPaint(views, GHost->Frame.Canvas());

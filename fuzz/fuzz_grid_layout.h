@@ -83,28 +83,32 @@ struct TLayoutViews {
     TcxGridLevel* TableLevel = nullptr;
     TcxGridLevel* BandedLevel = nullptr;
 
-    explicit TLayoutViews(TcxGrid* grid, TViewKinds kinds = TViewKinds::Both) : Grid(grid)
+    // Each view is whole, columns and bands, before its level shows it: the
+    // grid-wide layout that showing it queues then covers the view's own
+    // layouts its columns asked for. Its records come after, as a view its
+    // level does not show yet keeps none.
+    TLayoutViews(TcxGrid* grid, TViewKinds kinds = TViewKinds::Both, TScrollStyle scrollBars = ssBoth) : Grid(grid)
     {
         Grid->BeginUpdate();
         std::vector<TcxCustomGridTableView*> views;
         if (kinds != TViewKinds::Banded) {
             Table = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
             Table->SetName("TableView");
-            TableLevel = Grid->RootLevel()->Add();
-            TableLevel->SetGridView(Table);
+            Table->OptionsView()->SetScrollBars(scrollBars);
             for (int i = 0; i < 3; ++i) {
                 TcxGridColumn* c = Table->CreateColumn();
                 c->SetName("TableColumn" + std::to_string(i));
                 c->SetCaption("列" + std::to_string(i));
                 c->DataBinding()->SetValueTypeClass(i == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class());
             }
+            TableLevel = Grid->RootLevel()->Add();
+            TableLevel->SetGridView(Table);
             views.push_back(Table);
         }
         if (kinds != TViewKinds::Table) {
             Banded = static_cast<TcxGridBandedTableView*>(Grid->CreateView(TcxGridBandedTableView::StaticClass()));
             Banded->SetName("BandedView");
-            BandedLevel = Grid->RootLevel()->Add();
-            BandedLevel->SetGridView(Banded);
+            Banded->OptionsView()->SetScrollBars(scrollBars);
             for (int b = 0; b < 2; ++b) Banded->Bands()->Add()->SetCaption("带" + std::to_string(b));
             for (int i = 0; i < 3; ++i) {
                 TcxGridBandedColumn* c = Banded->CreateColumn();
@@ -113,6 +117,8 @@ struct TLayoutViews {
                 c->Position()->SetBandIndex(i % 2);
                 c->Position()->SetRowIndex(i / 2);
             }
+            BandedLevel = Grid->RootLevel()->Add();
+            BandedLevel->SetGridView(Banded);
             views.push_back(Banded);
         }
         for (TcxCustomGridTableView* view : views) {
