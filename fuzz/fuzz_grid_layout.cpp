@@ -21,9 +21,8 @@
 
 namespace {
 
-// Wide enough for the views' columns beside the vertical scroll bar: a grid
-// whose scroll bars show lays out again for each, and a horizontal one was
-// a tenth of an input's time. Two rows show below the headers.
+// Small: the table view's three columns fit across, and two rows show below
+// the headers.
 struct TGridHost {
     std::unique_ptr<TForm> Form{new TForm(nullptr)};
     TcxGrid* Grid = nullptr;
