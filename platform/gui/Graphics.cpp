@@ -630,10 +630,9 @@ static bool ValidBrush(HBRUSH b) { return b && LiveBrushes().count(b); }
 
 static void FillDeviceRect(HDC dc, const QRect& logical, const QColor& c, const char* op)
 {
-    if (QPainter* p = dc->P()) {
-        TOpScope s(p);
-        p->fillRect(logical, c);
-    }
+    // Filling with a colour leaves the painter's pen, brush and clip as they
+    // were: no save and restore, which copy its whole state, around it.
+    if (QPainter* p = dc->P()) p->fillRect(logical, c);
     TCanvasOp o;
     o.Op = op;
     o.Rect = TR(dc->ToDevice(logical));
@@ -649,11 +648,11 @@ int FillRect(HDC dc, const TRect& r, HBRUSH brush)
     return 1;
 }
 
+// Four fills, which leave the painter's state as it was.
 static void FrameDevice(HDC dc, const QRect& q, const QColor& c, int w = 1)
 {
     QPainter* p = dc->P();
     if (!p || q.isEmpty()) return;
-    TOpScope s(p);
     w = std::min({w, q.width(), q.height()});
     p->fillRect(QRect(q.left(), q.top(), q.width(), w), c);
     p->fillRect(QRect(q.left(), q.bottom() - w + 1, q.width(), w), c);

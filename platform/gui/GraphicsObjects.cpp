@@ -440,11 +440,8 @@ void TCanvas::FillRect(const TRect& r)
     HDC dc = Handle();
     if (!dc || IsRectEmpty(r)) return;
     if (FBrush->Style() == bsClear && !FBrush->Bitmap()) return;
-    if (QPainter* p = dc->P()) {
-        p->save();
-        p->fillRect(QR(r), dc->St.Brush);
-        p->restore();
-    }
+    // Filling with a brush leaves the painter's state as it was.
+    if (QPainter* p = dc->P()) p->fillRect(QR(r), dc->St.Brush);
     TCanvasOp o;
     o.Op = "FillRect";
     o.Rect = TR(dc->ToDevice(QR(r)));
