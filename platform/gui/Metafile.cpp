@@ -245,6 +245,15 @@ QRectF OpBounds(const TMfOp& o)
     return r;
 }
 
+// A transform that maps the plane onto the plane: finite, with an inverse.
+// One that flattens it to a line or a point shows nothing, and text drawn
+// through it made the font engine read a glyph it never rendered.
+bool MapsThePlane(const QTransform& t)
+{
+    const double d = t.determinant();
+    return std::isfinite(d) && d != 0 && std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
 // ---- replay -------------------------------------------------------------------------
 
 // A thin outline on whole-pixel coordinates lies on the pixels right of and
@@ -289,6 +298,7 @@ void Replay(const TMetafileData& data, QPainter& p, const QTransform& base)
         switch (o.Kind) {
         case TMfOp::Path: StrokeAndFill(p, o.Geometry, o.Pen, o.Brush, o.T * base, o.IntStroke); break;
         case TMfOp::Text:
+            if (!MapsThePlane(o.T * base)) break;
             p.setFont(o.Font);
             p.drawText(o.Pos, o.Str);
             break;
@@ -539,6 +549,9 @@ public:
     void Text(QPointF at, const QString& s, uint32_t options, const QRectF* rect)
     {
         if (InPath) return;
+        // Through a transform that flattens the picture the text shows
+        // nothing: its mapping's extents were zero, say.
+        if (!MapsThePlane(Xf())) return;
         Prepare(false, false);
         QFont f = St.Font;
         QFontMetricsF fm(f);
@@ -1094,10 +1107,13 @@ void PlayEmf(const std::string& b, QPainter& painter, TEmfInfo& info, QSize& siz
             double m11 = p.F32(), m12 = p.F32(), m21 = p.F32(), m22 = p.F32(), dx = p.F32(), dy = p.F32();
             QTransform t(m11, m12, m21, m22, dx, dy);
             uint32_t mode = type == 36 ? p.U32() : 4;
-            if (mode == 1) g.St.World = QTransform();
-            else if (mode == 2) g.St.World = t * g.St.World;
-            else if (mode == 3) g.St.World = g.St.World * t;
-            else g.St.World = t;
+            // A transform that flattens the picture is refused, as the
+            // system's own drawing refuses it: the one before stays.
+            QTransform world = t;
+            if (mode == 1) world = QTransform();
+            else if (mode == 2) world = t * g.St.World;
+            else if (mode == 3) world = g.St.World * t;
+            if (mode == 1 || (MapsThePlane(t) && MapsThePlane(world))) g.St.World = world;
             break;
         }
         case 37: g.Select(p.U32()); break;

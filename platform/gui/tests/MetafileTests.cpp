@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -296,6 +298,93 @@ TEST_F(MetafileTest, FilesAnotherProgramWroteDrawWhereTheyShould)
             EXPECT_GT(green, 40 * scale * scale);
         }
     }
+}
+
+// An EMF of the given records after a header: a frame of 50 x 30 mm on a
+// device of 96 to the inch.
+std::string EmfOf(const std::string& records)
+{
+    std::string h;
+    auto put = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += char((v >> (8 * i)) & 0xFF); };
+    for (uint32_t v : {1u, 88u, 0u, 0u, 189u, 113u, 0u, 0u, 5000u, 3000u, 0x464D4520u, 0x10000u,
+                       uint32_t(88 + records.size()), 0u, 16u, 0u, 0u, 0u, 960u, 960u, 254u, 254u})
+        put(v);
+    return h + records;
+}
+
+struct TEmfRecord {
+    std::string B;
+    TEmfRecord& U32(uint32_t v) { for (int i = 0; i < 4; ++i) B += char((v >> (8 * i)) & 0xFF); return *this; }
+    TEmfRecord& F32(float f) { uint32_t u; std::memcpy(&u, &f, 4); return U32(u); }
+    // The record with its type and size in front.
+    std::string Of(uint32_t type) const
+    {
+        TEmfRecord r;
+        r.U32(type).U32(uint32_t(8 + B.size()));
+        return r.B + B;
+    }
+};
+
+std::string WorldTransform(uint32_t type, std::initializer_list<float> m, uint32_t mode = 0)
+{
+    TEmfRecord r;
+    for (float f : m) r.F32(f);
+    if (type == 36) r.U32(mode);
+    return r.Of(type);
+}
+
+// EXTTEXTOUTW: "学员" at (10, 40) in the default font.
+std::string TextRecord()
+{
+    const std::u16string text = u"学员";
+    TEmfRecord r;
+    for (int i = 0; i < 4; ++i) r.U32(0);          // bounds
+    r.U32(1).F32(1).F32(1);                       // graphics mode, scales
+    r.U32(10).U32(40);                            // reference point
+    r.U32(uint32_t(text.size())).U32(76).U32(0);  // characters, where they are, options
+    for (int i = 0; i < 4; ++i) r.U32(0);          // rectangle
+    r.U32(0);                                     // no spacing
+    for (char16_t c : text) r.B += std::string{char(c & 0xFF), char(c >> 8)};
+    return r.Of(84);
+}
+
+TEST_F(MetafileTest, ATransformThatFlattensThePictureIsRefused)
+{
+    auto draw = [&](const std::string& records) {
+        TMetafile m;
+        TStringStream s(EmfOf(records));
+        m.LoadFromStream(&s);
+        return Canvas(96, 64, [&](TCanvas* c) { c->StretchDraw(Rect(0, 0, 96, 64), &m); });
+    };
+    auto plain = draw(TextRecord());
+    int inked = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) inked += ColorToRGB(plain->Canvas()->Pixels(x, y)) != 0xFFFFFF;
+    ASSERT_GT(inked, 10) << "the text shows";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        // A file's transform of all but a number: what is not a number reads as 0.
+        {"not a number", WorldTransform(35, {12544, 1e12f, nan, nan, nan, 0})},
+        {"all zero", WorldTransform(35, {0, 0, 0, 0, 0, 0})},
+        {"onto a line", WorldTransform(35, {1, 2, 2, 4, 0, 0})},
+        {"a multiplication by zero", WorldTransform(36, {0, 0, 0, 0, 5, 5}, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shown = draw(c.records + TextRecord());
+        EXPECT_EQ(Difference(*plain, *shown), 0.0) << "the text draws as without the transform";
+    }
+    // A mapping whose viewport has no extent flattens the picture too: the
+    // text shows nothing, and nothing breaks.
+    TEmfRecord mapMode, viewport;
+    mapMode.U32(8);
+    viewport.U32(0).U32(0);
+    auto flat = draw(mapMode.Of(17) + viewport.Of(11) + TextRecord());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) EXPECT_EQ(ColorToRGB(flat->Canvas()->Pixels(x, y)), 0xFFFFFFu) << x << "," << y;
 }
 
 } // namespace
