@@ -254,6 +254,37 @@ bool MapsThePlane(const QTransform& t)
     return std::isfinite(d) && d != 0 && std::isfinite(t.dx()) && std::isfinite(t.dy());
 }
 
+// Whether the font engine renders glyphs through a transform: it stretches
+// no way more than a thousandfold, and one way at most a thousand times
+// another. Through a transform far beyond that (a file's skew of a million
+// million one way, next to nothing the other) the engine rendered no glyph
+// and read it all the same.
+bool GlyphsRenderThrough(const QTransform& t)
+{
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    const double big = std::sqrt((sum + root) / 2), small = std::sqrt(std::max(0.0, (sum - root) / 2));
+    return std::isfinite(big) && big <= 1000 && small * 1000 >= big;
+}
+
+// Text through a transform the font engine renders glyphs through is drawn
+// as text; through any other that maps the plane, as the outlines of its
+// glyphs filled with the pen's colour, which is what the engine draws large
+// text as.
+void DrawTextThrough(QPainter& p, const QPointF& at, const QString& text)
+{
+    const QTransform t = p.worldTransform();
+    if (!MapsThePlane(t)) return;
+    if (GlyphsRenderThrough(t)) {
+        p.drawText(at, text);
+        return;
+    }
+    QPainterPath outline;
+    outline.addText(at, p.font(), text);
+    p.fillPath(outline, p.pen().brush());
+}
+
 // ---- replay -------------------------------------------------------------------------
 
 // A thin outline on whole-pixel coordinates lies on the pixels right of and
@@ -298,9 +329,8 @@ void Replay(const TMetafileData& data, QPainter& p, const QTransform& base)
         switch (o.Kind) {
         case TMfOp::Path: StrokeAndFill(p, o.Geometry, o.Pen, o.Brush, o.T * base, o.IntStroke); break;
         case TMfOp::Text:
-            if (!MapsThePlane(o.T * base)) break;
             p.setFont(o.Font);
-            p.drawText(o.Pos, o.Str);
+            DrawTextThrough(p, o.Pos, o.Str);
             break;
         case TMfOp::Image: p.drawImage(o.Rect, o.Img, o.Src); break;
         }

@@ -377,6 +377,9 @@ TEST_F(MetafileTest, ATransformThatFlattensThePictureIsRefused)
         auto shown = draw(c.records + TextRecord());
         EXPECT_EQ(Difference(*plain, *shown), 0.0) << "the text draws as without the transform";
     }
+    // A file's skew of a million million one way and next to nothing the
+    // other draws without fault.
+    draw(WorldTransform(35, {12544, 1e12f, -4.3e-19f, 0, 0, 0}) + TextRecord());
     // A mapping whose viewport has no extent flattens the picture too: the
     // text shows nothing, and nothing breaks.
     TEmfRecord mapMode, viewport;
