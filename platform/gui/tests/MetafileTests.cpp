@@ -300,18 +300,7 @@ TEST_F(MetafileTest, FilesAnotherProgramWroteDrawWhereTheyShould)
     }
 }
 
-// An EMF of the given records after a header: a frame of 50 x 30 mm on a
-// device of 96 to the inch.
-std::string EmfOf(const std::string& records)
-{
-    std::string h;
-    auto put = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += char((v >> (8 * i)) & 0xFF); };
-    for (uint32_t v : {1u, 88u, 0u, 0u, 189u, 113u, 0u, 0u, 5000u, 3000u, 0x464D4520u, 0x10000u,
-                       uint32_t(88 + records.size()), 0u, 16u, 0u, 0u, 0u, 960u, 960u, 254u, 254u})
-        put(v);
-    return h + records;
-}
-
+// The bytes of an EMF record, numbers little-endian.
 struct TEmfRecord {
     std::string B;
     TEmfRecord& U32(uint32_t v) { for (int i = 0; i < 4; ++i) B += char((v >> (8 * i)) & 0xFF); return *this; }
@@ -324,6 +313,17 @@ struct TEmfRecord {
         return r.B + B;
     }
 };
+
+// An EMF of the given records after a header: a frame of 50 x 30 mm on a
+// device of 96 to the inch.
+std::string EmfOf(const std::string& records)
+{
+    TEmfRecord h;
+    for (uint32_t v : {1u, 88u, 0u, 0u, 189u, 113u, 0u, 0u, 5000u, 3000u, 0x464D4520u, 0x10000u,
+                       uint32_t(88 + records.size()), 0u, 16u, 0u, 0u, 0u, 960u, 960u, 254u, 254u})
+        h.U32(v);
+    return h.B + records;
+}
 
 std::string WorldTransform(uint32_t type, std::initializer_list<float> m, uint32_t mode = 0)
 {
