@@ -1,6 +1,7 @@
 #include "fs_iilparser.h"
 
 #include "Exceptions.h"
+#include "SpareStack.h"
 #include "StringLists.h"
 #include "Streams.h"
 #include "TextUtils.h"
@@ -298,12 +299,30 @@ bool TfsILParser::MatchLoop(const GrammarNode* e)
 
 bool TfsILParser::Match(const GrammarNode* e)
 {
-    // Deeply nested text would exhaust the stack; it is refused instead.
+    // Where the thread's stack runs low (the larger frames of an unoptimised
+    // or sanitizer build, a thread with a small stack, a parse begun deep in a
+    // script's own recursion) the match goes on on the spare stack, so the
+    // same text parses alike in every build; when that is used up too, the
+    // text is refused.
+    if (!SpareStack::HasRoom()) {
+        bool matched = false;
+        SpareStack::Run([&] { matched = MatchHere(e); }, STooComplex);
+        return matched;
+    }
+    return MatchHere(e);
+}
+
+bool TfsILParser::MatchHere(const GrammarNode* e)
+{
+    // Deeply nested text is refused, whatever stack is left.
     struct DepthGuard {
         int& d;
         explicit DepthGuard(int& depth) : d(depth)
         {
-            if (++d > 2500) throw Exception(STooComplex);
+            if (++d > 2500) {
+                --d;
+                throw Exception(STooComplex);
+            }
         }
         ~DepthGuard() { --d; }
     } guard(FMatchDepth);

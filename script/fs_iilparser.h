@@ -51,6 +51,7 @@ private:
     struct GrammarNode;
     struct Grammar;
     bool Match(const GrammarNode* e);
+    bool MatchHere(const GrammarNode* e);
     bool MatchLoop(const GrammarNode* e);
     void RecordError(const GrammarNode* e, int pos);
     std::string PosAfterBlanks(int pos);

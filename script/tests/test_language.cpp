@@ -3,6 +3,7 @@
 #include "script_test_util.h"
 
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -381,6 +382,40 @@ TEST(Limits, DeeplyNestedTextIsRefused)
     EXPECT_EQ(r.Error, "Program too complex");
     std::string fine = "begin ShowMessage(" + std::string(50, '(') + "2" + std::string(50, ')') + " * 3); end.";
     EXPECT_EQ(RunScript("PascalScript", fine).Joined(), "6\n");
+}
+
+// A thread with a small stack (or a parse begun deep in a script's own
+// recursion) has less room than the parser's nesting bound needs: nested
+// text still parses as on the main thread, and text nested beyond the bound
+// is refused, where the stack ran out before.
+TEST(Limits, NestedTextParsesAlikeOnASmallStack)
+{
+    struct Job {
+        std::string Text;
+        ScriptRun Result;
+    };
+    auto onSmallStack = [](const std::string& text) {
+        Job job{text, {}};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, size_t(192) << 10);
+        pthread_t thread;
+        auto body = [](void* p) -> void* {
+            auto* j = static_cast<Job*>(p);
+            j->Result = RunScript("PascalScript", j->Text);
+            return nullptr;
+        };
+        EXPECT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        return job.Result;
+    };
+    auto deep = onSmallStack("begin ShowMessage(" + std::string(3000, '(') + "1" + std::string(3000, ')') + "); end.");
+    EXPECT_FALSE(deep.Compiled);
+    EXPECT_EQ(deep.Error, "Program too complex");
+    std::string nested = "begin ShowMessage(" + std::string(50, '(') + "2" + std::string(50, ')') + " * 3); end.";
+    EXPECT_EQ(RunScript("PascalScript", nested).Joined(), "6\n");
+    EXPECT_EQ(onSmallStack(nested).Joined(), "6\n");
 }
 
 }  // namespace
