@@ -10,6 +10,8 @@
 #include "TextUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 QZ_CLASS_IMPL(TGridDataLinkEh, TDataLink)
 QZ_CLASS_IMPL(TCustomDBGridEh, TCustomGrid)
@@ -61,6 +63,15 @@ std::string DBGridEh::WordAt(int n, const std::string& s, const std::string& del
 }
 
 namespace {
+
+// part * room / whole, rounded half away from zero as MulDiv rounds, with a
+// whole too wide for MulDiv's int; a share beyond an int is -1, as there.
+int ShareOf(int part, int room, int64_t whole)
+{
+    int64_t p = int64_t(part) * room;
+    int64_t q = p >= 0 ? (p + whole / 2) / whole : (p - whole / 2) / whole;
+    return q > INT_MAX || q < -INT_MAX ? -1 : int(q);
+}
 
 // Whether a ';'-separated list holds the text.
 bool ListHasValue(const std::string& list, const std::string& text)
@@ -1167,14 +1178,17 @@ void TCustomDBGridEh::AutoFitWidths()
 {
     if (!HandleAllocated()) return;
     for (TColumnEh* c : FShownColumns) c->FWidthSettled = false;
-    int a = 0, s = 0;
+    // The sums are kept wide: a stored layout's widths can be far beyond any
+    // screen, and a few of them overflowed an int.
+    int a = 0;
+    int64_t s = 0;
     for (size_t pass = 0; pass <= FShownColumns.size(); ++pass) {
-        int fixedSum = 0, baseSum = 0;
+        int64_t fixedSum = 0, baseSum = 0;
         for (TColumnEh* c : FShownColumns) {
             if (!c->AutoFitColWidth() || c->FWidthSettled) fixedSum += c->Width();
             else baseSum += c->FBaseWidth;
         }
-        a = std::max(0, std::max(FMinAutoFitWidth, ClientWidth()) - fixedSum);
+        a = int(std::max<int64_t>(0, std::max(FMinAutoFitWidth, ClientWidth()) - fixedSum));
         if (FOptions.Contains(dgIndicator)) a -= DBGridEh::IndicatorWidth;
         if (FOptions.Contains(dgColLines)) a -= int(FShownColumns.size());
         if (FOptions.Contains(dgIndicator) && FOptions.Contains(dgColLines)) a -= 1;
@@ -1183,7 +1197,7 @@ void TCustomDBGridEh::AutoFitWidths()
         bool settled = false;
         for (TColumnEh* c : FShownColumns) {
             if (!c->AutoFitColWidth() || c->FWidthSettled) continue;
-            int w = baseSum > 0 ? MulDiv(c->FBaseWidth, a, baseSum) : 0;
+            int w = baseSum > 0 ? ShareOf(c->FBaseWidth, a, baseSum) : 0;
             int clamped = c->ClampedWidth(w);
             c->FWidth = clamped;
             c->Mark(cvWidth);
@@ -1199,7 +1213,7 @@ void TCustomDBGridEh::AutoFitWidths()
         for (auto it = FShownColumns.rbegin(); it != FShownColumns.rend(); ++it) {
             TColumnEh* c = *it;
             if (c->AutoFitColWidth() && !c->FWidthSettled) {
-                c->FWidth = std::max(0, c->FWidth + a - s);
+                c->FWidth = int(std::clamp<int64_t>(c->FWidth + a - s, 0, INT_MAX));
                 break;
             }
         }

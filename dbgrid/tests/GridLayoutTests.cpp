@@ -390,6 +390,24 @@ TEST_F(GridFixture, AutoFitSharesTheClientWidth)
     EXPECT_EQ(b->Width(), 350) << "the limited column's share goes to the other";
 }
 
+TEST_F(GridFixture, AutoFitSharesWidthsBeyondAnyScreen)
+{
+    // Widths as a damaged stored layout gives them: their sum overflowed.
+    G->Columns()->Clear();
+    TColumnEh* a = G->Columns()->Add();
+    a->SetFieldName("Id");
+    a->SetWidth(1500000000);
+    TColumnEh* b = G->Columns()->Add();
+    b->SetFieldName("Name");
+    b->SetWidth(1500000000);
+    G->SetOptions(G->Options() - TDBGridOptions{dgIndicator, dgColLines});
+    G->SetBounds(0, 0, 400 + (G->Width() - G->ClientWidth()), 200);
+    G->SetAutoFitColWidths(true);
+    ASSERT_EQ(G->ClientWidth(), 400);
+    EXPECT_EQ(a->Width(), 200);
+    EXPECT_EQ(b->Width(), 200);
+}
+
 TEST_F(GridFixture, FitRowHeightToText)
 {
     G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghFitRowHeightToText});
