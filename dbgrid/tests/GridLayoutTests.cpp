@@ -368,20 +368,27 @@ TEST_F(GridFixture, CurrentRowFollowsTheRecord)
     EXPECT_EQ(G->RowCount(), G->FirstDataRow() + visible);
 }
 
+// Two columns, Id and Name, of the given widths, fitted to the client width
+// of 400 pixels, the whole room with no indicator and no column lines.
+std::pair<TColumnEh*, TColumnEh*> FitTwoColumns(TDBGridEh* g, int widthA, int widthB)
+{
+    g->Columns()->Clear();
+    TColumnEh* a = g->Columns()->Add();
+    a->SetFieldName("Id");
+    a->SetWidth(widthA);
+    TColumnEh* b = g->Columns()->Add();
+    b->SetFieldName("Name");
+    b->SetWidth(widthB);
+    g->SetOptions(g->Options() - TDBGridOptions{dgIndicator, dgColLines});
+    g->SetBounds(0, 0, 400 + (g->Width() - g->ClientWidth()), 200);
+    g->SetAutoFitColWidths(true);
+    EXPECT_EQ(g->ClientWidth(), 400);
+    return {a, b};
+}
+
 TEST_F(GridFixture, AutoFitSharesTheClientWidth)
 {
-    G->Columns()->Clear();
-    TColumnEh* a = G->Columns()->Add();
-    a->SetFieldName("Id");
-    a->SetWidth(100);
-    TColumnEh* b = G->Columns()->Add();
-    b->SetFieldName("Name");
-    b->SetWidth(300);
-    G->SetOptions(G->Options() - TDBGridOptions{dgIndicator, dgColLines});
-    // The room is the client width, 400 here.
-    G->SetBounds(0, 0, 400 + (G->Width() - G->ClientWidth()), 200);
-    G->SetAutoFitColWidths(true);
-    ASSERT_EQ(G->ClientWidth(), 400);
+    auto [a, b] = FitTwoColumns(G, 100, 300);
     EXPECT_EQ(a->Width(), 100);
     EXPECT_EQ(b->Width(), 300);
     a->SetMaxWidth(50);
@@ -393,17 +400,7 @@ TEST_F(GridFixture, AutoFitSharesTheClientWidth)
 TEST_F(GridFixture, AutoFitSharesWidthsBeyondAnyScreen)
 {
     // Widths as a damaged stored layout gives them: their sum overflowed.
-    G->Columns()->Clear();
-    TColumnEh* a = G->Columns()->Add();
-    a->SetFieldName("Id");
-    a->SetWidth(1500000000);
-    TColumnEh* b = G->Columns()->Add();
-    b->SetFieldName("Name");
-    b->SetWidth(1500000000);
-    G->SetOptions(G->Options() - TDBGridOptions{dgIndicator, dgColLines});
-    G->SetBounds(0, 0, 400 + (G->Width() - G->ClientWidth()), 200);
-    G->SetAutoFitColWidths(true);
-    ASSERT_EQ(G->ClientWidth(), 400);
+    auto [a, b] = FitTwoColumns(G, 1500000000, 1500000000);
     EXPECT_EQ(a->Width(), 200);
     EXPECT_EQ(b->Width(), 200);
 }
