@@ -752,7 +752,13 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& name)
     if (handled) return;
     PPropInfo info = GetPropInfo(instance, name);
     if (!info) throw EReadError("属性 " + name + " 不存在");
-    ReadPublished(instance, info);
+    // A value the component refuses (a Name that is no identifier, which no
+    // writer stores as a property) is damage, as a value of the wrong kind is.
+    try {
+        ReadPublished(instance, info);
+    } catch (const EComponentError& e) {
+        throw EReadError("属性 " + name + " 的值无效: " + e.Message());
+    }
 }
 
 void TReader::ReadPublished(TPersistent* instance, PPropInfo info)

@@ -208,6 +208,7 @@ TEST_F(ComponentStreamTest, BadValuesAreReadErrors)
         {"child name not an identifier", Header() + Str("TStreamBox") + Str("X") + '\0' + "\x15" + Str("TStreamBox") +
                                              Str("\x02") + '\0' + '\0' + '\0',
          "不是有效的组件名"},
+        {"name property not an identifier", BoxWith(Str("Name") + "\x06" + Str("Wa(FH")), "不是有效的组件名"},
         {"not a child tag", Header() + Str("TStreamBox") + Str("X") + '\0' + "\x03", "子组件"},
         {"unknown class", Header() + Str("TStreamBox") + Str("X") + '\0' +
                               std::string("\x15") + Str("TNoSuchBox") + Str("C") + '\0' + '\0' + '\0',
