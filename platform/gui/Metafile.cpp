@@ -178,10 +178,19 @@ private:
         o.Font = p->font();
         o.Mode = p->compositionMode();
         if (p->hasClipping()) {
-            QPainterPath clip = o.T.map(p->clipPath());
-            if (!clip.contains(Whole)) {
+            // A clip wholly beyond the picture (a damaged picture's, near the
+            // end of the integers) leaves nothing to draw; the painter is not
+            // asked for its path then, as it builds that path through a
+            // region, which leaked its blocks at such coordinates.
+            if (!o.T.mapRect(p->clipBoundingRect()).intersects(Whole)) {
                 o.Clipped = true;
-                o.Clip = clip;
+                o.Clip = QPainterPath();
+            } else {
+                QPainterPath clip = o.T.map(p->clipPath());
+                if (!clip.contains(Whole)) {
+                    o.Clipped = true;
+                    o.Clip = clip;
+                }
             }
         }
         Data->Ops.push_back(std::move(o));

@@ -257,6 +257,17 @@ TEST_F(MetafileTest, ShapesAndClipsAtTheLimitsSaveAgain)
     }
 }
 
+// A damaged picture (one the EMF fuzzer made) whose clip path lies far beyond
+// it, near the end of the integers, draws text through that clip before a
+// broken record further on: it is refused and leaks nothing. Recording the
+// text leaked the blocks of the region the painter built from the clip.
+TEST_F(MetafileTest, AClipPathFarBeyondThePictureLeaksNothing)
+{
+    TMetafile mf;
+    EXPECT_THROW(mf.LoadFromFile(std::string(QZ_TEST_DATA_DIR) + "/emf-clip-path-far-beyond.emf"), EInvalidGraphic);
+    EXPECT_TRUE(mf.Empty());
+}
+
 // Pictures another program wrote (tests/data/other-program.svg converted to
 // EMF and WMF by make-other-program-metafiles.sh): a red box outlined in
 // black, a blue ellipse and green text. That program crops the picture to
