@@ -64,15 +64,6 @@ std::string DBGridEh::WordAt(int n, const std::string& s, const std::string& del
 
 namespace {
 
-// part * room / whole, rounded half away from zero as MulDiv rounds, with a
-// whole too wide for MulDiv's int; a share beyond an int is -1, as there.
-int ShareOf(int part, int room, int64_t whole)
-{
-    int64_t p = int64_t(part) * room;
-    int64_t q = p >= 0 ? (p + whole / 2) / whole : (p - whole / 2) / whole;
-    return q > INT_MAX || q < -INT_MAX ? -1 : int(q);
-}
-
 // Whether a ';'-separated list holds the text.
 bool ListHasValue(const std::string& list, const std::string& text)
 {
@@ -1197,7 +1188,7 @@ void TCustomDBGridEh::AutoFitWidths()
         bool settled = false;
         for (TColumnEh* c : FShownColumns) {
             if (!c->AutoFitColWidth() || c->FWidthSettled) continue;
-            int w = baseSum > 0 ? ShareOf(c->FBaseWidth, a, baseSum) : 0;
+            int w = baseSum > 0 ? MulDivWide(c->FBaseWidth, a, baseSum) : 0;
             int clamped = c->ClampedWidth(w);
             c->FWidth = clamped;
             c->Mark(cvWidth);

@@ -74,7 +74,9 @@ bool InflateRect(TRect& r, int dx, int dy)
     return true;
 }
 
-int MulDiv(int a, int b, int c)
+int MulDiv(int a, int b, int c) { return MulDivWide(a, b, c); }
+
+int MulDivWide(int a, int b, int64_t c)
 {
     if (c == 0) return -1;
     int64_t p = int64_t(a) * b;

@@ -56,6 +56,8 @@ bool InflateRect(TRect& r, int dx, int dy);
 // a * b / c in 64 bits, rounded half away from zero; -1 when c is 0 or the
 // result does not fit in 32 bits.
 int MulDiv(int a, int b, int c);
+// The same with a divisor too wide for an int (a sum of many widths, say).
+int MulDivWide(int a, int b, int64_t c);
 
 // ---- colours ---------------------------------------------------------------
 

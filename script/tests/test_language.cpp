@@ -405,8 +405,8 @@ TEST(Limits, NestedTextParsesAlikeOnASmallStack)
             j->Result = RunScript("PascalScript", j->Text);
             return nullptr;
         };
-        EXPECT_EQ(pthread_create(&thread, &attr, body, &job), 0);
-        pthread_join(thread, nullptr);
+        if (pthread_create(&thread, &attr, body, &job) == 0) pthread_join(thread, nullptr);
+        else ADD_FAILURE() << "no thread";
         pthread_attr_destroy(&attr);
         return job.Result;
     };
