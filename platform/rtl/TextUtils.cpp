@@ -261,7 +261,6 @@ int CompareKeys(std::string_view a, std::string_view b, bool fold)
     }
 }
 
-inline int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 // Case pairs GBK holds in both cases; the same UTF-8 length on both sides,
 // so byte positions survive case mapping.
@@ -587,9 +586,18 @@ std::string Utf16ToUtf8(std::u16string_view s)
 int CompareStr(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, false); }
 int CompareText(std::string_view s1, std::string_view s2) { return CompareKeys(s1, s2, true); }
 bool SameStr(std::string_view s1, std::string_view s2) { return s1 == s2; }
-int AnsiCompareStr(std::string_view s1, std::string_view s2) { return Sign(CompareKeys(s1, s2, false)); }
-int AnsiCompareText(std::string_view s1, std::string_view s2) { return Sign(CompareKeys(s1, s2, true)); }
 bool AnsiSameStr(std::string_view s1, std::string_view s2) { return s1 == s2; }
+
+// The GBK order as a key, for the locale-aware routines when no collator
+// can be opened (Collation.cpp).
+std::string GbkSortKey(std::string_view s, bool fold)
+{
+    std::string key;
+    key.reserve(s.size());
+    KeyReader r(s, fold);
+    for (int b; (b = r.Next()) >= 0;) key += char(b);
+    return key;
+}
 
 // ---- case -----------------------------------------------------------------------
 

@@ -54,10 +54,11 @@ TMbcsByteType ByteType(std::string_view gbk, int index);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
 
-// ---- comparison (GBK byte order; case folding touches ASCII only) -----------------
+// ---- comparison ---------------------------------------------------------------------
 
-// <0, 0, >0. Byte order of the GBK form; texts with characters outside GBK
-// still compare unequal (they sort after every GBK character).
+// "Byte by byte": the order of the GBK bytes (case folding touches ASCII only).
+// <0, 0, >0. Texts with characters outside GBK still compare unequal (they
+// sort after every GBK character).
 int CompareStr(std::string_view s1, std::string_view s2);
 int CompareText(std::string_view s1, std::string_view s2);   // ASCII letters folded
 bool SameStr(std::string_view s1, std::string_view s2);
@@ -72,11 +73,26 @@ inline bool SameText(std::string_view s1, std::string_view s2)
     }
     return CompareText(s1, s2) == 0;
 }
-// As above, returning -1, 0 or 1.
+
+// "Locale-aware": the Chinese collation of a zh-CN system. Chinese by the
+// pinyin of every character (王芳 < 王昊 < 王磊 < 王伟 < 王喆), Latin letters
+// before Chinese and by letter, digits before letters; case and width
+// (ｂｏｂ, ＢＯＢ) decide only between texts otherwise alike.
+// AnsiCompareStr returns 0 for identical texts only: texts the collation
+// finds alike are ordered by code point. AnsiCompareText ignores case and
+// width: AnsiCompareText("ａｂｃ", "ＡＢＣ") == 0. Both return -1, 0 or 1.
+// Safe to call from any thread.
 int AnsiCompareStr(std::string_view s1, std::string_view s2);
 int AnsiCompareText(std::string_view s1, std::string_view s2);
 bool AnsiSameStr(std::string_view s1, std::string_view s2);
-inline bool AnsiSameText(std::string_view s1, std::string_view s2) { return SameText(s1, s2); }
+bool AnsiSameText(std::string_view s1, std::string_view s2);   // AnsiCompareText == 0
+// The same on 16-bit text (no conversion; the fastest compare of 16-bit values).
+int AnsiCompareWideStr(std::u16string_view s1, std::u16string_view s2);
+int AnsiCompareWideText(std::u16string_view s1, std::u16string_view s2);
+// A key whose byte order (std::string's operator<) is the order of
+// AnsiCompareStr (caseSensitive) or AnsiCompareText: for sorting many texts,
+// make each key once and compare the keys.
+std::string AnsiSortKey(std::string_view s, bool caseSensitive);
 
 // ---- case -----------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 //    golden program on this platform prints LF;
 //  - ValueFromIndex of a line without a separator is empty, like Values of
 //    it, where the golden program returns the whole line.
+#include "CollationCases.h"
 #include "Exceptions.h"
 #include "StringLists.h"
 #include "Streams.h"
@@ -287,20 +288,49 @@ TEST(StringListValues, LookupSetAndDelete)
 
 // ---- sorted lists ----------------------------------------------------------------------
 
-TEST(StringListSorted, ChineseFollowsGbkOrder)
+TEST(StringListSorted, ChineseFollowsTheChineseCollation)
 {
+    // The school's names as typed, sorted with and without regard to case:
+    // both give the collation's order (pinyin for every character, Latin
+    // before Chinese, case and width breaking ties only).
+    const std::vector<std::string> want(std::begin(CollationCases::kNamesInOrder),
+                                        std::end(CollationCases::kNamesInOrder));
+    for (bool caseSensitive : {false, true}) {
+        TStringList l;
+        l.SetCaseSensitive(caseSensitive);
+        for (auto s : CollationCases::kNamesAsEntered) l.Add(std::string(s));
+        l.SetSorted(true);
+        EXPECT_EQ(ItemsOf(l), want) << "case sensitive " << caseSensitive;
+        for (size_t k = 0; k < want.size(); ++k) {
+            int i = -1;
+            EXPECT_TRUE(l.Find(want[k], i)) << want[k];
+            EXPECT_EQ(i, int(k)) << want[k];
+        }
+        // 王 孙 sun: after 陈 李 刘, before 王.
+        int i = -1;
+        EXPECT_FALSE(l.Find("孙七", i));
+        EXPECT_EQ(i, 8);
+        EXPECT_EQ(l.Add("孙七"), 8);
+        EXPECT_EQ(l.IndexOf("孙七"), 8);
+    }
+
+    // Without regard to case, texts alike but for case or width are one
+    // line; twins stay two.
     TStringList l;
-    // Code-point order would put 张 first and 阿 last; GBK order is pinyin.
-    l.SetStrings({"赵六", "张三", "王五", "李四", "阿姨", "b", "A"});
     l.SetSorted(true);
-    EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{"A", "b", "阿姨", "李四", "王五", "张三", "赵六"}));
-    int i = -1;
-    EXPECT_TRUE(l.Find("王五", i));
-    EXPECT_EQ(i, 4);
-    EXPECT_FALSE(l.Find("孙七", i));   // sun: between 李 (li) and 王 (wang)
-    EXPECT_EQ(i, 4);
-    EXPECT_EQ(l.Add("孙七"), 4);
-    EXPECT_EQ(l.IndexOf("孙七"), 4);
+    for (const auto& p : CollationCases::kAlikeButForCase) {
+        l.Clear();
+        l.Add(std::string(p.First));
+        EXPECT_EQ(l.Add(std::string(p.Second)), 0) << p.First << " " << p.Second;
+        EXPECT_EQ(l.Count(), 1);
+        EXPECT_EQ(l.IndexOf(std::string(p.Second)), 0);
+    }
+    l.Clear();
+    for (const auto& p : CollationCases::kTwins) {
+        l.Add(std::string(p.Second));
+        l.Add(std::string(p.First));
+    }
+    EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{"王琤", "王珺"}));
 }
 
 TEST(StringListSorted, DuplicatesAndCase)

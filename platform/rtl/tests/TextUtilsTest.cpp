@@ -2,9 +2,12 @@
 // golden/textroutines.pas (printed by an independent implementation); GBK
 // bytes are those of the code page's published table.
 #include "TextUtils.h"
+#include "CollationCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -249,49 +253,137 @@ TEST(Utf16, ShortAndLongTextsConvertAlike)
 
 // ---- comparison --------------------------------------------------------------------
 
-TEST(Compare, ChineseSortsInGbkOrder)
+static int SignOf(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+TEST(Compare, ByteByByteIsGbkOrder)
 {
     // GBK order: pinyin for the common characters (a, ba, li, wang, zhang).
     // '€' is the single byte 0x80 and so before every two-byte character.
     const char* ordered[] = {"", "Z", "a", "€", "阿", "八", "李", "王", "张", "张三"};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
-        EXPECT_LT(AnsiCompareStr(ordered[i], ordered[i + 1]), 0) << ordered[i] << " " << ordered[i + 1];
+        EXPECT_LT(CompareStr(ordered[i], ordered[i + 1]), 0) << ordered[i] << " " << ordered[i + 1];
         EXPECT_GT(CompareStr(ordered[i + 1], ordered[i]), 0);
     }
     // In UTF-8 byte order 张 (E5 BC A0) would precede 李 (E6 9D 8E); GBK says otherwise.
-    EXPECT_GT(AnsiCompareStr("张", "李"), 0);
+    EXPECT_GT(CompareStr("张", "李"), 0);
+    // The school's names: byte by byte keeps the GBK order, 喆 first and 昊 last.
+    const auto& g = CollationCases::kNamesInGbkOrder;
+    for (size_t i = 0; i + 1 < std::size(g); ++i)
+        EXPECT_LT(CompareStr(g[i], g[i + 1]), 0) << g[i] << " " << g[i + 1];
 }
 
-TEST(Compare, CaseFoldingTouchesAsciiOnly)
+TEST(Compare, LocaleAwareIsTheChineseCollation)
 {
-    struct Case { const char* a; const char* b; int sign; } cases[] = {
-        {"abc", "ABC", 0},
-        {"abc", "ABD", -1},
-        {"a_", "aZ", 1},         // folded to upper case, as the class library does
-        {"丄", "乤", -1},          // trail bytes 'A'/'a' are not letters
-        {"ｚ", "Ｚ", 1},          // full-width letters are not folded
-        {"张A", "张a", 0},
-        {"@b", "`b", -1},        // alike but for bit 5, and no letters
-        {"[x", "{X", -1},
-        {"Xy", "wy", 1},         // first letters apart in any case
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(AnsiCompareText(c.a, c.b), c.sign) << c.a << " " << c.b;
-        EXPECT_EQ(AnsiSameText(c.a, c.b), c.sign == 0) << c.a << " " << c.b;
-        int ct = CompareText(c.a, c.b);
-        EXPECT_EQ(ct < 0 ? -1 : ct > 0 ? 1 : 0, c.sign) << c.a << " " << c.b;
+    // Every pair of the table, both ways, with and without regard to case.
+    const auto& n = CollationCases::kNamesInOrder;
+    for (size_t i = 0; i < std::size(n); ++i)
+        for (size_t j = 0; j < std::size(n); ++j) {
+            const int want = i < j ? -1 : i > j ? 1 : 0;
+            EXPECT_EQ(AnsiCompareStr(n[i], n[j]), want) << n[i] << " " << n[j];
+            EXPECT_EQ(AnsiCompareText(n[i], n[j]), want) << n[i] << " " << n[j];
+            EXPECT_EQ(AnsiSameText(n[i], n[j]), want == 0) << n[i] << " " << n[j];
+            EXPECT_EQ(AnsiCompareWideStr(Utf8ToUtf16(n[i]), Utf8ToUtf16(n[j])), want) << n[i] << " " << n[j];
+            EXPECT_EQ(AnsiCompareWideText(Utf8ToUtf16(n[i]), Utf8ToUtf16(n[j])), want) << n[i] << " " << n[j];
+        }
+    // Sorting the names as typed gives the table.
+    std::vector<std::string> v(std::begin(CollationCases::kNamesAsEntered), std::end(CollationCases::kNamesAsEntered));
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
+    EXPECT_TRUE(std::equal(v.begin(), v.end(), std::begin(n), std::end(n)));
+    // The report titles: the collation, not the bytes.
+    const auto& t = CollationCases::kReportTitlesInOrder;
+    for (size_t i = 0; i + 1 < std::size(t); ++i) EXPECT_LT(AnsiCompareText(t[i], t[i + 1]), 0) << t[i];
+}
+
+TEST(Compare, CaseAndWidthBreakTiesOnly)
+{
+    for (const auto& p : CollationCases::kAlikeButForCase) {
+        EXPECT_EQ(AnsiCompareText(p.First, p.Second), 0) << p.First << " " << p.Second;
+        EXPECT_TRUE(AnsiSameText(p.First, p.Second)) << p.First << " " << p.Second;
+        EXPECT_EQ(AnsiCompareStr(p.First, p.Second), -1) << p.First << " " << p.Second;
+        EXPECT_EQ(AnsiCompareStr(p.Second, p.First), 1) << p.First << " " << p.Second;
+        EXPECT_FALSE(AnsiSameStr(p.First, p.Second));
+        EXPECT_EQ(AnsiSortKey(p.First, false), AnsiSortKey(p.Second, false));
+        EXPECT_LT(AnsiSortKey(p.First, true), AnsiSortKey(p.Second, true));
     }
-    EXPECT_FALSE(AnsiSameStr("abc", "ABC"));
+    // A tie in case or width never outweighs a later letter.
+    EXPECT_LT(AnsiCompareStr("ＡＢＣ", "abd"), 0);
+    EXPECT_LT(AnsiCompareStr("Zoe", "zora"), 0);
+    // Byte by byte folds ASCII letters only; full-width ones stay apart.
+    EXPECT_NE(CompareText("ａｂｃ", "ＡＢＣ"), 0);
+    EXPECT_EQ(CompareText("abc", "ABC"), 0);
     EXPECT_TRUE(SameText("Hello", "hELLO"));
+    EXPECT_FALSE(SameText("@b", "`b"));
+    EXPECT_TRUE(AnsiSameText("FieldName", "FIELDNAME"));
+    EXPECT_FALSE(AnsiSameText("Xy", "wy"));
 }
 
-TEST(Compare, CharactersOutsideGbkStayDistinct)
+TEST(Compare, TwinsStayTwo)
 {
-    // Both would be '?' in GBK; a sort with duplicates ignored must not merge them.
-    EXPECT_NE(AnsiCompareStr("😀", "😁"), 0);
-    EXPECT_LT(AnsiCompareStr("😀", "😁"), 0);
-    EXPECT_GT(AnsiCompareStr("😀", "齄"), 0);   // after every GBK character
-    EXPECT_NE(AnsiCompareStr("\xFF", "\xFE"), 0);
+    for (const auto& p : CollationCases::kTwins) {
+        EXPECT_EQ(AnsiCompareText(p.First, p.Second), -1) << p.First << " " << p.Second;
+        EXPECT_EQ(AnsiCompareStr(p.First, p.Second), -1) << p.First << " " << p.Second;
+        EXPECT_FALSE(AnsiSameText(p.First, p.Second));
+        EXPECT_NE(CompareText(p.First, p.Second), 0);   // trail bytes are not letters
+        EXPECT_NE(AnsiSortKey(p.First, false), AnsiSortKey(p.Second, false));
+    }
+    // More GBK twins: trail bytes 'A' / 'a', and Chinese followed by a letter.
+    EXPECT_NE(AnsiCompareText("丄", "乤"), 0);
+    EXPECT_NE(CompareText("丄", "乤"), 0);
+    EXPECT_EQ(AnsiCompareText("张A", "张a"), 0);
+}
+
+TEST(Compare, TextsTheCollationFindsAlikeStayDistinct)
+{
+    // Characters outside GBK, malformed bytes, ignorable controls and a
+    // composed letter against its decomposed form: the case-sensitive
+    // comparison still orders them, consistently both ways and with the keys.
+    const std::pair<std::string, std::string> cases[] = {
+        {"😀", "😁"}, {"\xFF", "\xFE"}, {"a\x01b", "ab"}, {"\xC3\xA9", "e\xCC\x81"}, {"x\xFFy", "x\xFEy"},
+    };
+    for (const auto& [a, b] : cases) {
+        const int r = AnsiCompareStr(a, b);
+        EXPECT_NE(r, 0) << a << " " << b;
+        EXPECT_EQ(AnsiCompareStr(b, a), -r);
+        EXPECT_EQ(SignOf(AnsiSortKey(a, true).compare(AnsiSortKey(b, true))), r) << a << " " << b;
+        EXPECT_NE(CompareStr(a, b), 0);
+    }
+    EXPECT_GT(CompareStr("😀", "齄"), 0);   // byte by byte: after every GBK character
+    EXPECT_EQ(AnsiCompareText("\xC3\xA9", "e\xCC\x81"), 0);   // é composed or not
+}
+
+TEST(Compare, SortKeysOrderAsTheComparisons)
+{
+    std::vector<std::string> all;
+    for (auto s : CollationCases::kNamesInOrder) all.emplace_back(s);
+    for (const auto& p : CollationCases::kAlikeButForCase) { all.emplace_back(p.First); all.emplace_back(p.Second); }
+    for (auto s : {"a b", "ab", "_x", "Ω", "ж", "1", "10", "2", "张三丰", "\t", "王 芳"}) all.emplace_back(s);
+    for (const auto& a : all)
+        for (const auto& b : all) {
+            EXPECT_EQ(SignOf(AnsiSortKey(a, true).compare(AnsiSortKey(b, true))), AnsiCompareStr(a, b)) << a << " " << b;
+            EXPECT_EQ(SignOf(AnsiSortKey(a, false).compare(AnsiSortKey(b, false))), AnsiCompareText(a, b)) << a << " " << b;
+        }
+    // A long text needs a key longer than the first guess.
+    std::string longName;
+    for (int i = 0; i < 200; ++i) longName += "王喆ａ";
+    EXPECT_LT(AnsiSortKey(longName, true), AnsiSortKey(longName + "b", true));
+}
+
+TEST(Compare, EveryThreadComparesAlike)
+{
+    // Several threads sort the same names at once, each with its own collator.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<std::string_view> v(std::begin(CollationCases::kNamesAsEntered),
+                                                std::end(CollationCases::kNamesAsEntered));
+                std::sort(v.begin(), v.end(), [](auto a, auto b) { return AnsiCompareText(a, b) < 0; });
+                if (!std::equal(v.begin(), v.end(), std::begin(CollationCases::kNamesInOrder))) ++wrong;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // ---- case ------------------------------------------------------------------------------
