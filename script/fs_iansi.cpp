@@ -56,10 +56,12 @@ void CheckJoined(const std::string& routine, std::string_view a, std::string_vie
     if (n > kMaxLength) TooLong(routine, n);
 }
 
-// The byte form: every byte of the 8-bit form is one code point (ASCII as
-// itself, every other byte, trail bytes of characters included, as its
-// marker), so the character-counted routines of the run-time library count,
-// cut and find bytes. A character GBK lacks stays one code point.
+// The byte form: every byte of the 8-bit form is one code point (a byte
+// below 128 as itself, the trail byte of a character included, every other
+// byte as its marker), so the character-counted routines of the run-time
+// library count, cut and find bytes: 'B' is found as the trail byte of 珺
+// (AC 42) and 形 (D0 CE) across 中文 (D6 D0 CE C4), as in the 8-bit text.
+// A character GBK lacks stays one code point.
 std::string ToBytes(std::string_view s)
 {
     const std::string gbk = Utf8ToGbk(s);
@@ -77,7 +79,9 @@ std::string ToBytes(std::string_view s)
             ++g;
         } else if (IsGbkLeadByte(b) && g + 1 < gbk.size()) {
             AppendByte(out, b);
-            AppendByte(out, static_cast<unsigned char>(gbk[g + 1]));
+            const unsigned char trail = static_cast<unsigned char>(gbk[g + 1]);
+            if (trail < 0x80) out += char(trail);
+            else AppendByte(out, trail);
             g += 2;
         } else {
             // A single-byte character beyond ASCII is its byte; one GBK

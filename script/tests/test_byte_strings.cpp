@@ -87,6 +87,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "?1\n中\n?\n学?2\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Pos searches the bytes the script sees, as Length, Copy and Delete count
+// them: a byte below 128 is found as the trail byte of a character (珺 is
+// AC 42, 僅 is 83 48), a character across two (形 is D0 CE, 中文 is D6 D0 CE
+// C4), and a lone byte anywhere; Delete at the position found removes that
+// byte. A case-insensitive replace built on Pos, Copy and Delete keeps every
+// other byte (AC before '-' stays a lone byte, shown as '?'). The other
+// languages, where delete is a word of their own, cut with Copy.
+const char* const kSearchOutput = "4\n2\n2\n3\n2\n4\n王?\n3\na-王?--c\n8\n学生学生\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, Programs,
+    ::testing::Values(
+        ProgramCase{"pascal", "PascalScript",
+                    "function ReplaceCI(s, old, by: String): String;\n"
+                    "var u, o: String; p: Integer;\nbegin\n"
+                    "  Result := ''; u := UpperCase(s); o := UpperCase(old); p := Pos(o, u);\n"
+                    "  while p > 0 do begin\n"
+                    "    Result := Result + Copy(s, 1, p - 1) + by;\n"
+                    "    Delete(s, 1, p + Length(old) - 1); Delete(u, 1, p + Length(o) - 1); p := Pos(o, u);\n"
+                    "  end;\n"
+                    "  Result := Result + s;\nend;\n"
+                    "var s: String;\nbegin\n"
+                    "  ShowMessage(Pos('B', '王珺')); ShowMessage(Pos('H', '僅限')); ShowMessage(Pos('形', '中文'));\n"
+                    "  ShowMessage(Pos(Chr(172), '王珺')); ShowMessage(Pos(Chr(245) + Chr(172), '王珺'));\n"
+                    "  ShowMessage(Pos('珺', 'B王珺'));\n"
+                    "  s := '王珺'; Delete(s, Pos('B', s), 1); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "  s := ReplaceCI('ab王珺Bc', 'b', '-'); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "  ShowMessage(ReplaceCI('学员A学员a', '员a', '生'));\n"
+                    "end.",
+                    kSearchOutput},
+        ProgramCase{"cpp", "C++Script",
+                    "string ReplaceCI(string s, string old, string by) {\n"
+                    "  string r, u, o; int p;\n"
+                    "  r = \"\"; u = UpperCase(s); o = UpperCase(old); p = Pos(o, u);\n"
+                    "  while (p > 0) {\n"
+                    "    r = r + Copy(s, 1, p - 1) + by;\n"
+                    "    s = Copy(s, p + Length(old), Length(s)); u = Copy(u, p + Length(o), Length(u)); p = Pos(o, u);\n"
+                    "  }\n"
+                    "  return r + s;\n}\n"
+                    "string s; int p;\n{\n"
+                    "  ShowMessage(Pos(\"B\", \"王珺\")); ShowMessage(Pos(\"H\", \"僅限\")); ShowMessage(Pos(\"形\", \"中文\"));\n"
+                    "  ShowMessage(Pos(Chr(172), \"王珺\")); ShowMessage(Pos(Chr(245) + Chr(172), \"王珺\"));\n"
+                    "  ShowMessage(Pos(\"珺\", \"B王珺\"));\n"
+                    "  s = \"王珺\"; p = Pos(\"B\", s); s = Copy(s, 1, p - 1) + Copy(s, p + 1, Length(s)); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "  s = ReplaceCI(\"ab王珺Bc\", \"b\", \"-\"); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "  ShowMessage(ReplaceCI(\"学员A学员a\", \"员a\", \"生\"));\n"
+                    "}",
+                    kSearchOutput},
+        ProgramCase{"jscript", "JScript",
+                    "function ReplaceCI(s, old, by) {\n"
+                    "  var r = \"\", u = UpperCase(s), o = UpperCase(old), p = Pos(o, u);\n"
+                    "  while (p > 0) {\n"
+                    "    r = r + Copy(s, 1, p - 1) + by;\n"
+                    "    s = Copy(s, p + Length(old), Length(s)); u = Copy(u, p + Length(o), Length(u)); p = Pos(o, u);\n"
+                    "  }\n"
+                    "  return r + s;\n}\n"
+                    "ShowMessage(Pos(\"B\", \"王珺\")); ShowMessage(Pos(\"H\", \"僅限\")); ShowMessage(Pos(\"形\", \"中文\"));\n"
+                    "ShowMessage(Pos(Chr(172), \"王珺\")); ShowMessage(Pos(Chr(245) + Chr(172), \"王珺\"));\n"
+                    "ShowMessage(Pos(\"珺\", \"B王珺\"));\n"
+                    "var s = \"王珺\"; p = Pos(\"B\", s); s = Copy(s, 1, p - 1) + Copy(s, p + 1, Length(s)); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "s = ReplaceCI(\"ab王珺Bc\", \"b\", \"-\"); ShowMessage(s); ShowMessage(Length(s));\n"
+                    "ShowMessage(ReplaceCI(\"学员A学员a\", \"员a\", \"生\"));\n",
+                    kSearchOutput},
+        ProgramCase{"basic", "BasicScript",
+                    "Function ReplaceCI(s, old, by)\n"
+                    "  Dim r = \"\"\n  Dim u = UpperCase(s)\n  Dim o = UpperCase(old)\n  Dim p = Pos(o, u)\n"
+                    "  While p > 0\n"
+                    "    r = r & Copy(s, 1, p - 1) & by\n"
+                    "    s = Copy(s, p + Length(old), Length(s))\n    u = Copy(u, p + Length(o), Length(u))\n    p = Pos(o, u)\n"
+                    "  Wend\n"
+                    "  Return r & s\n"
+                    "End Function\n"
+                    "ShowMessage(Pos(\"B\", \"王珺\"))\nShowMessage(Pos(\"H\", \"僅限\"))\nShowMessage(Pos(\"形\", \"中文\"))\n"
+                    "ShowMessage(Pos(Chr(172), \"王珺\"))\nShowMessage(Pos(Chr(245) & Chr(172), \"王珺\"))\n"
+                    "ShowMessage(Pos(\"珺\", \"B王珺\"))\n"
+                    "Dim s = \"王珺\"\nDim p = Pos(\"B\", s)\ns = Copy(s, 1, p - 1) & Copy(s, p + 1, Length(s))\nShowMessage(s)\nShowMessage(Length(s))\n"
+                    "s = ReplaceCI(\"ab王珺Bc\", \"b\", \"-\")\nShowMessage(s)\nShowMessage(Length(s))\n"
+                    "ShowMessage(ReplaceCI(\"学员A学员a\", \"员a\", \"生\"))\n",
+                    kSearchOutput}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Compound assignments widen past 32 bits like Inc and a variant's addition.
 INSTANTIATE_TEST_SUITE_P(
     Widening, Programs,
