@@ -1,4 +1,5 @@
-// Interpreter speed: a loop of ten million integer additions, a string
+// Interpreter speed: a loop of ten million integer additions (by `:=` and by
+// Inc, which must cost no more), a string
 // concatenation loop and a recursive Fibonacci(25), each next to the same
 // program in Lua 5.4 when lua5.4 is installed (it is not a dependency; the
 // Lua runs time themselves and report through manual timing).
@@ -16,6 +17,8 @@ namespace {
 
 const char* const kLoop =
     "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 10000000 do s := s + i;\nend.";
+const char* const kIncLoop =
+    "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 10000000 do Inc(s, i);\nend.";
 const char* const kConcat =
     "var i: Integer; s: String;\nbegin\n  s := '';\n  for i := 1 to 100000 do s := s + 'x';\nend.";
 const char* const kFib =
@@ -56,9 +59,12 @@ void RunLua(benchmark::State& state, const char* program)
 }
 
 void BM_Script_IntegerLoop(benchmark::State& s) { RunScript(s, kLoop); }
+void BM_Script_IncLoop(benchmark::State& s) { RunScript(s, kIncLoop); }
 void BM_Script_StringConcat(benchmark::State& s) { RunScript(s, kConcat); }
 void BM_Script_Fib25(benchmark::State& s) { RunScript(s, kFib); }
 void BM_Lua_IntegerLoop(benchmark::State& s) { RunLua(s, kLuaLoop); }
+// Lua has no Inc: its peer is the same addition loop.
+void BM_Lua_IncLoop(benchmark::State& s) { RunLua(s, kLuaLoop); }
 void BM_Lua_StringConcat(benchmark::State& s) { RunLua(s, kLuaConcat); }
 void BM_Lua_Fib25(benchmark::State& s) { RunLua(s, kLuaFib); }
 
@@ -66,6 +72,8 @@ void BM_Lua_Fib25(benchmark::State& s) { RunLua(s, kLuaFib); }
 
 BENCHMARK(BM_Script_IntegerLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_IntegerLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Script_IncLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_IncLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Script_StringConcat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_StringConcat)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Script_Fib25)->Unit(benchmark::kMillisecond);

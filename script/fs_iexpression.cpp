@@ -678,6 +678,13 @@ void TfsExpression::SetValue(const Variant& value)
 
 bool TfsExpression::IsConstant() const { return dynamic_cast<TfsOperandNode*>(FTree.get()) != nullptr; }
 
+const Variant* TfsExpression::DirectValue() const
+{
+    if (auto* o = dynamic_cast<TfsOperandNode*>(FTree.get())) return &o->Value;
+    if (auto* d = dynamic_cast<TfsDesignatorNode*>(FTree.get())) return d->Direct;
+    return nullptr;
+}
+
 TfsCustomVariable* TfsExpression::OperandItem() const
 {
     if (auto* d = dynamic_cast<TfsDesignatorNode*>(FTree.get())) return d->Var ? d->Var : d->Designator.get();

@@ -74,6 +74,9 @@ public:
     TfsCustomVariable* OperandItem() const;
     // True when the whole expression is one constant.
     bool IsConstant() const;
+    // Where the value is read without evaluating: the value of a plain
+    // variable, parameter or constant the whole expression is, else null.
+    const Variant* DirectValue() const;
 
     TfsScript* Script;
     std::string Source;
@@ -197,6 +200,28 @@ public:
 };
 
 namespace fs_iexpression {
+// a op b, for op '+', '-' or '*' on two values that hold Integer or Int64, as
+// the variant operation gives it: an Integer when both are Integers and the
+// result fits, else an Int64. False, with out untouched, for other values or
+// operators and for a result beyond 64 bits (which the variant operation
+// goes on with in floating point). out may be a or b.
+inline bool WholeOp(char op, const Variant& a, const Variant& b, Variant& out)
+{
+    const TVarType ta = a.VType(), tb = b.VType();
+    if ((ta != varInteger && ta != varInt64) || (tb != varInteger && tb != varInt64)) return false;
+    const int64_t x = a.RawInt(), y = b.RawInt();
+    int64_t r;
+    switch (op) {
+    case '+': if (__builtin_add_overflow(x, y, &r)) return false; break;
+    case '-': if (__builtin_sub_overflow(x, y, &r)) return false; break;
+    case '*': if (__builtin_mul_overflow(x, y, &r)) return false; break;
+    default: return false;
+    }
+    if (ta == varInt64 || tb == varInt64 || r < INT32_MIN || r > INT32_MAX) out = Variant(static_cast<long long>(r));
+    else out = Variant(int(r));
+    return true;
+}
+
 // Variant operations as scripts see them (integer shortcuts included).
 Variant Compute(TfsOperatorCode op, const Variant& a, const Variant& b);
 // The platform's comparison, except that texts holding lone bytes compare

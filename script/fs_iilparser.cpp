@@ -1157,6 +1157,7 @@ void TfsILParser::BuildStatement(TfsXMLItem* e, TfsScript* script, TfsStatement*
         auto c = std::make_unique<TfsCallStmt>(script, pos, FUnitName);
         c->Designator = std::move(d);
         c->Modificator = modif;
+        c->Setup();
         st = std::move(c);
     } else if (nm == "ifstmt") {
         auto s = std::make_unique<TfsIfStmt>(script, pos, FUnitName);

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "fs_iansi.h"
 #include "fs_iexpression.h"
+#include "fs_isysrtti.h"
 
 #include <typeinfo>
 
@@ -42,9 +43,7 @@ void TfsAssignmentStmt::Setup(std::unique_ptr<TfsDesignator> designator, std::un
     FTarget = dynamic_cast<TfsVariableDesignator*>(Designator.get()) ? Designator->LinkedItem : Designator.get();
     TfsCustomVariable* op = Expression->OperandItem();
     FSource = op ? op : Expression.get();
-    if ((dynamic_cast<TfsVariable*>(FSource) && !dynamic_cast<TfsStringVariable*>(FSource)) ||
-        dynamic_cast<TfsParamItem*>(FSource))
-        FDirectSource = &FSource->Value;
+    FDirectSource = Expression->DirectValue();
     FStrTarget = dynamic_cast<TfsStringVariable*>(FTarget);
     auto* v = dynamic_cast<TfsVariable*>(FTarget);
     if (v && !FStrTarget && v->Kind == stInteger && typeid(*v) == typeid(TfsVariable)) FIntTarget = v;
@@ -72,29 +71,12 @@ void TfsAssignOpStmt::Execute()
 {
     RunLine();
     if (Script->Terminated) return;
-    // Two Integer variables: the sum, difference or product, widened past
-    // 32 bits as the variant addition the compound form stands for (and Inc)
-    // widens.
-    if (FIntTarget && FDirectSource && FIntTarget->Value.VType() == varInteger &&
-        FDirectSource->VType() == varInteger) {
-        if (StoreWide(FIntTarget, FIntTarget->Value.RawInt(), FDirectSource->RawInt())) return;
-    }
+    // An Integer variable and a plain variable or constant that hold whole
+    // numbers: the sum, difference or product in 64 bits, as wide as the
+    // variant operation the compound form stands for (and Inc) makes it.
+    if (FIntTarget && FDirectSource && fs_iexpression::WholeOp(Op, FIntTarget->Value, *FDirectSource, FIntTarget->Value))
+        return;
     ExecuteGeneral();
-}
-
-bool TfsAssignOpStmt::StoreWide(TfsCustomVariable* target, int64_t a, int64_t b)
-{
-    int64_t r;
-    switch (Op) {
-    case '+': r = a + b; break;
-    case '-': r = a - b; break;
-    case '*': r = a * b; break;   // both within 32 bits: no 64-bit overflow
-    default: return false;
-    }
-    const Variant v = r >= INT32_MIN && r <= INT32_MAX ? Variant(int32_t(r)) : Variant::FromInt64(r);
-    if (target == FIntTarget) target->Value = v;
-    else target->SetValue(v);
-    return true;
 }
 
 void TfsAssignOpStmt::ExecuteGeneral()
@@ -106,23 +88,59 @@ void TfsAssignOpStmt::ExecuteGeneral()
         else fs_iansi::Append(FStrTarget->Str, VarToStr(r));
         return;
     }
-    if (FIntTarget && FIntTarget->Value.VType() == varInteger && r.VType() == varInteger &&
-        StoreWide(FIntTarget, FIntTarget->Value.RawInt(), r.RawInt()))
-        return;
+    if (FIntTarget && fs_iexpression::WholeOp(Op, FIntTarget->Value, r, FIntTarget->Value)) return;
     Variant l = FTarget->GetValue();
-    if (FTarget->Kind == stInteger && l.VType() == varInteger && r.VType() == varInteger &&
-        StoreWide(FTarget, l.RawInt(), r.RawInt()))
-        return;
     TfsOperatorCode code = Op == '+' ? ocPlus : Op == '-' ? ocMinus : Op == '*' ? ocMul : ocDivFloat;
     FTarget->SetValue(fs_iexpression::Compute(code, l, r));
 }
 
 // ---- calls -----------------------------------------------------------------------------------
 
+namespace {
+// A variable or parameter that takes a whole number as it is given, so a
+// step may be stored in its value directly; null for any other item.
+TfsCustomVariable* WholeNumberHolder(TfsCustomVariable* v)
+{
+    if (!v || v->IsReadOnly || (v->Kind != stInteger && v->Kind != stVariant)) return nullptr;
+    return typeid(*v) == typeid(TfsVariable) || typeid(*v) == typeid(TfsParamItem) ? v : nullptr;
+}
+}  // namespace
+
+void TfsCallStmt::Setup()
+{
+    if (!Modificator.empty()) {
+        if (dynamic_cast<TfsVariableDesignator*>(Designator.get())) {
+            FStepTarget = WholeNumberHolder(Designator->LinkedItem);
+            FStepValue = &FOne;
+            FStepOp = Modificator == "+" ? '+' : '-';
+        }
+        return;
+    }
+    if (Designator->StepCount() != 1) return;
+    TfsDesignatorItem* st = Designator->Steps(0);
+    const char op = fs_isysrtti::StepOperator(st->Ref);
+    if (!op || st->Args.size() != 2) return;
+    auto* target = dynamic_cast<TfsExpression*>(st->Args[0].get());
+    auto* by = dynamic_cast<TfsExpression*>(st->Args[1].get());
+    if (!target || !by || !target->DirectValue() || !by->DirectValue()) return;
+    FStepTarget = WholeNumberHolder(target->OperandItem());
+    FStepValue = by->DirectValue();
+    FStepOp = op;
+}
+
 void TfsCallStmt::Execute()
 {
     RunLine();
     if (Script->Terminated) return;
+    // x++, x--, Inc and Dec of a variable that holds a whole number, by one
+    // or by a plain variable or constant holding one: the variant addition's
+    // result without building the call (beyond 64 bits the call goes on).
+    if (FStepTarget && fs_iexpression::WholeOp(FStepOp, FStepTarget->Value, *FStepValue, FStepTarget->Value)) return;
+    ExecuteGeneral();
+}
+
+void TfsCallStmt::ExecuteGeneral()
+{
     if (Modificator.empty()) {
         Designator->WantsResult = false;
         Designator->GetValue();

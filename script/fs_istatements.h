@@ -83,8 +83,6 @@ public:
     char Op;
 private:
     [[gnu::noinline]] void ExecuteGeneral();
-    // Stores a op b, an Integer, or an Int64 past 32 bits; false for '/'.
-    bool StoreWide(TfsCustomVariable* target, int64_t a, int64_t b);
 };
 
 class TfsCallStmt : public TfsStatement {
@@ -92,8 +90,17 @@ class TfsCallStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     void Execute() override;
+    // Once Designator and Modificator are set: finds the short path of a
+    // step (x++, x--, Inc, Dec) of a plain variable.
+    void Setup();
     std::unique_ptr<TfsDesignator> Designator;
     std::string Modificator;
+private:
+    [[gnu::noinline]] void ExecuteGeneral();
+    TfsCustomVariable* FStepTarget = nullptr;   // the variable stepped, when the short path applies
+    const Variant* FStepValue = nullptr;        // the step's value, read in place
+    char FStepOp = 0;                           // '+' or '-'
+    Variant FOne = Variant(1);                  // the step of x++ and x--
 };
 
 class TfsIfStmt : public TfsStatement {

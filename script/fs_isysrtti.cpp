@@ -404,6 +404,14 @@ void Initialize()
     g->Registrar = nullptr;
 }
 
+char StepOperator(const TfsCustomVariable* item)
+{
+    if (!GInstance || !item || item->Registrar != GInstance) return 0;
+    auto* m = dynamic_cast<const TfsMethodHelper*>(item);
+    if (!m) return 0;
+    return m->UpperName == "INC" ? '+' : m->UpperName == "DEC" ? '-' : 0;
+}
+
 void Finalize()
 {
     fs_iinterpreter::RemoveRegistration(GInstance);

@@ -5,6 +5,8 @@
 
 #include "System.h"
 
+class TfsCustomVariable;
+
 // The registration object: every item it adds carries it as registrar.
 class TfsSysFunctions : public TObject {
     QZ_CLASS(TfsSysFunctions, TObject)
@@ -13,4 +15,6 @@ class TfsSysFunctions : public TObject {
 namespace fs_isysrtti {
 void Initialize();   // once; later calls do nothing
 void Finalize();     // removes what Initialize added
+// '+' for the library's Inc, '-' for its Dec, 0 for any other item.
+char StepOperator(const TfsCustomVariable* item);
 }

@@ -172,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Widening, Programs,
     ::testing::Values(
+        // Once wide, a whole number stays an Int64 as the variant operation
+        // keeps it, through :=, the compound forms, Inc and Dec, by a
+        // variable or a constant; past 64 bits the variant operation goes on
+        // in floating point.
+        ProgramCase{"pascal_int64", "PascalScript",
+                    "var s, i, k: Integer; v: Variant;\nbegin\n"
+                    "  s := 0; for i := 1 to 100000 do Inc(s, i); ShowMessage(s);\n"
+                    "  s := 0; for i := 1 to 100000 do s := s + i; s := s - 5000049999; ShowMessage(s);"
+                    " ShowMessage(VarType(s));\n"
+                    "  k := 3; s := 5000000000; s := s * k; ShowMessage(s); s := k * s; ShowMessage(s);\n"
+                    "  s := 5000000000; Dec(s, k); Dec(s); Inc(s); Inc(s); ShowMessage(s);\n"
+                    "  s := -2147483647; Dec(s, 3); ShowMessage(s); ShowMessage(VarType(s)); s := s + 3;"
+                    " ShowMessage(VarType(s));\n"
+                    "  v := 9223372036854775807; v := v + 1; ShowMessage(VarType(v));\n"
+                    "  v := 9223372036854775807; i := 2; v := v * i; ShowMessage(VarType(v));\n"
+                    "end.",
+                    "5000050000\n1\n20\n15000000000\n45000000000\n4999999998\n-2147483650\n20\n20\n5\n5\n"},
+        ProgramCase{"cpp_int64", "C++Script",
+                    "int k, j; { k = 2147483647; k++; k++; ShowMessage(k); j = 2; k -= j; k--; ShowMessage(k); "
+                    "ShowMessage(VarType(k)); }",
+                    "2147483649\n2147483646\n20\n"},
+        ProgramCase{"jscript_int64", "JScript",
+                    "var k = 9223372036854775806; k++; ShowMessage(k); k++; ShowMessage(VarType(k));\n",
+                    "9223372036854775807\n5\n"},
         ProgramCase{"pascal", "PascalScript",
                     "var sum, i, f, k: Integer;\nbegin\n"
                     "  sum := 0; for i := 1 to 100000 do sum := sum + i; ShowMessage(sum);\n"
