@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include "TextUtils.h"
 #include "XlsWorkbook.h"
+#include "XlsxWorkbook.h"
 
 #include <atomic>
 #include <filesystem>
@@ -60,6 +61,10 @@ void AppendSeparated(std::string& out, const std::string& text, TExportFormat fo
 // as soon as it is full, so that a large export never stands in memory
 // whole (twice, in UTF-8 and in GBK). A piece ends at a line's end.
 constexpr size_t kPieceSize = size_t(1) << 18;
+
+// What a worksheet of the normal workbook format holds.
+constexpr int kXlsMaxRows = 65536;
+constexpr int kXlsMaxCols = 256;
 
 void RenderPieces(TDataSet* data, const std::vector<TExportColumn>& columns, TExportFormat format,
                   bool withRecords, const std::function<void(const std::string&)>& piece)
@@ -181,39 +186,60 @@ void WriteFile(const std::string& fileName, TDataSet* data, const std::vector<TE
     });
 }
 
-std::string WorkbookBytes(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords)
+std::string WorkbookExtension(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords)
 {
-    // A workbook of this format holds 65536 rows; the caption takes one.
-    constexpr int kMaxRecords = 65535;
-    if (withRecords) {
-        data->CheckActive();
-        if (data->RecordCount() > kMaxRecords)
-            throw Exception(Format("共 %d 条记录, 超过了Excel文档能容纳的 %d 行, 请先筛选数据再导出.",
-                                   {data->RecordCount(), kMaxRecords}));
+    // The caption row takes one row of the sheet.
+    const int records = withRecords ? (data->CheckActive(), data->RecordCount()) : 0;
+    if (records > TXlsxWorkbook::MaxRows - 1)
+        throw Exception(Format("共 %d 条记录, 超过了Excel文档能容纳的 %d 行, 请先筛选数据再导出.",
+                               {records, TXlsxWorkbook::MaxRows - 1}));
+    if (columns.size() > size_t(TXlsxWorkbook::MaxCols))
+        throw Exception(Format("共 %d 列, 超过了Excel文档能容纳的 %d 列, 请减少要导出的列.",
+                               {int(columns.size()), TXlsxWorkbook::MaxCols}));
+    return records > kXlsMaxRows - 1 || columns.size() > size_t(kXlsMaxCols) ? ".xlsx" : ".xls";
+}
+
+void WriteWorkbook(const std::string& fileName, TDataSet* data, const std::vector<TExportColumn>& columns,
+                   bool withRecords)
+{
+    // A list too long for the workbook says so before anything is written.
+    const bool fitsNormal = WorkbookExtension(data, columns, withRecords) == ".xls";
+    const bool current = SameText(ExtractFileExt(fileName), ".xlsx");
+    if (!current && !fitsNormal)
+        throw Exception(Format("共 %d 条记录, 超过了 .xls 工作簿能容纳的 %d 行, 请存为 .xlsx 工作簿.",
+                               {data->RecordCount(), kXlsMaxRows - 1}));
+    UiKit::THourGlass wait;
+    auto fill = [&](auto& book, auto setText) {
+        for (size_t c = 0; c < columns.size(); ++c) setText(book, 0, int(c), columns[c].Caption);
+        if (!withRecords) return;
+        int row = 1;
+        ForEachRecord(data, [&] {
+            for (size_t c = 0; c < columns.size(); ++c) setText(book, row, int(c), FieldText(columns[c]));
+            ++row;
+        });
+    };
+    if (current) {
+        TXlsxWorkbook book;
+        fill(book, [](TXlsxWorkbook& b, int r, int c, const std::string& t) { b.SetText(r, c, t); });
+        book.SaveToFile(fileName);
+        return;
     }
     TXlsWorkbook book;
     TXlsStyle textStyle;
     textStyle.NumberFormat = "@";
     const int style = book.AddStyle(textStyle);
-    for (size_t c = 0; c < columns.size(); ++c) book.SetText(0, int(c), columns[c].Caption, style);
-    if (withRecords) {
-        int row = 1;
-        ForEachRecord(data, [&] {
-            for (size_t c = 0; c < columns.size(); ++c) book.SetText(row, int(c), FieldText(columns[c]), style);
-            ++row;
-        });
-    }
-    return book.SaveToString();
+    fill(book, [style](TXlsWorkbook& b, int r, int c, const std::string& t) { b.SetText(r, c, t, style); });
+    book.SaveToFile(fileName);
 }
 
 std::string ExportToWorkbook(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords)
 {
-    const std::string bytes = WorkbookBytes(data, columns, withRecords);
+    const std::string ext = WorkbookExtension(data, columns, withRecords);
     static std::atomic<int> serial{0};
     const std::string fileName = (std::filesystem::temp_directory_path() /
-                                  ("导出-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".xls"))
+                                  ("导出-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ext))
                                      .string();
-    SaveFileWhole(fileName, bytes);
+    WriteWorkbook(fileName, data, columns, withRecords);
     if (ShellExecute("Open", fileName, "", ExtractFileDir(fileName), SW_SHOWNORMAL) > 32) return fileName;
     // Nothing on this computer opens a workbook: the export itself went
     // right, so the operator learns where it is and may keep it elsewhere.
@@ -222,11 +248,12 @@ std::string ExportToWorkbook(TDataSet* data, const std::vector<TExportColumn>& c
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
         return fileName;
     TSaveDialog dialog(nullptr);
-    dialog.Filter = "Microsoft Excel 电子表格 (*.xls)|*.xls";
-    dialog.DefaultExt = "xls";
-    dialog.FileName = "导出.xls";
+    dialog.Filter = ext == ".xlsx" ? "Microsoft Excel 工作簿 (*.xlsx)|*.xlsx" : "Microsoft Excel 电子表格 (*.xls)|*.xls";
+    dialog.DefaultExt = ext.substr(1);
+    dialog.FileName = "导出" + ext;
     if (!dialog.Execute()) return fileName;
-    SaveFileWhole(dialog.FileName, bytes);
+    TFileStream in(fileName, fmOpenRead);
+    SaveFileWhole(dialog.FileName, [&](TStream* out) { out->CopyFrom(&in, 0); });
     return dialog.FileName;
 }
 

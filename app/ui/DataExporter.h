@@ -49,8 +49,17 @@ void WriteFile(const std::string& fileName, TDataSet* data, const std::vector<TE
                TExportFormat format, bool withRecords = true);
 
 // The workbook the grids' spreadsheet export makes: the caption row and
-// every record (withRecords), every cell text-formatted.
-std::string WorkbookBytes(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords);
+// every record (withRecords), every cell text-formatted. Its format is the
+// normal one (".xls") while the rows and columns fit in it, the current one
+// (".xlsx", up to 1048576 rows) beyond; a list too long for any workbook
+// raises a clear error.
+std::string WorkbookExtension(TDataSet* data, const std::vector<TExportColumn>& columns, bool withRecords);
+// Writes that workbook whole under the busy cursor, in the current format
+// when the file's extension is ".xlsx", else in the normal one; nothing is
+// written when the list does not fit, and a failure part way leaves an old
+// file as it was.
+void WriteWorkbook(const std::string& fileName, TDataSet* data, const std::vector<TExportColumn>& columns,
+                   bool withRecords);
 // Writes that workbook to a scratch file and opens it with the desktop's
 // default program; when nothing opens it, says where the workbook is and
 // offers to save it elsewhere. Returns the file the workbook was last

@@ -54,15 +54,7 @@ std::string ExamplePath(const std::string& fileName) { return qzProj::DataFolder
 
 namespace {
 
-// Restores the screen cursor when it goes out of scope.
-class THourGlass {
-public:
-    THourGlass() : FOld(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen->SetCursor(FOld); }
-
-private:
-    TCursor FOld;
-};
+using UiKit::THourGlass;
 
 TButton* PageButton(TDataImportFrm* f, TPanel* page, const std::string& caption, int left)
 {

@@ -81,6 +81,19 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const std::string& c
                     int width = 75, int height = 25);
 // A 32 x 32 picture on white: a person, or a key.
 void DrawBadge(TBitmap* bmp, TColor colour, bool person);
+// The busy cursor over every window while it lives (a long export or
+// import on the user-interface thread); the cursor before comes back after.
+class THourGlass {
+public:
+    THourGlass() : FOld(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen->SetCursor(FOld); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    TCursor FOld;
+};
+
 template <class C>
 C* Make(TComponent* owner, TWinControl* parent, int left, int top, int width, int height)
 {

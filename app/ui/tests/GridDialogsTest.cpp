@@ -17,6 +17,7 @@
 #include "xVisible.h"
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -247,7 +248,7 @@ TEST_F(ExportTest, RealReadersReadTheFilesBack)
 
     // The grids' workbook: a caption row and text cells, read by LibreOffice.
     const std::string xls = Dir.File("list.xls");
-    SaveFileWhole(xls, DataExporter::WorkbookBytes(Data(), Columns(), true));
+    DataExporter::WriteWorkbook(xls, Data(), Columns(), true);
     const std::string dir = Dir.Path();
     RunTool("cd '" + dir + "' && HOME='" + dir +
             "' timeout 120 soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
@@ -312,6 +313,86 @@ TEST_F(ExportTest, WorkbookExportOpensTheFileOrSaysWhereItIsAndOffersToKeepIt)
     EXPECT_EQ(Read(left), bytes);
     EXPECT_EQ(Rec.Host->CallsOf(THostCallKind::SaveFile).size(), 1u);   // asked once only
     std::filesystem::remove(left);
+}
+
+// A list longer than the normal workbook format holds goes to a workbook of
+// the current format, handed to the desktop; LibreOffice reads every row
+// back. The walk runs under the busy cursor.
+TEST_F(ExportTest, ALongListGoesToACurrentWorkbookUnderTheBusyCursor)
+{
+    TDataSet list;
+    list.FieldDefs()->Add("Code", ftString, 10);
+    list.FieldDefs()->Add("Name", ftString, 40);
+    list.CreateDataSet();
+    const std::vector<DataExporter::TExportColumn> columns = {{"编号", list.FieldByName("Code")},
+                                                              {"姓名", list.FieldByName("Name")}};
+    auto fill = [&list](int upTo) {
+        for (int i = list.RecordCount() + 1; i <= upTo; ++i)
+            list.AppendRecord({Format("%.5d", {i}), "学员" + std::to_string(i)});
+    };
+    // The caption row and 65535 records fill the normal format; one more does not.
+    fill(65535);
+    EXPECT_EQ(DataExporter::WorkbookExtension(&list, columns, true), ".xls");
+    EXPECT_EQ(DataExporter::WorkbookExtension(&list, columns, false), ".xls");
+    fill(65536);
+    EXPECT_EQ(DataExporter::WorkbookExtension(&list, columns, true), ".xlsx");
+    fill(70000);
+
+    std::set<TCursor> cursors;
+    list.AfterScroll = [&cursors](TDataSet*) { cursors.insert(Screen->Cursor()); };
+    list.SetRecNo(500);
+    cursors.clear();
+    Rec.Host->QueueShellExecute(42);
+    const std::string opened = DataExporter::ExportToWorkbook(&list, columns, true);
+    list.AfterScroll = nullptr;
+    EXPECT_TRUE(opened.ends_with(".xlsx")) << opened;
+    ASSERT_EQ(Rec.Host->CallsOf(THostCallKind::ShellExecute).size(), 1u);
+    EXPECT_EQ(Rec.Host->CallsOf(THostCallKind::ShellExecute)[0].Text, opened);
+    EXPECT_EQ(cursors, std::set<TCursor>{crHourGlass});
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(list.RecNo(), 500) << "the position comes back";
+
+    const std::string dir = Dir.Path();
+    RunTool("cd '" + dir + "' && HOME='" + dir +
+            "' timeout 300 soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+            dir + "/lo' '" + opened + "' >/dev/null 2>&1");
+    std::filesystem::remove(opened);
+    std::istringstream csv(ReadFileBytes(dir + "/lo/" + std::filesystem::path(opened).stem().string() + ".csv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 70001u);
+    EXPECT_EQ(lines[0], "编号,姓名");
+    EXPECT_EQ(lines[1], "00001,学员1");   // text cells keep their leading zeros
+    EXPECT_EQ(lines[65536], "65536,学员65536");
+    EXPECT_EQ(lines[70000], "70000,学员70000");
+}
+
+// A walk that fails part way writes nothing: the old file stays whole.
+TEST_F(ExportTest, AWorkbookExportThatFailsPartWayLeavesTheOldFile)
+{
+    TDataSet list;
+    list.FieldDefs()->Add("Name", ftString, 40);
+    list.CreateDataSet();
+    for (int i = 1; i <= 65000; ++i) list.AppendRecord({"学员" + std::to_string(i)});
+    const std::vector<DataExporter::TExportColumn> columns = {{"姓名", list.FieldByName("Name")}};
+    list.AfterScroll = [](TDataSet* d) {
+        if (d->RecNo() == 64000) throw Exception("读取记录失败");
+    };
+    for (const char* name : {"old.xlsx", "old.xls"}) {
+        const std::string file = Dir.File(name);
+        SaveFileWhole(file, "old");
+        EXPECT_THROW(DataExporter::WriteWorkbook(file, &list, columns, true), Exception) << name;
+        EXPECT_EQ(Read(file), "old") << name;
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    list.AfterScroll = nullptr;
+    // A list the normal format cannot hold is not written under its name.
+    list.AppendRecord({"学员65001"});
+    list.AppendRecord({"学员65002"});
+    for (int i = 0; i < 600; ++i) list.AppendRecord({"学员"});
+    const std::string file = Dir.File("old.xls");
+    EXPECT_THROW(DataExporter::WriteWorkbook(file, &list, columns, true), Exception);
+    EXPECT_EQ(Read(file), "old");
 }
 
 TEST_F(ExportTest, GridHtmlExportAsksForTheFileAndOffersToOpenIt)

@@ -7,6 +7,7 @@
 #include "Jpeg.h"
 #include "Streams.h"
 #include "XlsWorkbook.h"
+#include "XlsxWorkbook.h"
 
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -270,4 +271,93 @@ TEST(XlsWorkbook, PicturesLieOverTheirCells)
     EXPECT_NEAR(heights[1], 100.0 / 72, 0.01);
     EXPECT_NEAR(widths[0] / widths[1], 0.6, 0.01);
     std::filesystem::remove_all(dir);
+}
+
+// ---- the current workbook format ----------------------------------------------------------------------
+
+std::string XlsxFileBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string XlsxAsCsv(const std::string& file)
+{
+    const std::string dir = std::filesystem::path(file).parent_path().string();
+    const std::string out = dir + "/csv";
+    RunTool("cd '" + dir + "' && HOME='" + dir +
+            "' timeout 300 soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + out +
+            "' '" + file + "' >/dev/null 2>&1");
+    std::ifstream csv(out + "/" + std::filesystem::path(file).stem().string() + ".csv", std::ios::binary);
+    std::stringstream all;
+    all << csv.rdbuf();
+    return all.str();
+}
+
+TEST(XlsxWorkbook, TextCellsReadBackByLibreOffice)
+{
+    const std::string file = Scratch("current.xlsx");
+    SaveFileWhole(file, "old");
+    {
+        TXlsxWorkbook book("学员");
+        book.SetText(0, 0, "编号");
+        book.SetText(0, 1, "姓名");
+        book.SetText(0, 2, "备注");
+        // Leading zeros stay: every cell is text.
+        book.SetText(1, 0, "007");
+        book.SetText(1, 1, "张三");
+        book.SetText(1, 2, "a<b & \"c\"");
+        book.SetText(2, 0, "0010");
+        book.SetText(2, 1, "");
+        // A stray byte and a control character would make a broken file.
+        book.SetText(2, 2, std::string("x\xff") + "y\x01z");
+        // A text longer than a cell holds is cut at the cell's limit.
+        book.SetText(3, 0, "1");
+        book.SetText(3, 1, std::string(40000, 'w'));
+        EXPECT_EQ(XlsxFileBytes(file), "old") << "nothing is written before the save";
+        book.SaveToFile(file);
+        EXPECT_THROW(book.SetText(4, 0, "late"), Exception);
+    }
+    EXPECT_EQ(XlsxFileBytes(file).rfind("PK", 0), 0u);
+    const std::string csv = XlsxAsCsv(file);
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << csv.substr(0, 300);
+    EXPECT_EQ(lines[0], "编号,姓名,备注");
+    EXPECT_EQ(lines[1], "007,张三,\"a<b & \"\"c\"\"\"");
+    EXPECT_EQ(lines[2].rfind("0010,,x\xef\xbf\xbdy", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "1," + std::string(32767, 'w') + ",");
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+
+TEST(XlsxWorkbook, RowsBeyondTheSheetOrOutOfOrderRaiseAndLeaveTheOldFile)
+{
+    const std::string file = Scratch("limits.xlsx");
+    SaveFileWhole(file, "old");
+    {
+        TXlsxWorkbook book;
+        book.SetText(0, 0, "编号");
+        book.SetText(TXlsxWorkbook::MaxRows - 1, TXlsxWorkbook::MaxCols - 1, "the last cell");
+        try {
+            book.SetText(TXlsxWorkbook::MaxRows, 0, "one row too many");
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("超出了工作表的范围(1048576 行, 16384 列)"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(book.SetText(0, TXlsxWorkbook::MaxCols, "x"), Exception);
+        EXPECT_THROW(book.SetText(5, 0, "back up"), Exception);
+        // Abandoned: the workbook is never saved.
+    }
+    EXPECT_EQ(XlsxFileBytes(file), "old");
+    // A folder that is not there: the save raises and writes nothing.
+    TXlsxWorkbook book;
+    book.SetText(0, 0, "x");
+    const std::string nowhere = Scratch("missing/book.xlsx");
+    EXPECT_THROW(book.SaveToFile(nowhere), Exception);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
 }
