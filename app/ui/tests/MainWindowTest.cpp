@@ -20,6 +20,7 @@
 #include "main.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -690,6 +691,35 @@ TEST_F(MainWindowTest, ARefusedRightShowsOneBoxAndTheProgramGoesOn)
     GuiTest::ProcessEvents();
     EXPECT_NE(ShownForm<TQryWinFrm>(), nullptr);
     delete ShownForm<TQryWinFrm>();
+}
+
+// A large school's list, exported as an operator does (高级, 导出到Excel文档):
+// more rows than the normal workbook format holds go to a current workbook,
+// handed to the desktop whole.
+TEST_F(MainWindowTest, ALargeListIsExportedToAWorkbookTheDesktopOpens)
+{
+    Exec("insert into students(Id, Name, Drivetype) "
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 70000) "
+         "select 100 + i, '学员' || i, 'C1' from n");
+    MakeLoggedIn();
+    Frm->Show();
+    Select("培训中");
+    ASSERT_EQ(Frm->StudentList()->DataSet()->RecordCount(), 70002);
+    Rec.Host->Calls.clear();
+    Rec.Host->QueueShellExecute(42);
+    GuiTest::Later([] { EXPECT_TRUE(GuiTest::ChoosePopupMenuItem("导出到Excel文档")); });
+    TToolButton* b = Frm->btnAdvanced1;
+    GuiTest::Click(Frm->ToolBar1, Point(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2));
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(Rec.Messages().empty());
+    const auto opened = Rec.Host->CallsOf(THostCallKind::ShellExecute);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string file = opened[0].Text;
+    EXPECT_TRUE(file.ends_with(".xlsx")) << file;
+    // The caption row and every student, in the sheet of the workbook.
+    EXPECT_EQ(Trim(RunTool("unzip -p '" + file + "' xl/worksheets/sheet1.xml | grep -o '<row ' | wc -l")), "70003");
+    EXPECT_NE(RunTool("unzip -p '" + file + "' xl/worksheets/sheet1.xml | grep -c '学员70000'"), "0\n");
+    std::filesystem::remove(file);
 }
 
 // ---- login and closing -----------------------------------------------------------------------------
