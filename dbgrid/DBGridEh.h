@@ -21,6 +21,7 @@
 #include "MemTableEh.h"
 #include "ShortCuts.h"
 #include "ToolCtrlsEh.h"
+#include "cxResStrings.h"
 
 #include <algorithm>
 #include <array>
@@ -1239,7 +1240,7 @@ public:
     void MoveToNextTabStop(bool forward);
     // Makes a grid column current, skipping zero-width columns in direction.
     void MoveCol(int rawCol, int direction, bool extendRect);
-    // Asks "Delete record?" or "Delete all selected records?" (with dgConfirmDelete).
+    // Asks SDeleteRecordQuestion or SDeleteSelectedRecordsQuestion (with dgConfirmDelete).
     bool ConfirmRecordDelete();
     void ClearSelection();
     int VisibleDataRowCount() const;
@@ -1696,6 +1697,10 @@ inline constexpr const char* STooManyColumns = "表格要显示的列超过了 2
 inline constexpr const char* SNodeNotInTree = "Node not in Tree";
 inline constexpr const char* SAToNotInLevel = "ATo not in level";
 inline constexpr const char* SDataSetClosed = "不能在已关闭的数据集上执行此操作";
+// The questions asked before records are deleted (with dgConfirmDelete).
+inline constexpr TcxResourceStringRec SDeleteRecordQuestion{"SDeleteRecordQuestion", "删除记录吗?"};
+inline constexpr TcxResourceStringRec SDeleteSelectedRecordsQuestion{"SDeleteSelectedRecordsQuestion",
+                                                                    "删除所有选中的记录吗?"};
 // Keys and timing of the grids of the program (an application may change them).
 extern TShortCut IncSearchShortCut;       // Ctrl+F: starts an incremental search
 extern TShortCut FindDialogShortCut;      // Ctrl+F: opens the find dialog

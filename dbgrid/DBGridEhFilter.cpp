@@ -779,18 +779,19 @@ void TSTDBGridEhFilter::FillFilterList(TInplaceFilterEditEh* editor)
     items->Clear();
     if (TStrings* values = column->STFilter()->CachedValues()) items->Assign(values);
     FListCodes.assign(size_t(items->Count()), 0);
-    auto put = [&](int code, const char* text) {
+    auto put = [&](int code, const std::string& text) {
         items->Insert(0, text);
         FListCodes.insert(FListCodes.begin(), code);
     };
-    put(icEmpty, DBGridEhFilter::SEmptyItem);
-    put(icNotEmpty, DBGridEhFilter::SNotEmptyItem);
-    put(icAll, DBGridEhFilter::SAllItem);
-    put(icClearFilter, DBGridEhFilter::SClearFilterItem);
+    using cxClasses::GetResourceString;
+    put(icEmpty, GetResourceString(&DBGridEhFilter::SEmptyItem));
+    put(icNotEmpty, GetResourceString(&DBGridEhFilter::SNotEmptyItem));
+    put(icAll, GetResourceString(&DBGridEhFilter::SAllItem));
+    put(icClearFilter, GetResourceString(&DBGridEhFilter::SClearFilterItem));
     if (FGrid->OptionsEh().Contains(dghAutoSortMarking) && column->Title()->TitleButton()) {
         put(icSeparator, "-");
-        put(icOrderAsc, DBGridEhFilter::SOrderAscItem);
-        put(icOrderDesc, DBGridEhFilter::SOrderDescItem);
+        put(icOrderAsc, GetResourceString(&DBGridEhFilter::SOrderAscItem));
+        put(icOrderDesc, GetResourceString(&DBGridEhFilter::SOrderDescItem));
     }
     items->EndUpdate();
 }

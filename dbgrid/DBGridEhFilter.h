@@ -12,6 +12,7 @@
 #include "DBCtrlsEh.h"
 #include "SysUtils.h"
 #include "Variants.h"
+#include "cxResStrings.h"
 
 #include <cstdint>
 #include <functional>
@@ -275,12 +276,12 @@ private:
 
 namespace DBGridEhFilter {
 // The texts of the special items of the filter editor's list.
-inline constexpr const char* SEmptyItem = "(Empty)";
-inline constexpr const char* SNotEmptyItem = "(Not empty)";
-inline constexpr const char* SAllItem = "(All)";
-inline constexpr const char* SClearFilterItem = "(Clear filter)";
-inline constexpr const char* SOrderAscItem = "(Order by ascending)";
-inline constexpr const char* SOrderDescItem = "(Order by descending)";
+inline constexpr TcxResourceStringRec SEmptyItem{"SEmptyItem", "(空白)"};
+inline constexpr TcxResourceStringRec SNotEmptyItem{"SNotEmptyItem", "(非空白)"};
+inline constexpr TcxResourceStringRec SAllItem{"SAllItem", "(全部)"};
+inline constexpr TcxResourceStringRec SClearFilterItem{"SClearFilterItem", "(清除筛选)"};
+inline constexpr TcxResourceStringRec SOrderAscItem{"SOrderAscItem", "(升序排列)"};
+inline constexpr TcxResourceStringRec SOrderDescItem{"SOrderDescItem", "(降序排列)"};
 // Whether a value satisfies one term (field Null: only the Null tests).
 bool TermMatches(TFilterLexemeEh op, const Variant& operand, const Variant& value, TFilterValueKindEh kind);
 // SQL LIKE: % any run, _ one character, letters compared ignoring case.

@@ -101,7 +101,7 @@ void TDBGridEhFindDlg::FillFindIn()
     cbFindIn->Items()->Clear();
     if (TCustomDBGridEh* g = Grid())
         for (TColumnEh* c : g->VisibleColumns()) cbFindIn->Items()->AddObject(c->Title()->Caption(), c);
-    cbFindIn->Items()->AddObject(DBGridEhFindDlgs::SAllColumns, nullptr);
+    cbFindIn->Items()->AddObject(cxClasses::GetResourceString(&DBGridEhFindDlgs::SAllColumns), nullptr);
     FFilling = false;
 }
 
@@ -259,7 +259,7 @@ bool TDBGridEhFindDlg::FindNext(bool reverse)
     }
     ds->EnableControls();
     if (!found)
-        ::MessageBox(Format(DBGridEhFindDlgs::STextNotFound, {text}), Caption(), MB_OK | MB_ICONINFORMATION);
+        ::MessageBox(Format(cxClasses::GetResourceString(&DBGridEhFindDlgs::STextNotFound), {text}), Caption(), MB_OK | MB_ICONINFORMATION);
     return found;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DBGridEh.h"
 #include "Forms.h"
+#include "cxResStrings.h"
 
 #include <string>
 
@@ -59,8 +60,8 @@ private:
 };
 
 namespace DBGridEhFindDlgs {
-inline constexpr const char* STextNotFound = "String \"%s\" not found.";
-inline constexpr const char* SAllColumns = "<All>";
+inline constexpr TcxResourceStringRec STextNotFound{"STextNotFound", "找不到文本 \"%s\"."};
+inline constexpr TcxResourceStringRec SAllColumns{"SAllColumns", "<所有列>"};
 // Makes the grids' find key open this dialog; called once at start-up.
 void Initialize();
 // Shows the program's one find dialog for the grid (made on first use).

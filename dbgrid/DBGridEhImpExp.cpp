@@ -513,8 +513,8 @@ void TDBGridEhImport::AssignWithQuestion(const std::function<void()>& assign)
         throw;
     } catch (const Exception& e) {
         if (FIgnoreAll) return;
-        std::string q = std::string(DBGridEhImpExp::SErrorDuringInsert) + "\n" + e.Message() + "\n\n" +
-                        DBGridEhImpExp::SIgnoreError;
+        std::string q = cxClasses::GetResourceString(&DBGridEhImpExp::SErrorDuringInsert) + "\n" + e.Message() +
+                        "\n\n" + cxClasses::GetResourceString(&DBGridEhImpExp::SIgnoreError);
         TModalResult r = MessageDlg(q, mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
         if (r == mrAll) FIgnoreAll = true;
         else if (r != mrYes) Abort();
@@ -625,7 +625,7 @@ int TDBGridEhImportAsText::CheckState()
     if (c == '\t') return FCurState = 1;
     if (c == '\r') {
         char n = 0;
-        if (Stream()->Read(&n, 1) != 1 || n != '\n') throw Exception(DBGridEhImpExp::SInvalidTextFormat);
+        if (Stream()->Read(&n, 1) != 1 || n != '\n') throw Exception(cxClasses::GetResourceString(&DBGridEhImpExp::SInvalidTextFormat));
         return FCurState = 2;
     }
     return FCurState = 0;
@@ -692,7 +692,7 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column)
                     break;
                 }
             // Text the list does not know leaves the value as it was.
-            if (idx < 0) throw Exception(Format(DBGridEhImpExp::SNotInPickList, {text}));
+            if (idx < 0) throw Exception(Format(cxClasses::GetResourceString(&DBGridEhImpExp::SNotInPickList), {text}));
             TStrings* keys = column->KeyList();
             if (idx < keys->Count()) target->SetText(keys->Strings(idx));
             else target->Clear();
@@ -713,7 +713,7 @@ void TDBGridEhImportAsVCLDBIF::ImportStream(TStream* stream, bool importAll)
     TDBGridEhImport::ImportStream(stream, importAll);
 }
 
-void TDBGridEhImportAsVCLDBIF::Invalid() const { throw Exception(DBGridEhImpExp::SInvalidVCLDBIF); }
+void TDBGridEhImportAsVCLDBIF::Invalid() const { throw Exception(cxClasses::GetResourceString(&DBGridEhImpExp::SInvalidVCLDBIF)); }
 
 void TDBGridEhImportAsVCLDBIF::ReadExact(void* buffer, int count)
 {
@@ -930,16 +930,17 @@ void DBGridEhImpExp::GridDelete(TCustomDBGridEh* grid, bool all)
     if (kind == gstNon || !ds) return;
     if (grid->Options().Contains(dgConfirmDelete)) {
         // Deleting every record is asked about as deleting the selected ones is.
-        std::string q;
+        TcxResourceStringID q = nullptr;
         switch (kind) {
         case gstRecordBookmarks:
-            q = grid->Selection()->Rows()->Count() < 2 ? "Delete record?" : "Delete all selected records?";
+            q = grid->Selection()->Rows()->Count() < 2 ? &DBGridEh::SDeleteRecordQuestion
+                                                       : &DBGridEh::SDeleteSelectedRecordsQuestion;
             break;
-        case gstRectangle: q = SClearSelectedCells; break;
-        case gstColumns: q = SClearSelectedColumns; break;
-        default: q = SDeleteAllRecords; break;
+        case gstRectangle: q = &SClearSelectedCells; break;
+        case gstColumns: q = &SClearSelectedColumns; break;
+        default: q = &SDeleteAllRecords; break;
         }
-        if (::MessageBox(q, Application ? Application->Title() : std::string(), MB_OKCANCEL | MB_ICONQUESTION) ==
+        if (::MessageBox(cxClasses::GetResourceString(q), Application ? Application->Title() : std::string(), MB_OKCANCEL | MB_ICONQUESTION) ==
             IDCANCEL)
             return;
     }

@@ -12,6 +12,7 @@
 
 #include "Clipbrd.h"
 #include "DBGridEh.h"
+#include "cxResStrings.h"
 
 #include <cstdint>
 #include <memory>
@@ -232,14 +233,14 @@ private:
 };
 
 namespace DBGridEhImpExp {
-inline constexpr const char* SInvalidTextFormat = "导入的文本格式无效";
-inline constexpr const char* SInvalidVCLDBIF = "导入的 VCLDBIF 数据格式无效";
-inline constexpr const char* SErrorDuringInsert = "插入值时出错:";
-inline constexpr const char* SIgnoreError = "忽略这个错误吗?";
-inline constexpr const char* SNotInPickList = "'%s' 不在该列的选择列表中";
-inline constexpr const char* SDeleteAllRecords = "删除所有记录吗?";
-inline constexpr const char* SClearSelectedColumns = "清除选中的列吗?";
-inline constexpr const char* SClearSelectedCells = "清除选中的单元格吗?";
+inline constexpr TcxResourceStringRec SInvalidTextFormat{"SInvalidTextFormat", "导入的文本格式无效"};
+inline constexpr TcxResourceStringRec SInvalidVCLDBIF{"SInvalidVCLDBIF", "导入的 VCLDBIF 数据格式无效"};
+inline constexpr TcxResourceStringRec SErrorDuringInsert{"SErrorDuringInsert", "插入值时出错:"};
+inline constexpr TcxResourceStringRec SIgnoreError{"SIgnoreError", "忽略这个错误吗?"};
+inline constexpr TcxResourceStringRec SNotInPickList{"SNotInPickList", "'%s' 不在该列的选择列表中"};
+inline constexpr TcxResourceStringRec SDeleteAllRecords{"SDeleteAllRecords", "删除所有记录吗?"};
+inline constexpr TcxResourceStringRec SClearSelectedColumns{"SClearSelectedColumns", "清除选中的列吗?"};
+inline constexpr TcxResourceStringRec SClearSelectedCells{"SClearSelectedCells", "清除选中的单元格吗?"};
 
 // Registers the clipboard formats and makes the grids' clipboard keys copy,
 // cut, paste and delete through the routines below; called once at start-up.

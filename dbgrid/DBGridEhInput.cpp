@@ -232,7 +232,8 @@ void TCustomDBGridEh::RunClipboardAction(const std::function<void(TCustomDBGridE
 
 bool TCustomDBGridEh::ConfirmRecordDelete()
 {
-    std::string q = FSelection->Rows()->Count() >= 2 ? "Delete all selected records?" : "Delete record?";
+    const std::string q = cxClasses::GetResourceString(FSelection->Rows()->Count() >= 2 ? &DBGridEh::SDeleteSelectedRecordsQuestion
+                                                                                     : &DBGridEh::SDeleteRecordQuestion);
     if (!FOptions.Contains(dgConfirmDelete)) return true;
     return ::MessageBox(q, Application ? Application->Title() : std::string(), MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL;
 }

@@ -22,13 +22,13 @@ QZ_ENUM_TYPEINFO(TcxBlobPaintStyle, "bpsDefault", "bpsIcon", "bpsText")
 namespace {
 const TcxResourceStringRec scxSEditRepositoryBlobItem = {"scxSEditRepositoryBlobItem",
                                                          "BlobEdit|Represents the BLOB editor"};
-const TcxResourceStringRec cxSBlobButtonOK = {"cxSBlobButtonOK", "&OK"};
-const TcxResourceStringRec cxSBlobButtonCancel = {"cxSBlobButtonCancel", "&Cancel"};
-const TcxResourceStringRec cxSBlobButtonClose = {"cxSBlobButtonClose", "&Close"};
-const TcxResourceStringRec cxSBlobMemo = {"cxSBlobMemo", "(MEMO)"};
-const TcxResourceStringRec cxSBlobMemoEmpty = {"cxSBlobMemoEmpty", "(memo)"};
-const TcxResourceStringRec cxSBlobPicture = {"cxSBlobPicture", "(PICTURE)"};
-const TcxResourceStringRec cxSBlobPictureEmpty = {"cxSBlobPictureEmpty", "(picture)"};
+const TcxResourceStringRec cxSBlobButtonOK = {"cxSBlobButtonOK", "确定(&O)"};
+const TcxResourceStringRec cxSBlobButtonCancel = {"cxSBlobButtonCancel", "取消(&C)"};
+const TcxResourceStringRec cxSBlobButtonClose = {"cxSBlobButtonClose", "关闭(&C)"};
+const TcxResourceStringRec cxSBlobMemo = {"cxSBlobMemo", "(备注)"};
+const TcxResourceStringRec cxSBlobMemoEmpty = {"cxSBlobMemoEmpty", "(无备注)"};
+const TcxResourceStringRec cxSBlobPicture = {"cxSBlobPicture", "(图片)"};
+const TcxResourceStringRec cxSBlobPictureEmpty = {"cxSBlobPictureEmpty", "(无图片)"};
 
 constexpr int BlobIconWidth = 18;
 constexpr int BlobIconHeight = 16;

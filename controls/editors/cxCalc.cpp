@@ -12,7 +12,7 @@
 
 using cxClasses::GetResourceString;
 
-const TcxResourceStringRec scxSCalcError = {"scxSCalcError", "Error"};
+const TcxResourceStringRec scxSCalcError = {"scxSCalcError", "错误"};
 
 QZ_CLASS_IMPL(TcxCustomCalculator, TcxControl)
 

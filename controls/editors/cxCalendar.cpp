@@ -22,8 +22,8 @@ using cxClasses::GetResourceString;
 using cxDateUtils::NullDate;
 
 namespace {
-const TcxResourceStringRec cxSDatePopupToday = {"cxSDatePopupToday", "Today"};
-const TcxResourceStringRec cxSDatePopupClear = {"cxSDatePopupClear", "Clear"};
+const TcxResourceStringRec cxSDatePopupToday = {"cxSDatePopupToday", "今天"};
+const TcxResourceStringRec cxSDatePopupClear = {"cxSDatePopupClear", "清除"};
 
 bool IsRealDate(TDateTime D)
 {

@@ -9,8 +9,8 @@
 
 const TcxResourceStringRec scxSEditRepositoryDateItem = {"scxSEditRepositoryDateItem",
                                                          "DateEdit|Represents an edit control with a dropdown calendar"};
-const TcxResourceStringRec cxSDateError = {"cxSDateError", "Invalid Date"};
-const TcxResourceStringRec cxSEditDateConvertError = {"cxSEditDateConvertError", "Could not convert to date"};
+const TcxResourceStringRec cxSDateError = {"cxSDateError", "无效的日期"};
+const TcxResourceStringRec cxSEditDateConvertError = {"cxSEditDateConvertError", "无法转换为日期"};
 
 QZ_CLASS_IMPL(TcxDateEditPropertiesValues, TcxTextEditPropertiesValues)
 QZ_CLASS_IMPL(TcxCustomDateEditProperties, TcxCustomPopupEditProperties)

@@ -3,9 +3,9 @@
 #define RS(Name, Text) const TcxResourceStringRec Name = {#Name, Text};
 
 RS(cxSEditInvalidRepositoryItem, "The repository item is not acceptable")
-RS(cxSEditValidateErrorText, "Invalid input value. Use escape key to abandon changes")
-RS(cxSEditValueOutOfBounds, "Value out of bounds")
-RS(cxSMaskEditInvalidEditValue, "The edit value is invalid")
+RS(cxSEditValidateErrorText, "输入的值无效. 按 Esc 键放弃修改")
+RS(cxSEditValueOutOfBounds, "值超出了范围")
+RS(cxSMaskEditInvalidEditValue, "输入的值无效")
 RS(cxSMaskEditRegExprError, "Regular expression errors:")
 
 RS(scxRegExprLine, "Line")

@@ -23,7 +23,7 @@ namespace {
 const TcxResourceStringRec scxSEditRepositoryHyperLinkItem = {
     "scxSEditRepositoryHyperLinkItem", "HyperLink|Represents a text editor with hyperlink functionality"};
 const TcxResourceStringRec cxSHyperLinkConfirmOpen = {
-    "cxSHyperLinkConfirmOpen", "\"%s\" is not a web, mail or FTP address. Open it anyway?"};
+    "cxSHyperLinkConfirmOpen", "\"%s\" 不是网页、邮件或 FTP 地址, 仍要打开吗?"};
 }  // namespace
 
 namespace cxHyperLinkEdit {

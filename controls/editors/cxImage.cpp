@@ -25,12 +25,12 @@ QZ_ENUM_TYPEINFO(TcxImageTransparency, "gtDefault", "gtOpaque", "gtTransparent")
 namespace {
 const TcxResourceStringRec scxSEditRepositoryImageItem = {"scxSEditRepositoryImageItem",
                                                           "Image|Represents an image editor"};
-const TcxResourceStringRec cxSMenuItemCaptionCut = {"cxSMenuItemCaptionCut", "Cu&t"};
-const TcxResourceStringRec cxSMenuItemCaptionCopy = {"cxSMenuItemCaptionCopy", "&Copy"};
-const TcxResourceStringRec cxSMenuItemCaptionPaste = {"cxSMenuItemCaptionPaste", "&Paste"};
-const TcxResourceStringRec cxSMenuItemCaptionDelete = {"cxSMenuItemCaptionDelete", "&Delete"};
-const TcxResourceStringRec cxSMenuItemCaptionLoad = {"cxSMenuItemCaptionLoad", "&Load..."};
-const TcxResourceStringRec cxSMenuItemCaptionSave = {"cxSMenuItemCaptionSave", "Save &As..."};
+const TcxResourceStringRec cxSMenuItemCaptionCut = {"cxSMenuItemCaptionCut", "剪切(&T)"};
+const TcxResourceStringRec cxSMenuItemCaptionCopy = {"cxSMenuItemCaptionCopy", "复制(&C)"};
+const TcxResourceStringRec cxSMenuItemCaptionPaste = {"cxSMenuItemCaptionPaste", "粘贴(&P)"};
+const TcxResourceStringRec cxSMenuItemCaptionDelete = {"cxSMenuItemCaptionDelete", "删除(&D)"};
+const TcxResourceStringRec cxSMenuItemCaptionLoad = {"cxSMenuItemCaptionLoad", "载入(&L)..."};
+const TcxResourceStringRec cxSMenuItemCaptionSave = {"cxSMenuItemCaptionSave", "另存为(&A)..."};
 
 // Sets a flag for a scope.
 struct TFlagScope {

@@ -17,7 +17,7 @@
 using cxClasses::GetResourceString;
 
 const TcxResourceStringRec cxSEditNumericValueConvertError = {"cxSEditNumericValueConvertError",
-                                                                "Invalid numeric value"};
+                                                                "无效的数值"};
 const TcxResourceStringRec scxSEditRepositorySpinItem = {"scxSEditRepositorySpinItem",
                                                            "SpinEdit|Represents a spin editor"};
 

@@ -12,7 +12,7 @@
 
 using cxClasses::GetResourceString;
 
-const TcxResourceStringRec cxSEditTimeConvertError = {"cxSEditTimeConvertError", "Could not convert to time"};
+const TcxResourceStringRec cxSEditTimeConvertError = {"cxSEditTimeConvertError", "无法转换为时间"};
 const TcxResourceStringRec scxSEditRepositoryTimeItem = {"scxSEditRepositoryTimeItem",
                                                            "TimeEdit|Represents an editor displaying time values"};
 

@@ -32,8 +32,8 @@ const TcxResourceStringRec cxSFilterAddGroup{"cxSFilterAddGroup", "Add &Group"};
 const TcxResourceStringRec cxSFilterRemoveRow{"cxSFilterRemoveRow", "&Remove Row"};
 const TcxResourceStringRec cxSFilterClearAll{"cxSFilterClearAll", "Clear &All"};
 const TcxResourceStringRec cxSFilterControlNullString{"cxSFilterControlNullString", "<empty>"};
-const TcxResourceStringRec cxSFilterErrorInvalidValue{"cxSFilterErrorInvalidValue", "Invalid value"};
-const TcxResourceStringRec cxSFilterErrorBuilding{"cxSFilterErrorBuilding", "Can't build filter from source"};
+const TcxResourceStringRec cxSFilterErrorInvalidValue{"cxSFilterErrorInvalidValue", "无效的值"};
+const TcxResourceStringRec cxSFilterErrorBuilding{"cxSFilterErrorBuilding", "无法从来源建立筛选条件"};
 const TcxResourceStringRec cxSFilterDialogCaption{"cxSFilterDialogCaption", "Custom Filter"};
 const TcxResourceStringRec cxSFilterDialogRows{"cxSFilterDialogRows", "Show rows where:"};
 const TcxResourceStringRec cxSFilterDialogUse{"cxSFilterDialogUse", "Use"};
@@ -62,7 +62,7 @@ const TcxResourceStringRec cxSFilterControlDialogActionOkCaption{"cxSFilterContr
 const TcxResourceStringRec cxSFilterControlDialogActionCancelCaption{"cxSFilterControlDialogActionCancelCaption",
                                                                       "Cancel"};
 const TcxResourceStringRec cxSFilterErrorIncompleteRow{"cxSFilterErrorIncompleteRow",
-                                                        "The filter has an incomplete or invalid condition"};
+                                                        "筛选条件中有不完整或无效的条件"};
 
 using cxClasses::GetResourceString;
 

@@ -1,17 +1,17 @@
 #include "cxGridStrs.h"
 
-const TcxResourceStringRec cxSGridDeletingConfirmationCaption{"cxSGridDeletingConfirmationCaption", "Confirm"};
+const TcxResourceStringRec cxSGridDeletingConfirmationCaption{"cxSGridDeletingConfirmationCaption", "确认"};
 const TcxResourceStringRec cxSGridDeletingFocusedConfirmationText{"cxSGridDeletingFocusedConfirmationText",
-                                                                   "Delete record?"};
+                                                                   "删除记录吗?"};
 const TcxResourceStringRec cxSGridDeletingSelectedConfirmationText{"cxSGridDeletingSelectedConfirmationText",
-                                                                    "Delete all selected records?"};
-const TcxResourceStringRec cxSGridNewItemRowInfoText{"cxSGridNewItemRowInfoText", "Click here to add a new row"};
-const TcxResourceStringRec cxSGridFilterIsEmpty{"cxSGridFilterIsEmpty", "<Filter is Empty>"};
-const TcxResourceStringRec cxSGridCustomizationFormCaption{"cxSGridCustomizationFormCaption", "Customization"};
+                                                                    "删除所有选中的记录吗?"};
+const TcxResourceStringRec cxSGridNewItemRowInfoText{"cxSGridNewItemRowInfoText", "单击此处添加新行"};
+const TcxResourceStringRec cxSGridFilterIsEmpty{"cxSGridFilterIsEmpty", "<筛选条件为空>"};
+const TcxResourceStringRec cxSGridCustomizationFormCaption{"cxSGridCustomizationFormCaption", "自定义"};
 const TcxResourceStringRec cxSGridCustomizationFormColumnsPageCaption{"cxSGridCustomizationFormColumnsPageCaption",
-                                                                       "Columns"};
+                                                                       "列"};
 const TcxResourceStringRec cxSGridGroupByBoxCaption{"cxSGridGroupByBoxCaption",
-                                                     "Drag a column header here to group by that column"};
-const TcxResourceStringRec cxSGridFilterCustomizeButtonCaption{"cxSGridFilterCustomizeButtonCaption", "Customize..."};
+                                                     "把列标题拖到这里, 按该列分组"};
+const TcxResourceStringRec cxSGridFilterCustomizeButtonCaption{"cxSGridFilterCustomizeButtonCaption", "自定义..."};
 const TcxResourceStringRec cxSGridCustomizationFormBandsPageCaption{"cxSGridCustomizationFormBandsPageCaption",
-                                                                     "Bands"};
+                                                                     "列带"};

@@ -500,7 +500,7 @@ TEST_F(FilterRowList, TheListHoldsTheSpecialItemsAndTheValues)
     Ds->MoveBy(3);
     Editor()->OpenDropDown();
     std::vector<std::string> items = Items();
-    std::vector<std::string> expect = {"(Clear filter)", "(All)", "(Not empty)", "(Empty)"};
+    std::vector<std::string> expect = {"(清除筛选)", "(全部)", "(非空白)", "(空白)"};
     ASSERT_GE(items.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4), expect);
     EXPECT_EQ(items.size(), 9u) << "the five names follow";
@@ -515,8 +515,8 @@ TEST_F(FilterRowList, TheListHoldsTheSpecialItemsAndTheValues)
     Editor()->OpenDropDown();
     items = Items();
     ASSERT_GE(items.size(), 3u);
-    EXPECT_EQ(items[0], "(Order by descending)");
-    EXPECT_EQ(items[1], "(Order by ascending)");
+    EXPECT_EQ(items[0], "(降序排列)");
+    EXPECT_EQ(items[1], "(升序排列)");
     EXPECT_EQ(items[2], "-");
     Editor()->CloseUp(false);
 }
@@ -549,12 +549,12 @@ TEST_F(FilterRowList, PickingASpecialItem)
         const char* EditorText;
         std::vector<int> Ids;   // after the pick
     } cases[] = {
-        {"(Empty)", false, "=Null", {1, 2, 3, 4, 5}},   // waits for Enter
-        {"(Not empty)", true, "<>Null", {1, 2, 3, 4, 5}},
-        {"(Empty)", true, "=Null", {}},                  // filters at once
-        {"(All)", true, "", {1, 2, 3, 4, 5}},
+        {"(空白)", false, "=Null", {1, 2, 3, 4, 5}},   // waits for Enter
+        {"(非空白)", true, "<>Null", {1, 2, 3, 4, 5}},
+        {"(空白)", true, "=Null", {}},                  // filters at once
+        {"(全部)", true, "", {1, 2, 3, 4, 5}},
         {"李华", true, "李华", {2}},                     // a value
-        {"(Clear filter)", false, "", {1, 2, 3, 4, 5}},   // refilters in any case
+        {"(清除筛选)", false, "", {1, 2, 3, 4, 5}},   // refilters in any case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Item);
@@ -563,7 +563,7 @@ TEST_F(FilterRowList, PickingASpecialItem)
         GuiTest::ProcessEvents();
         Editor()->Items()->Clear();
         Pick(c.Item);
-        if (std::string(c.Item) != "(Clear filter)") EXPECT_EQ(Editor()->Text(), c.EditorText);
+        if (std::string(c.Item) != "(清除筛选)") EXPECT_EQ(Editor()->Text(), c.EditorText);
         EXPECT_EQ(VisibleIds(Ds.get()), c.Ids);
     }
     EXPECT_EQ(G->Columns()->Items(1)->STFilter()->ExpressionText(), "");
@@ -572,13 +572,13 @@ TEST_F(FilterRowList, PickingASpecialItem)
     F->OpenFilterEditor(1);
     GuiTest::TypeText("王%");
     Editor()->Items()->Clear();
-    Pick("(Order by descending)");
+    Pick("(降序排列)");
     EXPECT_EQ(G->Columns()->Items(0)->Title()->SortMarker(), smNoneEh);
     EXPECT_EQ(G->Columns()->Items(1)->Title()->SortMarker(), smUpEh);
     EXPECT_EQ(sorted, 1);
     EXPECT_EQ(Editor()->Text(), "王%");
     Editor()->Items()->Clear();
-    Pick("(Order by ascending)");
+    Pick("(升序排列)");
     EXPECT_EQ(G->Columns()->Items(1)->Title()->SortMarker(), smDownEh);
     EXPECT_EQ(sorted, 2);
     Editor()->Items()->Clear();

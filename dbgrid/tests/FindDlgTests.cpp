@@ -32,7 +32,7 @@ protected:
         SetHostServices(Old);
     }
     // Prepares the dialog for a search of text, as a user would set it up.
-    void Setup(const std::string& text, const std::string& direction = "All", const std::string& in = "<All>",
+    void Setup(const std::string& text, const std::string& direction = "All", const std::string& in = "<所有列>",
                const std::string& match = "From any part of field")
     {
         Dlg->PrepareForGrid(Grid, "");
@@ -64,7 +64,7 @@ TEST_F(FindDialog, FormAndFindInList)
     EXPECT_EQ(Dlg->ClientWidth(), 505);
     EXPECT_EQ(Dlg->ClientHeight(), 124);
     EXPECT_EQ(Dlg->cbText->Text(), "张");
-    EXPECT_EQ(Dlg->cbFindIn->Items()->Text(), "Id\r\nName\r\nFee\r\n<All>\r\n");
+    EXPECT_EQ(Dlg->cbFindIn->Items()->Text(), "Id\r\nName\r\nFee\r\n<所有列>\r\n");
     EXPECT_EQ(Dlg->cbFindIn->Text(), "Name") << "the grid's current column is chosen";
     ASSERT_EQ(Dlg->FindColumns().size(), 1u);
     EXPECT_EQ(Dlg->FindColumns()[0], Grid->Columns()->Items(1));
@@ -88,7 +88,7 @@ TEST_F(FindDialog, AllStartsAtTheFirstRecordThenGoesOn)
     EXPECT_EQ(Next(), "none");
     EXPECT_EQ(Ds->FieldByName("Id")->AsInteger(), 5) << "not found leaves the record where the search began";
     ASSERT_EQ(Host->Messages().size(), 1u);
-    EXPECT_EQ(Host->Messages()[0], "String \"5\" not found.");
+    EXPECT_EQ(Host->Messages()[0], "找不到文本 \"5\".");
     // The searched texts are kept once each.
     Setup("5");
     EXPECT_EQ(Dlg->cbText->Items()->Count(), 1);
@@ -137,7 +137,7 @@ TEST_F(FindDialog, MatchKindsCaseAndFormat)
         Grid->SetSelectedIndex(0);
         Dlg->cbCharCase->SetChecked(c.MatchCase);
         Dlg->cbUseFormat->SetChecked(c.UseFormat);
-        Setup(c.Text, "All", "<All>", c.Match);
+        Setup(c.Text, "All", "<所有列>", c.Match);
         EXPECT_EQ(Next(), c.Found) << c.Text << " / " << c.Match << " case " << c.MatchCase << " format "
                                    << c.UseFormat;
     }

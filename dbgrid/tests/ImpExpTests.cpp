@@ -314,7 +314,7 @@ TEST(GridImport, TextReaderRefusesALoneCR)
             t.Import(TextIn(), input);
             ADD_FAILURE() << "accepted";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), SInvalidTextFormat);
+            EXPECT_EQ(e.Message(), "导入的文本格式无效");
         }
         EXPECT_FALSE(t.Ds->ControlsDisabled());
     }
@@ -410,7 +410,7 @@ TEST(GridImport, VcldbifReaderRefusesBrokenStreams)
             t.Import(BinIn(), c.Input);
             ADD_FAILURE() << c.Name << ": accepted";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), SInvalidVCLDBIF) << c.Name;
+            EXPECT_EQ(e.Message(), "导入的 VCLDBIF 数据格式无效") << c.Name;
         }
         if (t.Ds->State() == dsInsert) t.Ds->Cancel();
         EXPECT_LE(t.Ds->RecordCount(), 2) << c.Name << ": no runaway inserts";
@@ -597,7 +597,7 @@ TEST(GridDelete, ClearingCellsAndColumnsAsksFirst)
     for (t.Ds->First(); !t.Ds->Eof(); t.Ds->Next()) fees += t.Ds->FieldByName("Fee")->IsNull() ? 0 : 1;
     EXPECT_EQ(fees, 0);
     EXPECT_EQ(t.Ds->RecordCount(), 5);
-    EXPECT_EQ(host.Host->Messages(), (std::vector<std::string>{SClearSelectedCells, SClearSelectedColumns}));
+    EXPECT_EQ(host.Host->Messages(), (std::vector<std::string>{"清除选中的单元格吗?", "清除选中的列吗?"}));
 }
 
 TEST(GridDelete, AsksBeforeDeletingEverything)
@@ -607,9 +607,9 @@ TEST(GridDelete, AsksBeforeDeletingEverything)
         std::vector<int> Selected;
         std::string Question;
     } cases[] = {
-        {false, {2}, "Delete record?"},
-        {false, {2, 4}, "Delete all selected records?"},
-        {true, {}, SDeleteAllRecords},
+        {false, {2}, "删除记录吗?"},
+        {false, {2, 4}, "删除所有选中的记录吗?"},
+        {true, {}, "删除所有记录吗?"},
     };
     for (const Case& c : cases) {
         THostScope host;

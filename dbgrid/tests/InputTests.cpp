@@ -137,7 +137,7 @@ TEST_F(GridInput, CtrlDeleteAsksFirst)
     GuiTest::KeyPress(VK_DELETE, {ssCtrl});
     EXPECT_EQ(Ds->RecordCount(), 60);
     ASSERT_FALSE(host->Calls.empty());
-    EXPECT_EQ(host->Calls.back().Text, "Delete record?");
+    EXPECT_EQ(host->Calls.back().Text, "删除记录吗?");
     host->QueueMessageBox(IDOK);
     GuiTest::KeyPress(VK_DELETE, {ssCtrl});
     EXPECT_EQ(Ds->RecordCount(), 59);
@@ -150,9 +150,16 @@ TEST_F(GridInput, CtrlDeleteAsksFirst)
     GuiTest::KeyPress(VK_DOWN, {ssShift});
     host->QueueMessageBox(IDOK);
     GuiTest::KeyPress(VK_DELETE, {ssCtrl});
-    EXPECT_EQ(host->Calls.back().Text, "Delete all selected records?");
+    EXPECT_EQ(host->Calls.back().Text, "删除所有选中的记录吗?");
     EXPECT_EQ(Ds->RecordCount(), 56);
     EXPECT_EQ(G->Selection()->Rows()->Count(), 0);
+    // The questions are resource strings: a replacement text stands in.
+    cxClasses::SetResourceString(&DBGridEh::SDeleteRecordQuestion, "真的删除吗?");
+    host->QueueMessageBox(IDCANCEL);
+    GuiTest::KeyPress(VK_DELETE, {ssCtrl});
+    cxClasses::ResetResourceString();
+    EXPECT_EQ(host->Calls.back().Text, "真的删除吗?");
+    EXPECT_EQ(Ds->RecordCount(), 56);
     SetHostServices(old);
 }
 

@@ -38,11 +38,11 @@ TEST(BlobDisplayText, ByKindAndPaintStyle)
         std::string Expected;
     };
     const Case cases[] = {
-        {bekMemo, bpsDefault, Null(), false, "(memo)"},
-        {bekMemo, bpsDefault, Variant(std::string()), false, "(MEMO)"},   // only Null is empty here
-        {bekMemo, bpsDefault, Variant("text"), false, "(MEMO)"},
-        {bekPict, bpsDefault, Null(), false, "(picture)"},
-        {bekPict, bpsDefault, Variant("x"), false, "(PICTURE)"},
+        {bekMemo, bpsDefault, Null(), false, "(无备注)"},
+        {bekMemo, bpsDefault, Variant(std::string()), false, "(备注)"},   // only Null is empty here
+        {bekMemo, bpsDefault, Variant("text"), false, "(备注)"},
+        {bekPict, bpsDefault, Null(), false, "(无图片)"},
+        {bekPict, bpsDefault, Variant("x"), false, "(图片)"},
         {bekOle, bpsDefault, Variant("x"), false, ""},
         {bekMemo, bpsIcon, Variant("text"), false, ""},
         {bekMemo, bpsIcon, Variant("whole\r\ntext"), true, "whole\r\ntext"},
@@ -63,7 +63,7 @@ TEST(BlobDisplayText, ByKindAndPaintStyle)
         const char* Text;
     };
     p.SetBlobPaintStyle(bpsDefault);
-    for (KindText k : {KindText{bekMemo, "(MEMO)"}, KindText{bekPict, "(PICTURE)"}, KindText{bekOle, "OLE"},
+    for (KindText k : {KindText{bekMemo, "(备注)"}, KindText{bekPict, "(图片)"}, KindText{bekOle, "OLE"},
                        KindText{bekBlob, "BLOB"}, KindText{bekAuto, ""}}) {
         p.SetBlobEditKind(k.Kind);
         EXPECT_EQ(p.GetDisplayText(Variant("v")), k.Text);
@@ -230,8 +230,8 @@ TEST_F(BlobEditTest, TheMemoPopupEditsTheTextAndItsButtonsSit)
     EXPECT_EQ(VarToStr(memo->EditValue()), "第一行\r\n第二行");
     ASSERT_NE(Edit->OKButton(), nullptr);
     ASSERT_NE(Edit->CancelButton(), nullptr);
-    EXPECT_EQ(Edit->OKButton()->Caption(), "&OK");
-    EXPECT_EQ(Edit->CancelButton()->Caption(), "&Cancel");
+    EXPECT_EQ(Edit->OKButton()->Caption(), "确定(&O)");
+    EXPECT_EQ(Edit->CancelButton()->Caption(), "取消(&C)");
     EXPECT_FALSE(Edit->OKButton()->Enabled());   // nothing changed yet
     EXPECT_EQ(Edit->OKButton()->ModalResult(), mrOk);
     EXPECT_EQ(Edit->CancelButton()->ModalResult(), mrCancel);
@@ -349,7 +349,7 @@ TEST_F(BlobEditTest, ReadOnlyShowsOnlyClose)
     ASSERT_TRUE(Edit->HasPopupWindow());
     EXPECT_EQ(Edit->OKButton(), nullptr);
     ASSERT_NE(Edit->CancelButton(), nullptr);
-    EXPECT_EQ(Edit->CancelButton()->Caption(), "&Close");
+    EXPECT_EQ(Edit->CancelButton()->Caption(), "关闭(&C)");
     EXPECT_TRUE(Edit->PopupMemo()->Properties()->ReadOnly());
     CloseWithKey(VK_ESCAPE);
     EXPECT_EQ(VarToStr(Edit->EditValue()), "只读");

@@ -69,8 +69,8 @@ TEST(Calculator, KeySequences)
         {"200+10%=", "220"},
         {"50*10%", "5"},
         {"50/10%", "500"},
-        {"8/0=", "Error"},
-        {"8/0=5", "Error"},              // only C and CE act on an error
+        {"8/0=", "错误"},
+        {"8/0=5", "错误"},              // only C and CE act on an error
         {"8/0=c1", "1"},
         {"8/0=e", "0"},
         {"9s", "3"},
@@ -78,8 +78,8 @@ TEST(Calculator, KeySequences)
         {"4s5", "5"},                    // after a root shown a digit starts anew
         {"1/3=", "0.333333333333333"},
         {"2r", "0.5"},
-        {"0r", "Error"},
-        {"9ns", "Error"},
+        {"0r", "错误"},
+        {"9ns", "错误"},
         {"5n", "-5"},
         {"5n3", "-53"},
         {"2+*3=", "6"},                  // a second operator replaces the first
@@ -128,7 +128,7 @@ TEST(Calculator, DigitsStopAtThePrecision)
     calc.ButtonClick(cbDiv);
     calc.ButtonClick(cbNum0);
     calc.ButtonClick(cbEqual);
-    EXPECT_EQ(calc.Display, "Error");
+    EXPECT_EQ(calc.Display, "错误");
     EXPECT_EQ(beeps.Beeps, 0);
 }
 
@@ -162,7 +162,7 @@ TEST(Calculator, EventsAndMemoryGraying)
     calc.ButtonClick(cbRev);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(calc.State(), csError);
-    EXPECT_EQ(changes, 3);   // "1", "0", "Error"
+    EXPECT_EQ(changes, 3);   // "1", "0", "错误"
     EXPECT_EQ(clicked.front(), cbMS);
     calc.ButtonClick(cbMC);   // ignored in the error state
     EXPECT_FALSE(calc.Button(cbMR).Grayed);
@@ -376,7 +376,7 @@ TEST_F(CalcEditTest, AnErrorLeftInTheTextBecomesZero)
     Open();
     Edit->Calculator()->ButtonClick(cbNum0);
     Edit->Calculator()->ButtonClick(cbRev);
-    EXPECT_EQ(Text(), "Error");
+    EXPECT_EQ(Text(), "错误");
     GuiTest::KeyPress(VK_ESCAPE);
     GuiTest::ProcessEvents();
     EXPECT_FALSE(Edit->DroppedDown());

@@ -102,7 +102,7 @@ TEST_F(DateEditTest, TheTimeShowsOnlyUnfocusedAndWithShowTime)
     try {
         Edit->Properties()->PrepareDisplayValue(Variant(std::string("abc")), v, false);
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Could not convert to date");
+        EXPECT_EQ(e.Message(), "无法转换为日期");
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(DateEditTest, AnInvalidTextBecomesWhatDateOnErrorSays)
         Edit->ValidateEdit(true);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Invalid Date");
+        EXPECT_EQ(e.Message(), "无效的日期");
     }
 }
 

@@ -187,7 +187,7 @@ TEST(EditProperties, ValidationHandlerAndErrorText)
     EXPECT_TRUE(error);
     EXPECT_TRUE(changed);
     EXPECT_EQ(VarToStr(v), "fixed");
-    EXPECT_EQ(p.GetValidationErrorText(0), "Invalid input value. Use escape key to abandon changes");
+    EXPECT_EQ(p.GetValidationErrorText(0), "输入的值无效. 按 Esc 键放弃修改");
 }
 
 TEST(EditButtons, DefaultIsExclusiveAndFirstAtDesignTime)

@@ -309,7 +309,7 @@ TEST_F(ImageTest, ContextMenuItemsFollowTheEditsState)
     const bool visible[] = {false, true, false, false, false, false, false, true, true};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(s[i].first, visible[i]) << i;
     EXPECT_EQ(Edit->ContextMenu()->Items()->Items(8)->Caption(), "自定义");
-    EXPECT_EQ(Edit->ContextMenu()->Items()->Items(0)->Caption(), "Cu&t");
+    EXPECT_EQ(Edit->ContextMenu()->Items()->Items(0)->Caption(), "剪切(&T)");
     int custom = 0;
     Edit->Properties()->OnCustomClick = [&](TObject* s) {
         EXPECT_EQ(s, Edit);
@@ -327,7 +327,7 @@ TEST_F(ImageTest, AKeyboardMenuOpensAtTenTenAndItsCommandsRun)
     std::vector<GuiTest::TShownMenuItem> shown;
     GuiTest::Later([&] {
         shown = GuiTest::ShownPopupMenu();
-        GuiTest::ChoosePopupMenuItem("&Delete");
+        GuiTest::ChoosePopupMenuItem("删除(&D)");
     });
     // Through the control's context-menu path, as the keyboard's menu key does.
     Edit->Perform(WM_CONTEXTMENU, WPARAM(Edit->Handle()), LPARAM(-1));
@@ -336,8 +336,8 @@ TEST_F(ImageTest, AKeyboardMenuOpensAtTenTenAndItsCommandsRun)
     EXPECT_EQ(Edit->ContextMenu()->PopupPoint(), Edit->ClientToScreen(TPoint{10, 10}));
     // The custom command and its line are hidden by default.
     ASSERT_EQ(shown.size(), 7u);
-    EXPECT_EQ(shown[0].Caption, "Cu&t");
-    EXPECT_EQ(shown[6].Caption, "Save &As...");
+    EXPECT_EQ(shown[0].Caption, "剪切(&T)");
+    EXPECT_EQ(shown[6].Caption, "另存为(&A)...");
     EXPECT_TRUE(Edit->EditValue().IsNull());   // the delete ran
 }
 

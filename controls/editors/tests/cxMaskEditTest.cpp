@@ -156,7 +156,7 @@ TEST_F(MaskEditTest, EnterInAnIncompleteMaskIsRefused)
         Edit->InnerEdit()->Perform(WM_KEYDOWN, VK_RETURN, 0);
         ADD_FAILURE() << "no validation error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "The edit value is invalid");
+        EXPECT_EQ(e.Message(), "输入的值无效");
     }
     Edit->SetSelStart(2);
     Run("34567");

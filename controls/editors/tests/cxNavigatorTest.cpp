@@ -204,10 +204,10 @@ TEST_F(NavigatorTest, ClickDispatch)
 
 TEST_F(NavigatorTest, HintsImagesAndAssign)
 {
-    const char* texts[ButtonCount] = {"First record", "Prior page",  "Prior record",  "Next record",
-                                      "Next page",    "Last record", "Insert record", "Delete record",
-                                      "Edit record",  "Post edit",   "Cancel edit",   "Refresh data",
-                                      "Save Bookmark", "Goto Bookmark", "Filter data"};
+    const char* texts[ButtonCount] = {"第一条记录", "上一页",  "上一条记录",  "下一条记录",
+                                      "下一页",    "最后一条记录", "插入记录", "删除记录",
+                                      "编辑记录",  "保存修改",   "取消修改",   "刷新数据",
+                                      "保存书签", "转到书签", "筛选数据"};
     for (int k = 0; k < ButtonCount; ++k) EXPECT_EQ(Host->Buttons->Button(k)->InternalHint(), texts[k]) << k;
     EXPECT_EQ(Host->Buttons->GetButtonHint(15), "");
     Host->Buttons->Next()->Hint = "下一条";
@@ -343,10 +343,10 @@ TEST_F(NavigatorTest, HintShowsAfterAPause)
     time.Advance(499);
     EXPECT_EQ(Host->ViewInfo->ShownHint(), "");
     time.Advance(1);
-    EXPECT_EQ(Host->ViewInfo->ShownHint(), "Insert record");
+    EXPECT_EQ(Host->ViewInfo->ShownHint(), "插入记录");
     // Moving to another button shows its hint at once.
     GuiTest::MouseMove(Host, CentreOf(nbDelete));
-    EXPECT_EQ(Host->ViewInfo->ShownHint(), "Delete record");
+    EXPECT_EQ(Host->ViewInfo->ShownHint(), "删除记录");
     // Off the strip the hint goes.
     GuiTest::MouseMove(Host, TPoint{250, 35});
     EXPECT_EQ(Host->ViewInfo->ShownHint(), "");

@@ -171,10 +171,10 @@ TEST(SpinEditText, NumbersErrorsAndEmptyText)
         {"12.5", vtFloat, true, "", 12.5},
         {"1e3", vtInt, true, "", 1000},
         {"-7", vtInt, true, "", -7},
-        {"abc", vtFloat, false, "Invalid numeric value", 0},
-        {"1.2.3", vtFloat, false, "Invalid numeric value", 0},
-        {"1e400", vtFloat, false, "Value out of bounds", 0},
-        {"1e19", vtInt, false, "Value out of bounds", 0},
+        {"abc", vtFloat, false, "无效的数值", 0},
+        {"1.2.3", vtFloat, false, "无效的数值", 0},
+        {"1e400", vtFloat, false, "值超出了范围", 0},
+        {"1e19", vtInt, false, "值超出了范围", 0},
         {"1e19", vtFloat, true, "", 1e19},
     };
     for (const Case& c : cases) {
@@ -318,7 +318,7 @@ TEST_F(SpinEditTest, InvalidTypedTextRaisesOnReadAndFailsValidation)
         Edit->ValidateEdit(true);
         ADD_FAILURE() << "no error";
     } catch (const Exception& x) {
-        EXPECT_EQ(std::string(x.what()), "Invalid numeric value");
+        EXPECT_EQ(std::string(x.what()), "无效的数值");
     }
     // Out of the range on validation.
     Range(0, 10);
@@ -328,7 +328,7 @@ TEST_F(SpinEditTest, InvalidTypedTextRaisesOnReadAndFailsValidation)
         Edit->ValidateEdit(true);
         ADD_FAILURE() << "no error";
     } catch (const Exception& x) {
-        EXPECT_EQ(std::string(x.what()), "Value out of bounds");
+        EXPECT_EQ(std::string(x.what()), "值超出了范围");
     }
 }
 

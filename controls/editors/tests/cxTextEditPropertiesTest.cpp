@@ -135,7 +135,7 @@ TEST(TextEditProperties, RangeAndLookupChecks)
     text.clear();
     p.ValidateDisplayValue(v, text, error, nullptr);
     EXPECT_TRUE(error);
-    EXPECT_EQ(text, "Value out of bounds");
+    EXPECT_EQ(text, "值超出了范围");
     Variant clamped;
     p.ClampToRange(Variant(50.0), clamped);
     EXPECT_EQ(clamped.AsDouble(), 10);

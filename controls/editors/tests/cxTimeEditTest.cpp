@@ -250,7 +250,7 @@ TEST_F(TimeEditTest, DisplayAndConversions)
         p->PrepareDisplayValue(Variant::FromError(1), d, false);
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not convert to time");
+        EXPECT_EQ(std::string(e.what()), "无法转换为时间");
     }
     // An unparsable typed time is 00:00 on the current date.
     Edit->SetEditValue(Variant::FromDate(EncodeDate(2024, 5, 1) + 0.25));

@@ -257,7 +257,7 @@ TEST_F(FilterControlTest, RowEditsWithoutItemsDoNothing)
         Control->LoadFromStream(&s);
         FAIL() << "no error";
     } catch (const EcxFilterControlError& e) {
-        EXPECT_EQ(e.Message(), "Can't build filter from source");
+        EXPECT_EQ(e.Message(), "无法从来源建立筛选条件");
     }
     Control->SetFocus();
     GuiTest::KeyDown(VK_INSERT);

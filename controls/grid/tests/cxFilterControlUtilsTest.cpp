@@ -262,7 +262,7 @@ TEST_F(FilterHelpersTest, ValidateFilterValue)
                 ValidateFilterValue(nullptr, v, c.Op, text, c.Type);
                 ADD_FAILURE() << c.Name << ": no error";
             } catch (const EcxFilterControlError& e) {
-                EXPECT_EQ(e.Message(), "Invalid value") << c.Name;
+                EXPECT_EQ(e.Message(), "无效的值") << c.Name;
             }
         } else
             EXPECT_NO_THROW(ValidateFilterValue(nullptr, v, c.Op, text, c.Type)) << c.Name;

@@ -218,7 +218,7 @@ TEST_F(FilterDialogTest, CustomDialogStaysOpenOnAnInvalidValue)
     });
     EXPECT_TRUE(ok);
     ASSERT_EQ(Host->Messages().size(), 1u);
-    EXPECT_NE(Host->Messages().front().find("Invalid value"), std::string::npos);
+    EXPECT_NE(Host->Messages().front().find("无效的值"), std::string::npos);
     auto* g = dynamic_cast<TcxFilterCriteriaItemList*>(Link->Filter()->Root()->Items(0));
     ASSERT_TRUE(g);
     EXPECT_EQ(g->BoolOperatorKind(), fboOr);

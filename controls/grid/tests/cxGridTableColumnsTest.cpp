@@ -64,7 +64,7 @@ TEST_F(GridTableColumnsTest, AFreshViewShowsTheDefaults)
     EXPECT_EQ(ov->NewItemRowSeparatorWidth(), 6);
     EXPECT_EQ(ov->GridLines(), glBoth);
     EXPECT_EQ(ov->GroupFooters(), gfInvisible);
-    EXPECT_EQ(ov->NewItemRowInfoText(), "Click here to add a new row");
+    EXPECT_EQ(ov->NewItemRowInfoText(), "单击此处添加新行");
     EXPECT_FALSE(ov->IsNewItemRowInfoTextStored());
     EXPECT_TRUE(ov->ExpandButtonsForEmptyDetails());
     TcxGridTableOptionsCustomize* oc = View->OptionsCustomize();

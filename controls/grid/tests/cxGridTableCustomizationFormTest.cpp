@@ -73,8 +73,8 @@ TEST_F(GridCustomizationFormTest, ListsTheColumnsTakenOffTheHeaderByCaption)
     Column(4)->SetHidden(true);
     Column(2)->SetHidden(true);     // 地址: visible, so never listed anyway
     MakeForm();
-    EXPECT_EQ(Form->Caption(), "Customization");
-    EXPECT_EQ(Form->ColumnsPage()->Caption(), "Columns");
+    EXPECT_EQ(Form->Caption(), "自定义");
+    EXPECT_EQ(Form->ColumnsPage()->Caption(), "列");
     // Captions in the order of their 8-bit text: 备注 (bei) before 电话 (dian).
     EXPECT_EQ(Listed(), (std::vector<std::string>{"备注", "电话"}));
     EXPECT_EQ(Form->ColumnsListBox()->ItemObject(0), Column(3));

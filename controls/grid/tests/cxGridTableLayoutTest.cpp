@@ -387,7 +387,7 @@ TEST_F(GridTableLayoutTest, TheNewItemRowSitsAboveTheRows)
     EXPECT_EQ(Rows()->ItemAt(0)->Bounds.Top, nr->Bounds.Bottom);
     EXPECT_EQ(nr->GetNewItemRowSeparatorBounds().Height(), 6);
     EXPECT_TRUE(nr->ShowInfoText());
-    EXPECT_EQ(nr->GetText(), "Click here to add a new row");
+    EXPECT_EQ(nr->GetText(), "单击此处添加新行");
 }
 
 TEST_F(GridTableLayoutTest, GroupByBoxHeightsAndStaircase)
@@ -399,7 +399,7 @@ TEST_F(GridTableLayoutTest, GroupByBoxHeightsAndStaircase)
     View->Styles()->GetViewParams(TcxGridTableViewStyles::vsGroupByBox, nullptr, nullptr, params);
     int font = VI()->GetFontHeight(params.Font);
     EXPECT_EQ(box->Bounds.Height(), font + 6 + 16);
-    EXPECT_EQ(box->GetText(), "Drag a column header here to group by that column");
+    EXPECT_EQ(box->GetText(), "把列标题拖到这里, 按该列分组");
     for (int i = 0; i < 3; ++i) View->Columns(i)->SetGroupIndex(i);
     Layout();
     box = VI()->GroupByBoxViewInfo();
@@ -454,7 +454,7 @@ TEST_F(GridTableLayoutTest, FilterBoxShowsWithAFilter)
     EXPECT_EQ(buttons->Items(0)->Bounds.Left, box->Bounds.Left + 4);
     EXPECT_EQ(buttons->Items(1)->Bounds.Left, buttons->Items(0)->Bounds.Right + 4);
     EXPECT_EQ(buttons->Items(2)->Bounds.Right, box->Bounds.Right - 4);
-    EXPECT_EQ(buttons->Items(2)->GetText(), "Customize...");
+    EXPECT_EQ(buttons->Items(2)->GetText(), "自定义...");
     EXPECT_GE(box->Bounds.Height(), buttons->GetHeight());
 }
 

@@ -238,7 +238,7 @@ TEST_F(GridTablePaintersTest, TheNewItemRowShowsItsInfoTextUntilFocusedThenItsCe
     ASSERT_TRUE(nr->ShowInfoText());
     const TCanvasOp* text = nullptr;
     for (const TCanvasOp& op : canvas->Ops())
-        if (op.Text == "Click here to add a new row") text = &op;
+        if (op.Text == "单击此处添加新行") text = &op;
     ASSERT_NE(text, nullptr);
     // The band below the row in the separator colour, inside its header borders;
     // the row itself in its background colour where no text is.
@@ -260,7 +260,7 @@ TEST_F(GridTablePaintersTest, TheNewItemRowShowsItsInfoTextUntilFocusedThenItsCe
     canvas = PaintView();
     bool infoShown = false, cellShown = false;
     for (const TCanvasOp& op : canvas->Ops()) {
-        infoShown |= op.Text == "Click here to add a new row";
+        infoShown |= op.Text == "单击此处添加新行";
         cellShown |= op.Text == "王五";
     }
     EXPECT_FALSE(infoShown);

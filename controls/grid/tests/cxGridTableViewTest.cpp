@@ -406,10 +406,10 @@ TEST_F(GridTableViewTest, DeletingAsksFirstAndCancelDeletesNothing)
     EXPECT_EQ(DC()->GetRecordCount(), 7);
     std::vector<THostCall> boxes = Host->CallsOf(THostCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].Text, "Delete record?");
-    EXPECT_EQ(boxes[0].Caption, "Confirm");
+    EXPECT_EQ(boxes[0].Text, "删除记录吗?");
+    EXPECT_EQ(boxes[0].Caption, "确认");
     EXPECT_EQ(boxes[0].Flags, int64_t(MB_ICONQUESTION | MB_OKCANCEL));
-    EXPECT_EQ(boxes[2].Text, "Delete all selected records?");
+    EXPECT_EQ(boxes[2].Text, "删除所有选中的记录吗?");
     View->OptionsData()->DeletingConfirmation = false;
     View->OptionsData()->SetDeleting(false);
     key = VK_DELETE;

@@ -63,11 +63,11 @@ TEST(GridStorageTest, SetsAsBracketedNames)
 
 TEST(GridStorageTest, GridTextsAreReplaceable)
 {
-    EXPECT_EQ(cxClasses::GetResourceString(&cxSGridDeletingFocusedConfirmationText), "Delete record?");
+    EXPECT_EQ(cxClasses::GetResourceString(&cxSGridDeletingFocusedConfirmationText), "删除记录吗?");
     cxClasses::SetResourceString(&cxSGridDeletingFocusedConfirmationText, "删除记录?");
     EXPECT_EQ(cxClasses::GetResourceString(&cxSGridDeletingFocusedConfirmationText), "删除记录?");
     cxClasses::ResetResourceString(&cxSGridDeletingFocusedConfirmationText);
-    EXPECT_EQ(cxClasses::GetResourceString(&cxSGridFilterIsEmpty), "<Filter is Empty>");
+    EXPECT_EQ(cxClasses::GetResourceString(&cxSGridFilterIsEmpty), "<筛选条件为空>");
 }
 
 }  // namespace
