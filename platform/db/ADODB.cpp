@@ -318,6 +318,149 @@ std::string TranslateJetSql(const std::string& sql)
     return out;
 }
 
+namespace {
+
+// The end of the name starting at sql[i] (a plain name, [bracketed], "quoted"
+// or `quoted`), its text without quotes in name; i itself when none starts there.
+size_t ScanSqlName(const std::string& sql, size_t i, std::string& name)
+{
+    const size_t n = sql.size();
+    name.clear();
+    if (i >= n) return i;
+    const char c = sql[i];
+    if (c == '[' || c == '"' || c == '`') {
+        const char close = c == '[' ? ']' : c;
+        for (size_t j = i + 1; j < n; ++j) {
+            if (sql[j] != close) { name += sql[j]; continue; }
+            if (close != ']' && j + 1 < n && sql[j + 1] == close) { name += close; ++j; continue; }
+            return j + 1;
+        }
+        return i;   // unterminated: not a name
+    }
+    if (!IsSqlNameChar(c) || isdigit(static_cast<unsigned char>(c))) return i;
+    size_t j = i;
+    while (j < n && IsSqlNameChar(sql[j])) ++j;
+    name.assign(sql, i, j - i);
+    return j;
+}
+
+size_t SkipBlanks(const std::string& sql, size_t i)
+{
+    while (i < sql.size() && isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    return i;
+}
+
+// The plain word at sql[i] (letters only), for keywords.
+std::string WordAt(const std::string& sql, size_t i)
+{
+    size_t j = i;
+    while (j < sql.size() && isalpha(static_cast<unsigned char>(sql[j]))) ++j;
+    if (j < sql.size() && IsSqlNameChar(sql[j])) return {};
+    return sql.substr(i, j - i);
+}
+
+bool ContainsOrder(const std::string& sql)
+{
+    for (size_t i = 0; i + 5 <= sql.size(); ++i)
+        if ((sql[i] | 0x20) == 'o' && SameText(std::string_view(sql).substr(i, 5), "order")) return true;
+    return false;
+}
+
+}
+
+std::string CollateTextOrder(const std::string& sql, const TIsTextColumn& isText)
+{
+    if (!ContainsOrder(sql)) return sql;
+    // Where the statement's own ORDER BY starts: after the last "order by"
+    // outside brackets, quotes and comments.
+    const size_t n = sql.size();
+    size_t clause = std::string::npos;
+    std::string skipped;
+    int depth = 0;
+    for (size_t i = 0; i < n;) {
+        skipped.clear();
+        if (CopyQuotedOrComment(sql, i, skipped)) continue;
+        const char c = sql[i];
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (IsSqlNameChar(c) && (i == 0 || !IsSqlNameChar(sql[i - 1]))) {
+            size_t j = i;
+            while (j < n && IsSqlNameChar(sql[j])) ++j;
+            if (depth == 0 && SameText(std::string_view(sql).substr(i, j - i), "order")) {
+                const size_t k = SkipBlanks(sql, j);
+                if (SameText(WordAt(sql, k), "by")) clause = k + 2;
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (clause == std::string::npos) return sql;
+
+    // Each term: [qualifier.]column, then at most asc/desc and nulls
+    // first/last. The places after the columns of text get the collation.
+    std::vector<size_t> at;
+    size_t i = clause;
+    for (;;) {
+        i = SkipBlanks(sql, i);
+        std::string part, qualifier, column;
+        size_t e = ScanSqlName(sql, i, part);
+        bool plain = e > i;
+        while (plain) {
+            column = part;
+            if (e < n && sql[e] == '.') {
+                qualifier = column;
+                const size_t f = ScanSqlName(sql, e + 1, part);
+                if (f == e + 1) { plain = false; break; }
+                e = f;
+                continue;
+            }
+            break;
+        }
+        size_t k = SkipBlanks(sql, e);
+        const size_t nameEnd = e;
+        if (plain) {
+            std::string w = WordAt(sql, k);
+            if (SameText(w, "asc") || SameText(w, "desc")) { k = SkipBlanks(sql, k + w.size()); w = WordAt(sql, k); }
+            if (SameText(w, "nulls")) {
+                k = SkipBlanks(sql, k + w.size());
+                w = WordAt(sql, k);
+                if (SameText(w, "first") || SameText(w, "last")) k = SkipBlanks(sql, k + w.size());
+                else plain = false;
+            }
+            w = WordAt(sql, k);
+            const bool ends = k >= n || sql[k] == ',' || sql[k] == ';' || sql[k] == ')' ||
+                              SameText(w, "limit") || SameText(w, "offset");
+            plain = plain && ends;
+        }
+        if (plain && isText(qualifier, column)) at.push_back(nameEnd);
+        // On to the next term at this depth, or the end of the clause.
+        int d = 0;
+        bool more = false;
+        while (k < n) {
+            skipped.clear();
+            if (CopyQuotedOrComment(sql, k, skipped)) continue;
+            const char c = sql[k];
+            if (c == '(') ++d;
+            else if (c == ')') { if (d == 0) break; --d; }
+            else if (d == 0 && c == ';') break;
+            else if (d == 0 && c == ',') { more = true; ++k; break; }
+            else if (d == 0 && IsSqlNameChar(c) && !IsSqlNameChar(sql[k - 1])) {
+                const std::string w = WordAt(sql, k);
+                if (SameText(w, "limit") || SameText(w, "offset")) break;
+            }
+            ++k;
+        }
+        if (!more) break;
+        i = k;
+    }
+    if (at.empty()) return sql;
+    std::string out = sql;
+    const std::string collate = std::string(" collate ") + kTextCollation;
+    for (size_t p = at.size(); p-- > 0;) out.insert(at[p], collate);
+    return out;
+}
+
 }   // namespace qzAdo
 
 using namespace qzAdo;

@@ -418,4 +418,18 @@ bool IsJetProvider(const std::string& connStr);
 // Rewrites the forms the file provider accepts into the file engine's SQL:
 // #date# literals, now, GetDate(), top N.
 std::string TranslateJetSql(const std::string& sql);
+// The collation the file engine registers on every connection it opens: the
+// locale-aware order of text (AnsiCompareStr, the Chinese collation). Only
+// the statements the program runs name it, never the schema, so the file
+// stays readable by any tool.
+inline constexpr const char* kTextCollation = "qz_zh";
+// Whether a column of the statement holds text; qualifier is what stood
+// before the dot ("" for none), both without their quotes or brackets.
+using TIsTextColumn = std::function<bool(const std::string& qualifier, const std::string& column)>;
+// The statement with "collate qz_zh" after each term of its own ORDER BY
+// (not a subquery's) that names a text column: "order by Title" orders as
+// the Chinese collation does. Terms already collated, expressions,
+// numbers and columns of other types are left as they are, so that an
+// index still serves an order by key or date.
+std::string CollateTextOrder(const std::string& sql, const TIsTextColumn& isText);
 }

@@ -216,6 +216,40 @@ void NowFunction(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// The locale-aware order of text, for the statements' ORDER BY (see
+// CollateTextOrder): the engine calls it only for two texts.
+int TextCollation(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    return AnsiCompareStr(std::string_view(static_cast<const char*>(p1), size_t(std::max(0, n1))),
+                          std::string_view(static_cast<const char*>(p2), size_t(std::max(0, n2))));
+}
+
+bool IsTextType(TFieldType t)
+{
+    switch (t) {
+    case ftString: case ftWideString: case ftMemo: case ftFmtMemo: case ftFixedChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the name stands in the statement as a word of its own (any case).
+bool NamesWord(const std::string& sql, const std::string& name)
+{
+    if (name.empty()) return false;
+    auto nameChar = [](char c) {
+        return isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (size_t i = 0; i + name.size() <= sql.size(); ++i) {
+        if (!SameText(std::string_view(sql).substr(i, name.size()), name)) continue;
+        if (i > 0 && nameChar(sql[i - 1])) continue;
+        if (i + name.size() < sql.size() && nameChar(sql[i + name.size()])) continue;
+        return true;
+    }
+    return false;
+}
+
 void DateFunction(sqlite3_context* ctx, int, sqlite3_value**)
 {
     std::string s = DateTimeToIso(DateOf(ClockNow()));
@@ -386,7 +420,9 @@ public:
         }
         sqlite3_create_function(db, "qz_now", 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr);
         sqlite3_create_function(db, "qz_date", 0, SQLITE_UTF8, nullptr, DateFunction, nullptr, nullptr);
+        sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, TextCollation, nullptr);
         FDb = db;
+        FSchemaVersion = -1;
     }
 
     void Close() override
@@ -652,12 +688,72 @@ public:
         // translations are kept with them.
         if (sql == FLastText) return FLastTranslation;
         std::string translated = TranslateJetSql(sql);
+        translated = CollateTextOrder(translated, [&](const std::string& qualifier, const std::string& column) {
+            return IsTextColumn(translated, qualifier, column);
+        });
         FLastText = sql;
         FLastTranslation = translated;
         return translated;
     }
 
 private:
+    // Whether the column is declared as text in every table or view of the
+    // statement that has it (in the one the qualifier names, when it names
+    // one), and in one at least. What cannot be read counts as not text:
+    // the statement then runs in the engine's own order, as before.
+    bool IsTextColumn(const std::string& sql, const std::string& qualifier, const std::string& column)
+    {
+        if (!FDb) return false;
+        try {
+            LoadTableNames();
+            std::vector<TTableColumns*> named;
+            for (TTableColumns& t : FTables)
+                if (NamesWord(sql, t.Name)) named.push_back(&t);
+            for (TTableColumns* t : named)
+                if (!qualifier.empty() && SameText(t->Name, qualifier)) named = {t};
+            bool found = false;
+            for (TTableColumns* t : named) {
+                LoadColumns(*t);
+                for (const auto& [name, text] : t->Columns)
+                    if (SameText(name, column)) {
+                        if (!text) return false;
+                        found = true;
+                    }
+            }
+            return found;
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    struct TTableColumns {
+        std::string Name;
+        bool Loaded = false;
+        std::vector<std::pair<std::string, bool>> Columns;   // name, declared as text
+    };
+    // The tables and views of the file, read again after the schema changed.
+    void LoadTableNames()
+    {
+        TResult r;
+        Query("pragma schema_version", {}, FTimeout, r, false);
+        const int version = r.Rows.empty() ? -2 : r.Rows[0][0].AsInteger();
+        if (version == FSchemaVersion) return;
+        FTables.clear();
+        Query("select name from sqlite_master where type in ('table','view')", {}, FTimeout, r, false);
+        for (auto& row : r.Rows) FTables.push_back({row[0].AsString(), false, {}});
+        FSchemaVersion = version;
+    }
+    void LoadColumns(TTableColumns& t)
+    {
+        if (t.Loaded) return;
+        TResult r;
+        Query("select name, type from pragma_table_info(?)", {TBind{Variant(t.Name), ftString}}, FTimeout, r, false);
+        for (auto& row : r.Rows) {
+            int size = 0;
+            t.Columns.emplace_back(row[0].AsString(), IsTextType(TypeFromDecl(row[1].AsString(), size)));
+        }
+        t.Loaded = true;
+    }
+
     void CheckOpen()
     {
         if (!FDb) throw EADOError("对象关闭时,不允许操作。");
@@ -739,6 +835,8 @@ private:
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
     std::string FLastText, FLastTranslation;
+    int FSchemaVersion = -1;                // of FTables; -1 before they are read
+    std::vector<TTableColumns> FTables;
 };
 
 }

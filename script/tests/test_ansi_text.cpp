@@ -1,6 +1,7 @@
 // Script strings are 8-bit GBK text: lengths, positions, cuts, indexes,
 // Ord, Chr and Format count bytes (a Chinese character is two), in every
 // language; Format's arguments are 32-bit integers and short strings.
+#include "CollationCases.h"
 #include "script_test_util.h"
 
 namespace {
@@ -93,6 +94,37 @@ TEST(AnsiText, ChangesInPlace)
 }
 
 // A format refused names the format as the script wrote it.
+TEST(AnsiText, CompareTextIsTheChineseCollationAndOperatorsAreByteOrder)
+{
+    // The school's names sorted by a script twice: with CompareText (the
+    // locale-aware order), and with the string operator (byte by byte, GBK).
+    const auto& entered = CollationCases::kNamesAsEntered;
+    const int last = int(std::size(entered)) - 1;
+    std::string text = "var a: Variant; i, j: Integer; t: String;\n"
+                       "procedure Show; var k: Integer; begin for k := 0 to " + std::to_string(last) +
+                       " do ShowMessage('[' + a[k] + ']'); end;\n"
+                       "procedure Fill; begin\n";
+    for (int k = 0; k <= last; ++k) text += " a[" + std::to_string(k) + "] := '" + std::string(entered[k]) + "';\n";
+    text += "end;\nbegin a := VarArrayCreate([0, " + std::to_string(last) + "], varVariant);\n"
+            " Fill; for i := 0 to " + std::to_string(last - 1) + " do for j := 0 to " + std::to_string(last - 1) + " - i do\n"
+            "  if CompareText(a[j], a[j + 1]) > 0 then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;\n"
+            " Show;\n"
+            " Fill; for i := 0 to " + std::to_string(last - 1) + " do for j := 0 to " + std::to_string(last - 1) + " - i do\n"
+            "  if a[j + 1] < a[j] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;\n"
+            " Show;\n"
+            " ShowMessage(CompareText('ａｂｃ', 'ＡＢＣ')); ShowMessage(CompareText('王珺', '王琤') > 0);\n"
+            " ShowMessage('ａｂｃ' = 'ＡＢＣ'); ShowMessage('王喆' < '王昊');\n"
+            "end.";
+    auto r = RunScript("PascalScript", text);
+    ASSERT_TRUE(r.Compiled) << r.Error << " at " << r.ErrorPos;
+    ASSERT_FALSE(r.RunError) << r.Error;
+    std::string want;
+    for (auto s : CollationCases::kNamesInOrder) want += "[" + std::string(s) + "]\n";
+    for (auto s : CollationCases::kNamesInGbkOrder) want += "[" + std::string(s) + "]\n";
+    want += "0\nTrue\nFalse\nTrue\n";
+    EXPECT_EQ(r.Joined(), want);
+}
+
 TEST(AnsiText, FormatErrorQuotesChineseFormat)
 {
     auto r = RunScript("PascalScript", "begin ShowMessage(Format('金额%d', ['x'])); end.");

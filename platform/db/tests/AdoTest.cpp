@@ -2,6 +2,7 @@
 // queries with named parameters, the file provider's statement forms, the
 // school's schema, transactions, batch-optimistic sets, and bad input.
 #include "ADODB.h"
+#include "CollationCases.h"
 #include "AdoEngine.h"
 #include "DateUtils.h"
 #include "HostServices.h"
@@ -299,6 +300,41 @@ TEST(AdoSql, JetTranslation)
         EXPECT_EQ(qzAdo::TranslateJetSql(c.in), c.out) << c.in;
 }
 
+TEST(AdoSql, TextOrderTakesTheCollation)
+{
+    // Title and Name hold text, Id and Signdate do not.
+    const qzAdo::TIsTextColumn isText = [](const std::string& q, const std::string& c) {
+        return (SameText(c, "Title") || SameText(c, "Name") || c == "姓名") && q != "k";
+    };
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"select Id,Title from report where GrpId=? order by Title",
+              "select Id,Title from report where GrpId=? order by Title collate qz_zh"},
+             {"select * from students order by Id", "select * from students order by Id"},
+             {"select * from students s ORDER  BY s.Name desc, s.Id limit 5",
+              "select * from students s ORDER  BY s.Name collate qz_zh desc, s.Id limit 5"},
+             {"select * from t order by [Name] asc nulls last, \"Title\";",
+              "select * from t order by [Name] collate qz_zh asc nulls last, \"Title\" collate qz_zh;"},
+             {"select * from t order by Name collate nocase", "select * from t order by Name collate nocase"},
+             {"select * from t order by lower(Name), 2, Name || 'x'", "select * from t order by lower(Name), 2, Name || 'x'"},
+             {"select * from t order by k.Name", "select * from t order by k.Name"},
+             {"select * from t order by 姓名", "select * from t order by 姓名 collate qz_zh"},
+             // A subquery's order is not the statement's; quotes and comments are not clauses.
+             {"select * from (select * from t order by Name) x where x.Id>0",
+              "select * from (select * from t order by Name) x where x.Id>0"},
+             {"select 'order by Name' from t -- order by Title", "select 'order by Name' from t -- order by Title"},
+             {"select * from (select Name from t order by Id) order by Name",
+              "select * from (select Name from t order by Id) order by Name collate qz_zh"},
+             {"select Name from a union select Title from b order by 1", "select Name from a union select Title from b order by 1"},
+             {"select * from t order by", "select * from t order by"},
+             {"select * from t order by Name offset", "select * from t order by Name collate qz_zh offset"},
+             {"update t set Name='order by Name'", "update t set Name='order by Name'"},
+         })
+        EXPECT_EQ(qzAdo::CollateTextOrder(c.in, isText), c.out) << c.in;
+}
+
 TEST(AdoSql, ParameterParsing)
 {
     TParameters p;
@@ -434,6 +470,73 @@ TEST(AdoSql, ConnectionStringKeysAndServerTranslation)
               "DRIVER={FreeTDS};SERVER=h;UID=u;PWD={a;b};ClientCharset=UTF-8;");
     EXPECT_EQ(qzAdo::OdbcConnectionString("Provider=MSDASQL.1;DSN=school;UID=u"), "DSN=school;UID=u;");
     TRegistry::SetStoreFileName("");
+}
+
+TEST_F(AdoFile, TextOrdersAsTheChineseCollationAndTheFileStaysPlain)
+{
+    // The report centre's layouts of one group, saved in the binary order's
+    // reverse so that neither the order of the rows nor the bytes can pass.
+    const auto& titles = CollationCases::kReportTitlesInOrder;
+    for (size_t k = 0; k < std::size(titles); ++k)
+        Exec("insert into report(Id,GrpId,Title)values(:Id,:GroupId,:Title)",
+             {{"Id", int(k) + 1}, {"GroupId", 1003}, {"Title", std::string(CollationCases::kReportTitlesInBinaryOrder[std::size(titles) - 1 - k])}});
+    Exec("insert into report(Id,GrpId,Title)values(99,1004,'按日收费')");
+    auto column = [&](const std::string& sql, std::vector<std::pair<std::string, Variant>> params = {}) {
+        TADOQuery q;
+        q.SetConnection(&Conn);
+        q.SQL()->SetText(sql);
+        for (auto& [n, v] : params) q.Parameters()->ParamByName(n)->SetValue(v);
+        q.Open();
+        std::vector<std::string> r;
+        for (; !q.Eof(); q.Next()) r.push_back(q.Fields()->Fields(q.Fields()->Count() - 1)->AsString());
+        return r;
+    };
+    const std::vector<std::string> want(std::begin(titles), std::end(titles));
+    EXPECT_EQ(column("select Id,Title from report where GrpId=:GroupId order by Title", {{"GroupId", 1003}}), want);
+    std::vector<std::string> down(want.rbegin(), want.rend());
+    EXPECT_EQ(column("select Id, r.Title from report r where GrpId=1003 order by r.Title desc"), down);
+
+    // The school's names, through a table's text column.
+    for (size_t k = 0; k < std::size(CollationCases::kNamesAsEntered); ++k)
+        AddStudent(int(k) + 1, std::string(CollationCases::kNamesAsEntered[k]), Null());
+    const std::vector<std::string> names(std::begin(CollationCases::kNamesInOrder), std::end(CollationCases::kNamesInOrder));
+    EXPECT_EQ(column("select Name from students order by Name"), names);
+    EXPECT_EQ(column("select top 3 Name from students order by Name"), std::vector<std::string>(names.begin(), names.begin() + 3));
+
+    // Keys and dates keep their order and their index.
+    EXPECT_EQ(column("select Id from students where Id<4 order by Id desc"), (std::vector<std::string>{"3", "2", "1"}));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto plan = [&](const std::string& sql) {
+        std::string r;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, ("explain query plan " + sql).c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        while (st && sqlite3_step(st) == SQLITE_ROW) r += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("; ");
+        sqlite3_finalize(st);
+        return r;
+    };
+    auto engine = qzAdo::CreateSqliteEngine(File, true);
+    engine->Open(5, 5);
+    for (const char* sql : {"select * from students order by Id", "select * from receipts where StudentId=1 order by Recdate",
+                            "select * from students order by Signdate desc, Id"})
+        EXPECT_EQ(engine->Translate(sql), sql);
+    EXPECT_EQ(plan("select * from students order by Id").find("TEMP B-TREE"), std::string::npos);
+
+    // The file needs nothing of the program: the schema names no collation,
+    // and the standard shell reads it, orders it (in its own way) and finds it sound.
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from sqlite_master where sql like '%qz_zh%'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    Conn.Close();
+    const std::string out = Scratch.Dir + "/shell.txt";
+    ASSERT_EQ(std::system(("sqlite3 '" + File + "' 'pragma integrity_check; select Title from report where GrpId=1003 order by Title;' > '" +
+                           out + "' 2>&1").c_str()), 0);
+    std::string shell = ReadFile(out);
+    EXPECT_EQ(shell.substr(0, 3), "ok\n") << shell;
+    EXPECT_NE(shell.find("出纳日报\n按日收费"), std::string::npos) << shell;   // the engine's own order there
 }
 
 TEST_F(AdoFile, TransactionsRolledBackLeaveNoTrace)
