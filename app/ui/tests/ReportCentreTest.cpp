@@ -4,6 +4,7 @@
 // list dialog's commands and placement, and the designer's file hooks (a
 // layout is never reported saved when nothing was written, and a deleted
 // row is not brought back).
+#include "CollationCases.h"
 #include "DropoutQry.h"
 #include "ExamQry.h"
 #include "GraduateQry.h"
@@ -314,6 +315,35 @@ TEST_F(ReportCentreTest, TheListDialogAddsRenamesDeletesAndPreviews)
     f.Button4Click(nullptr);
     EXPECT_EQ(Shown.size(), 1u);   // the empty layout of 1 甲改
     EXPECT_EQ(f.ModalResult(), mrOk);
+}
+
+TEST_F(ReportCentreTest, LayoutsAreListedInTheChineseOrder)
+{
+    // The receipt query's layouts, saved so that neither the rows' order nor
+    // the bytes' give the list; the print button shows them in pinyin order.
+    const auto& binary = CollationCases::kReportTitlesInBinaryOrder;
+    int id = 20;
+    for (size_t k = std::size(binary); k-- > 0;) StoreLayout(++id, 1003, std::string(binary[k]), "");
+    StoreLayout(++id, 1004, "阿", "");
+    LoginAs("clerk", ",10002,10003,");
+    std::vector<std::string> listed, afterNew;
+    Rec.Host->QueueInput(true, "安全须知");   // ān: before 按 (àn)
+    TDialogScript script({[&] {
+        auto* r = ShownForm<TReporterFrm>();
+        ASSERT_NE(r, nullptr);
+        for (int i = 0; i < r->ListBox1->Items()->Count(); ++i) listed.push_back(r->ListBox1->Items()->Strings(i));
+        r->tbNew1->Click();
+        for (int i = 0; i < r->ListBox1->Items()->Count(); ++i) afterNew.push_back(r->ListBox1->Items()->Strings(i));
+        r->Close();
+    }});
+    TRecQryFrm f(nullptr);
+    f.ToolButton1->Click();
+    const std::vector<std::string> want(std::begin(CollationCases::kReportTitlesInOrder),
+                                        std::end(CollationCases::kReportTitlesInOrder));
+    EXPECT_EQ(listed, want);
+    std::vector<std::string> withNew = want;
+    withNew.insert(withNew.begin(), "安全须知");
+    EXPECT_EQ(afterNew, withNew);
 }
 
 TEST_F(ReportCentreTest, EveryCommandWantsALayoutChosenFirst)
