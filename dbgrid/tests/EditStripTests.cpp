@@ -311,6 +311,9 @@ TEST(DBEditHosting, APressCloseToTheHoldersPressIsADoubleClick)
     int doubles = 0;
     h.Edit->OnDblClick = [&](TObject*) { ++doubles; };
     TPoint at = Point(10, 8);
+    // The clock stands still: the second press comes within the
+    // double-click time however slowly a loaded machine runs the test.
+    GuiTest::TManualTime clock;
     holder.LastDown = h.Edit->ClientToScreen(at);
     holder.LastDownTime = GetTickCount();
     h.Edit->Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(at.X, at.Y));

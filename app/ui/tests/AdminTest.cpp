@@ -17,14 +17,13 @@
 #include "StringLists.h"
 #include "TextUtils.h"
 #include "qzProj.h"
+#include "Waiting.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -445,10 +444,7 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
         fs::permissions(file, fs::perms::owner_all);
         return mark;
     };
-    auto started = [](const fs::path& mark) {
-        for (int i = 0; i < 300 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return fs::exists(mark);
-    };
+    auto started = [](const fs::path& mark) { return TestWait::Until([&] { return fs::exists(mark); }); };
     env.Set("PEMTAL_EDITOR", std::nullopt);
     env.Set("PEMTAL_CALCULATOR", std::nullopt);
 

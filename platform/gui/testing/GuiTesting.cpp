@@ -59,8 +59,10 @@ void ProcessEvents()
         std::vector<QPointer<QWindow>> shown;
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->isVisible() && !w->isExposed() && !w->geometry().isEmpty()) shown.emplace_back(w);
+        // The bound holds on a loaded machine, where the server may take
+        // seconds; a window mapped never stays unexposed for long.
         for (const QPointer<QWindow>& w : shown)
-            (void)QTest::qWaitFor([&] { return !w || !w->isVisible() || w->isExposed(); }, 1000);
+            (void)QTest::qWaitFor([&] { return !w || !w->isVisible() || w->isExposed(); }, 20000);
     }
     for (int i = 0; i < 3; ++i) {
         if (Application) Application->ProcessMessages();
@@ -506,16 +508,24 @@ int RunUnderWindowManager(const std::string& filter, std::string& out)
 {
     out.clear();
     if (getenv("QZ_GUI_UNDER_WM")) return -1;
-    if (system("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0) return -1;
+    if (system("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1 && "
+               "command -v xprop >/dev/null 2>&1") != 0)
+        return -1;
     const std::string exe = SelfExe();
     if (exe.empty()) return 1;
-    // The window manager is ended by its id once the tests are done.
-    // (Inside the double quotes of the outer shell, the inner one's $ is escaped.)
-    const std::string script = std::string("openbox --sm-disable & wm=\\$!; sleep 1; "
+    // The tests start once the window manager has said on the screen that
+    // it runs (within a minute), and it is ended by its id once they are
+    // done. (Inside the double quotes of the outer shell, the inner one's $
+    // is escaped.)
+    const std::string script = std::string("openbox --sm-disable & wm=\\$!; n=0; "
+                                           "until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; do "
+                                           "n=\\$((n + 1)); [ \\$n -lt 600 ] || break; sleep 0.1; done; "
                                            "env QZ_GUI_UNDER_WM=1 QT_QPA_PLATFORM=xcb '") +
                                exe + "' --gtest_brief=1 '--gtest_filter=" + filter +
                                "'; rc=\\$?; kill \\$wm; wait \\$wm 2>/dev/null; exit \\$rc";
-    return RunTests("timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1", out);
+    // The bound of the whole run: the server, the window manager and the
+    // tests, on a loaded machine.
+    return RunTests("timeout 300 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1", out);
 }
 
 } // namespace GuiTest

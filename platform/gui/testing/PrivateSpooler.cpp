@@ -4,6 +4,7 @@
 // names, so the driver writes with its built-in settings into its own
 // spool folder; the files of this daemon's jobs are removed at the end.
 #include "PrivateSpooler.h"
+#include "Waiting.h"
 
 #include <cups/cups.h>
 
@@ -169,20 +170,16 @@ TPrivateSpooler::TPrivateSpooler()
         FWhy = "cupsd could not be started: " + std::string(std::strerror(rc));
         return;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Ready once it answers on its socket; it may also end first.
     bool ready = false;
-    while (std::chrono::steady_clock::now() < until) {
+    TestWait::Until([&] {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = 0;
-            break;
+            return true;
         }
-        if (Accepts(FSocket)) {
-            ready = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return ready = Accepts(FSocket);
+    });
     if (!ready) {
         if (pid > 0) {
             kill(pid, SIGKILL);

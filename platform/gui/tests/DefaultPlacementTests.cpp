@@ -6,14 +6,13 @@
 // ends up.
 #include "Forms.h"
 #include "GuiTesting.h"
+#include "Waiting.h"
 
 #include <QWidget>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,10 +55,7 @@ TEST(DefaultPlacement, TheWindowManagerShowsTheTitleBarOfADefaultPlacedForm)
         list.Show();
         // The window manager places the window when it maps it.
         QWidget* w = list.Widget();
-        for (int i = 0; i < 100 && w->geometry().top() <= 0; ++i) {
-            GuiTest::ProcessEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        TestWait::Until([&] { return w->geometry().top() > 0; }, TestWait::kBound, GuiTest::ProcessEvents);
         EXPECT_GT(w->geometry().top(), 0);
         EXPECT_GE(w->frameGeometry().top(), 0);   // the title bar on the screen
         EXPECT_GE(w->frameGeometry().left(), 0);

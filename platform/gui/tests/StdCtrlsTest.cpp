@@ -3,6 +3,8 @@
 #include "StdCtrls.h"
 #include "GuiTesting.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -523,16 +525,26 @@ TEST_F(ListBoxTest, TypingFindsItemsWithOrWithoutCompletion)
         int expected;
     };
     const Case cases[] = {{"av", true, 3}, {"ap", true, 0}, {"ab", false, 2}, {"av", false, 0}};
+    // Keys typed within the desktop's interval go together, however slowly a
+    // loaded machine hands them over: the interval is long while a case
+    // types, and short for the pause before it, which then outlasts it.
+    struct TIntervalBack {
+        int Was = QApplication::keyboardInputInterval();
+        ~TIntervalBack() { QApplication::setKeyboardInputInterval(Was); }
+    } intervalBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.typed << " " << c.autoComplete);
         LB->SetAutoComplete(c.autoComplete);
         LB->SetItemIndex(-1);
         LB->SetFocus();
         GuiTest::ProcessEvents();
-        GuiTest::TypeText(c.typed);
-        EXPECT_EQ(LB->ItemIndex(), c.expected);
         // Typing after a pause starts a new search.
-        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+        QApplication::setKeyboardInputInterval(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GuiTest::TypeText(std::string(1, c.typed[0]));
+        QApplication::setKeyboardInputInterval(60000);
+        GuiTest::TypeText(c.typed + 1);
+        EXPECT_EQ(LB->ItemIndex(), c.expected);
     }
 }
 

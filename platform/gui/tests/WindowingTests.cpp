@@ -3,6 +3,7 @@
 #include "Forms.h"
 #include "GuiTesting.h"
 #include "StdCtrls.h"
+#include "Waiting.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -865,7 +866,6 @@ TEST_F(WindowingTest, RealInputAndFileDialogsCarryTheRequest)
 }
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -903,15 +903,13 @@ TEST_F(WindowingTest, TheFileDialogListsTypesAndDatesInChinese)
         ASSERT_NE(details, nullptr);
         d->setViewMode(QFileDialog::Detail);
         // The folder is read in the background.
-        QElapsedTimer waited;
-        waited.start();
         auto listed = [&] {
             QModelIndex root = details->rootIndex();
             return details->model()->rowCount(root) >= 2 &&
                    !details->model()->index(0, 3, root).data().toString().isEmpty() &&
                    !details->model()->index(1, 2, root).data().toString().isEmpty();
         };
-        while (!listed() && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        TestWait::Until(listed, TestWait::kBound, [] { QApplication::processEvents(QEventLoop::AllEvents, 50); });
         const QModelIndex root = details->rootIndex();
         for (int r = 0; r < details->model()->rowCount(root); ++r) {
             auto cell = [&](int c) { return details->model()->index(r, c, root).data().toString().toStdString(); };

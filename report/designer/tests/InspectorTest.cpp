@@ -357,6 +357,11 @@ TEST_F(InspectorFixture, ThePressThatClosedTheListDoesNotOpenItAgain)
     Insp->Show();
     Show({Memo});
     ASSERT_TRUE(Insp->SelectProperty("ShiftMode"));
+    // The clock stands still: the press comes right after the list closed
+    // however slowly a loaded machine runs the test. (It has run a moment
+    // first: a close at tick 0 reads as no close at all.)
+    GuiTest::TManualTime clock;
+    clock.Advance(1);
     frxPopupForm::SetLastCloseTick(GetTickCount());
     Insp->DropDown();
     EXPECT_EQ(nullptr, Insp->DropList());
