@@ -597,7 +597,20 @@ public:
         if (options & 0x0002 && rect) {   // ETO_OPAQUE
             P.fillRect(*rect, St.BkColor);
         }
-        if (options & 0x0004 && rect) P.setClipRect(*rect, Qt::IntersectClip);   // ETO_CLIPPED
+        if (options & 0x0004 && rect) {   // ETO_CLIPPED
+            // The text's rectangle joins the clip in the picture's pixels, and
+            // the painter holds that one path. Given as a second clip, the
+            // recording engine's question for the clip made the painter join
+            // the two through a region of each, and a damaged picture's clip
+            // path over a hundred thousand units tall leaked that region's
+            // blocks inside the painter.
+            QPainterPath box;
+            box.addRect(*rect);
+            box = Xf().map(box);
+            P.setTransform(QTransform());
+            P.setClipPath(St.Clipped ? St.Clip.intersected(box) : box);
+            P.setTransform(Xf());
+        }
         if (St.TextAlign & 1) at = St.Cur;   // TA_UPDATECP
         double w = fm.horizontalAdvance(s);
         int h = St.TextAlign & 6;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -344,34 +345,83 @@ std::string WorldTransform(uint32_t type, std::initializer_list<float> m, uint32
     return r.Of(type);
 }
 
-// EXTTEXTOUTW: "学员" at (10, 40) in the default font.
-std::string TextRecord()
+// EXTTEXTOUTW: "学员" at (10, 40) in the default font, with the options
+// and rectangle given.
+std::string TextRecord(uint32_t options = 0, std::array<int32_t, 4> rect = {})
 {
     const std::u16string text = u"学员";
     TEmfRecord r;
     for (int i = 0; i < 4; ++i) r.U32(0);          // bounds
     r.U32(1).F32(1).F32(1);                       // graphics mode, scales
     r.U32(10).U32(40);                            // reference point
-    r.U32(uint32_t(text.size())).U32(76).U32(0);  // characters, where they are, options
-    for (int i = 0; i < 4; ++i) r.U32(0);          // rectangle
+    r.U32(uint32_t(text.size())).U32(76).U32(options);  // characters, where they are, options
+    for (int32_t v : rect) r.U32(uint32_t(v));
     r.U32(0);                                     // no spacing
     for (char16_t c : text) r.B += std::string{char(c & 0xFF), char(c >> 8)};
     return r.Of(84);
 }
 
+// The picture of the records, drawn on a white canvas of 96 x 64.
+std::unique_ptr<TBitmap> Drawn(const std::string& records)
+{
+    TMetafile m;
+    TStringStream s(EmfOf(records));
+    m.LoadFromStream(&s);
+    auto b = std::make_unique<TBitmap>(96, 64);
+    b->Canvas()->Brush()->SetColor(clWhite);
+    b->Canvas()->FillRect(Rect(0, 0, 96, 64));
+    b->Canvas()->StretchDraw(Rect(0, 0, 96, 64), &m);
+    return b;
+}
+
+// The pixels other than white in the columns from left up to right.
+int InkIn(TBitmap& b, int left, int right)
+{
+    int inked = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = left; x < right; ++x) inked += ColorToRGB(b.Canvas()->Pixels(x, y)) != 0xFFFFFF;
+    return inked;
+}
+
+// A clip path of the polygon's points: BEGINPATH, POLYGON, ENDPATH, SELECTCLIPPATH.
+std::string ClipPath(std::initializer_list<std::array<int32_t, 2>> points)
+{
+    TEmfRecord poly, mode;
+    for (int i = 0; i < 4; ++i) poly.U32(0);   // bounds
+    poly.U32(uint32_t(points.size()));
+    for (const auto& p : points) poly.U32(uint32_t(p[0])).U32(uint32_t(p[1]));
+    mode.U32(5);   // the path becomes the clip
+    return TEmfRecord().Of(59) + poly.Of(3) + TEmfRecord().Of(60) + mode.Of(67);
+}
+
+// Text clipped to its rectangle shows only inside it, and inside the clip
+// the picture set before; a clip path of a damaged picture, taller than any
+// page, clips as any other. Joining that path and the text's rectangle made
+// the painter leak the blocks of a region it built from the path (the
+// sanitizer tree's check of leaks fails then).
+TEST_F(MetafileTest, TextClippedToItsRectangleShowsWithinItAndTheClip)
+{
+    const std::array<int32_t, 4> firstCharacter = {0, 0, 22, 100};   // of 学 (10..22), not 员
+    const std::string tall = ClipPath({{-400, -200000}, {400, -200000}, {0, 200000}});
+    auto plain = Drawn(TextRecord());
+    auto clipped = Drawn(TextRecord(4, firstCharacter));
+    // 22 units are 11.2 pixels of the 96 the picture's 189 are drawn in.
+    ASSERT_GT(InkIn(*plain, 13, 96), 10) << "员 shows unclipped";
+    EXPECT_GT(InkIn(*clipped, 0, 12), 10) << "学 shows within the rectangle";
+    EXPECT_EQ(InkIn(*clipped, 13, 96), 0) << "员 is clipped away";
+    // Without ETO_CLIPPED (4) the rectangle clips nothing.
+    EXPECT_EQ(Difference(*plain, *Drawn(TextRecord(0, firstCharacter))), 0.0);
+    EXPECT_EQ(Difference(*plain, *Drawn(tall + TextRecord())), 0.0) << "the tall clip holds all of the text";
+    EXPECT_LT(Difference(*clipped, *Drawn(tall + TextRecord(4, firstCharacter))), 0.002) << "a pixel of an edge at most";
+    // A clip that leaves out the text leaves nothing of it, its rectangle or not.
+    const std::string aside = ClipPath({{100, -200000}, {500, -200000}, {300, 200000}});
+    EXPECT_EQ(InkIn(*Drawn(aside + TextRecord(4, firstCharacter)), 0, 96), 0);
+}
+
 TEST_F(MetafileTest, ATransformThatFlattensThePictureIsRefused)
 {
-    auto draw = [&](const std::string& records) {
-        TMetafile m;
-        TStringStream s(EmfOf(records));
-        m.LoadFromStream(&s);
-        return Canvas(96, 64, [&](TCanvas* c) { c->StretchDraw(Rect(0, 0, 96, 64), &m); });
-    };
-    auto plain = draw(TextRecord());
-    int inked = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 96; ++x) inked += ColorToRGB(plain->Canvas()->Pixels(x, y)) != 0xFFFFFF;
-    ASSERT_GT(inked, 10) << "the text shows";
+    auto plain = Drawn(TextRecord());
+    ASSERT_GT(InkIn(*plain, 0, 96), 10) << "the text shows";
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const char* what;
@@ -385,18 +435,18 @@ TEST_F(MetafileTest, ATransformThatFlattensThePictureIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto shown = draw(c.records + TextRecord());
+        auto shown = Drawn(c.records + TextRecord());
         EXPECT_EQ(Difference(*plain, *shown), 0.0) << "the text draws as without the transform";
     }
     // A file's skew of a million million one way and next to nothing the
     // other draws without fault.
-    draw(WorldTransform(35, {12544, 1e12f, -4.3e-19f, 0, 0, 0}) + TextRecord());
+    Drawn(WorldTransform(35, {12544, 1e12f, -4.3e-19f, 0, 0, 0}) + TextRecord());
     // A mapping whose viewport has no extent flattens the picture too: the
     // text shows nothing, and nothing breaks.
     TEmfRecord mapMode, viewport;
     mapMode.U32(8);
     viewport.U32(0).U32(0);
-    auto flat = draw(mapMode.Of(17) + viewport.Of(11) + TextRecord());
+    auto flat = Drawn(mapMode.Of(17) + viewport.Of(11) + TextRecord());
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 96; ++x) EXPECT_EQ(ColorToRGB(flat->Canvas()->Pixels(x, y)), 0xFFFFFFu) << x << "," << y;
 }
