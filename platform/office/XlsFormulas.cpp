@@ -87,6 +87,17 @@ public:
         return false;
     }
 
+    // Whether every entry of the directory names itself in at most the
+    // format's 32 characters (64 bytes, the end included), as the entry's
+    // room holds; an unused entry names nothing.
+    bool NamesFit() const
+    {
+        const std::string dir = Chain(U32(F, 0x30), Fat, Sectors, Size, F, size_t(-1));
+        for (size_t i = 0; i + 128 <= dir.size(); i += 128)
+            if (U16(dir, i + 0x40) > 64) return false;
+        return true;
+    }
+
 private:
     void ReadFat()
     {
@@ -674,6 +685,19 @@ std::string ErrorText(uint8_t code)
     case 0x24: return "#NUM!";
     case 0x2A: return "#N/A";
     default: return std::string();
+    }
+}
+
+bool DirectoryFollows(std::string_view file)
+{
+    static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (file.size() < 512 || file.substr(0, 8) != std::string_view(kSignature, 8)) return true;
+    try {
+        return TCompound(file).NamesFit();
+    } catch (const TDamaged&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

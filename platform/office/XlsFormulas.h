@@ -54,6 +54,14 @@ enum class TResult {
 // Reads the formula values of every worksheet of the file's bytes.
 TResult Read(std::string_view file, std::vector<TSheet>& sheets);
 
+// Whether the bytes are no compound file, or one whose directory this
+// reader follows and whose every entry names itself within the entry's room
+// (32 characters). The workbook library reads a longer name past the end of
+// its own copy of the entry, so a file that fails this is refused as damaged
+// before the library sees it; one whose directory cannot be followed would
+// be refused for its formula values anyway.
+bool DirectoryFollows(std::string_view file);
+
 // Whether the workbook counts its days from 1904 (its date system), rather
 // than from 1900; false for bytes that hold no workbook this reader follows.
 bool Counts1904(std::string_view file);

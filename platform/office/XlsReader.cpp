@@ -326,6 +326,12 @@ void Answer(const std::string& fileName, TAnswer& out, bool release)
 {
     std::string bytes;
     const bool whole = ReadWhole(fileName, bytes);
+    if (whole && !XlsFormulas::DirectoryFollows(bytes)) {
+        out.Byte('E');
+        out.Text(Damaged(fileName));
+        out.Flush(true);
+        return;
+    }
     XlsDateCells::TPlan plan;
     int copy = -1;
     const std::string opened = LibraryCopy(fileName, whole ? &bytes : nullptr, plan, copy);

@@ -694,6 +694,50 @@ TEST(XlsReader, CompoundFilesThatLoopOrOverrunAreDamaged)
     EXPECT_EQ(XlsFormulas::Read("name,sex\r\n", sheets), XlsFormulas::TResult::NotCompound);
 }
 
+// A directory entry that names itself in more than the 32 characters its
+// room holds makes the file damaged, an unused entry's too: the workbook
+// library read such a name past the end of its copy of the entry (the
+// fuzzer's workbooks did so by the hundred). One of exactly 32 reads.
+TEST(XlsReader, ADirectoryNameLongerThanItsEntryIsDamaged)
+{
+    TScratchDir dir;
+    TBiff f(8, 1200, "F", 2, 1);
+    f.Number(0, 0, 1);
+    f.Number(1, 0, 2);
+    const std::string good = f.Bytes();
+    // Our writer's layout: the stream, then one directory sector of four
+    // entries (the root, the workbook, two unused).
+    const size_t dirAt = 512 + ((good.size() - 512) / 512 - 2) * 512;
+    auto named = [&](int entry, int bytes) {
+        std::string b = good;
+        b[dirAt + size_t(entry) * 128 + 0x40] = char(bytes & 0xFF);
+        b[dirAt + size_t(entry) * 128 + 0x41] = char(bytes >> 8);
+        return b;
+    };
+    ASSERT_TRUE(XlsFormulas::DirectoryFollows(good));
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Reads;
+    } cases[] = {
+        {"the workbook's name of 65535 bytes", named(1, 0xFFFF), false},
+        {"an unused entry's name of 65535 bytes", named(3, 0xFFFF), false},
+        {"an unused entry's name of 33 characters", named(2, 66), false},
+        {"an unused entry's name of 32 characters", named(2, 64), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(XlsFormulas::DirectoryFollows(c.Bytes), c.Reads);
+        const std::string file = dir.File("named.xls");
+        SaveFileWhole(file, c.Bytes);
+        if (c.Reads) {
+            EXPECT_EQ(ReadFirstSheet(file).Rows.size(), 1u);
+        } else {
+            EXPECT_NE(RefusalOf(file).find("已损坏"), std::string::npos);
+        }
+    }
+}
+
 // A workbook of the newer format renamed to the older one's name is told
 // apart from a damaged file: the message says to save it as .xls.
 TEST(XlsReader, ANewerFormatWorkbookRenamedIsToldApart)
