@@ -27,9 +27,16 @@ QZ_CLASS_IMPL(TfsSetExpression, TfsCustomVariable)
 // ---- nodes ----------------------------------------------------------------------------
 
 namespace {
+// The value as a 32-bit integer; an Int64 (or LongWord) or a value beyond
+// 32 bits raises EWideOperand with it instead of being cut.
 inline int32_t IntOf(const Variant& v)
 {
-    return v.VType() == varInteger ? int32_t(v.RawInt()) : int32_t(v.AsInt64());
+    const TVarType t = v.VType();
+    if (t == varInteger) return int32_t(v.RawInt());
+    if (t == varInt64 || t == varLongWord) RaiseWideOperand(v);
+    const int64_t x = v.AsInt64();
+    if (x < INT32_MIN || x > INT32_MAX) RaiseWideOperand(v);
+    return int32_t(x);
 }
 inline bool BoolOf(const Variant& v)
 {
@@ -139,6 +146,11 @@ public:
         return OptimizeInt && (Op == ocPlus || Op == ocMinus || Op == ocMul || Op == ocDivInt || Op == ocMod ||
                                Op == ocUnMinus);
     }
+    // Reads both operands (the left one alone for a unary operator) as
+    // 32-bit integers into a and b; when either is wider, reads the other
+    // as a variant and answers true with the node's value by the variant
+    // operations in wide. Each operand is evaluated once.
+    bool OperandInts(int32_t& a, int32_t& b, Variant& wide);
     TfsOperatorCode Op;
     bool OptimizeInt = false;
     bool OptimizeBool = false;
@@ -158,6 +170,39 @@ inline int32_t OperandInt(const Variant* value, TfsExpressionNode* node)
     return node->GetInt();
 }
 
+// The same, or false with the operand's value in wide when it is wider than
+// 32 bits (read in place without raising where it can be).
+inline bool OperandWhole(const Variant* value, TfsExpressionNode* node, int32_t& i, Variant& wide)
+{
+    if (value && (value->VType() == varInt64 || value->VType() == varLongWord)) {
+        wide = *value;
+        return false;
+    }
+    try {
+        i = OperandInt(value, node);
+        return true;
+    } catch (const EWideOperand& e) {
+        wide = e.Value;
+        return false;
+    }
+}
+
+bool TfsOperatorNode::OperandInts(int32_t& a, int32_t& b, Variant& wide)
+{
+    Variant l, r;
+    if (!OperandWhole(LeftValue, Left.get(), a, l)) {
+        if (Op == ocUnMinus) wide = VarUnaryOp(l, ::opNegate);
+        else wide = fs_iexpression::Compute(Op, l, Right->GetValue());
+        return true;
+    }
+    if (Op == ocUnMinus) return false;
+    if (!OperandWhole(RightValue, Right.get(), b, r)) {
+        wide = fs_iexpression::Compute(Op, Variant(a), r);
+        return true;
+    }
+    return false;
+}
+
 void TfsOperatorNode::FindOperandValues()
 {
     auto valueOf = [](TfsExpressionNode* n) -> const Variant* {
@@ -172,8 +217,11 @@ void TfsOperatorNode::FindOperandValues()
 int32_t TfsOperatorNode::GetInt()
 {
     if (!OptimizeInt) return IntOf(GetValue());
-    if (Op == ocUnMinus) return int32_t(0u - uint32_t(OperandInt(LeftValue, Left.get())));
-    uint32_t a = uint32_t(OperandInt(LeftValue, Left.get())), b = uint32_t(OperandInt(RightValue, Right.get()));
+    int32_t ia = 0, ib = 0;
+    Variant wide;
+    if (OperandInts(ia, ib, wide)) return IntOf(wide);
+    if (Op == ocUnMinus) return int32_t(0u - uint32_t(ia));
+    uint32_t a = uint32_t(ia), b = uint32_t(ib);
     switch (Op) {
     case ocPlus: return int32_t(a + b);
     case ocMinus: return int32_t(a - b);
@@ -193,7 +241,9 @@ int32_t TfsOperatorNode::GetInt()
 bool TfsOperatorNode::GetBool()
 {
     if (OptimizeInt && Op >= ocGreat && Op <= ocEq) {
-        const int32_t a = OperandInt(LeftValue, Left.get()), b = OperandInt(RightValue, Right.get());
+        int32_t a = 0, b = 0;
+        Variant wide;
+        if (OperandInts(a, b, wide)) return BoolOf(wide);
         switch (Op) {
         case ocGreat: return a > b;
         case ocLess: return a < b;
@@ -239,8 +289,17 @@ public:
             a = uint32_t(LeftValue->RawInt());
             b = uint32_t(RightValue->RawInt());
         } else {
-            a = uint32_t(OperandInt(LeftValue, Left.get()));
-            b = uint32_t(OperandInt(RightValue, Right.get()));
+            // No variant is made unless an operand is wider than 32 bits.
+            try {
+                a = uint32_t(OperandInt(LeftValue, Left.get()));
+            } catch (const EWideOperand& e) {
+                return IntOf(fs_iexpression::Compute(O, e.Value, Right->GetValue()));
+            }
+            try {
+                b = uint32_t(OperandInt(RightValue, Right.get()));
+            } catch (const EWideOperand& e) {
+                return IntOf(fs_iexpression::Compute(O, Variant(int32_t(a)), e.Value));
+            }
         }
         if constexpr (O == ocPlus) return int32_t(a + b);
         else if constexpr (O == ocMinus) return int32_t(a - b);
@@ -255,8 +314,17 @@ public:
             if (LeftValue->VType() != varInteger || RightValue->VType() != varInteger) return TfsOperatorNode::GetBool();
             return Compare(int32_t(LeftValue->RawInt()), int32_t(RightValue->RawInt()));
         } else {
-            const int32_t a = OperandInt(LeftValue, Left.get());
-            return Compare(a, OperandInt(RightValue, Right.get()));
+            int32_t a;
+            try {
+                a = OperandInt(LeftValue, Left.get());
+            } catch (const EWideOperand& e) {
+                return BoolOf(fs_iexpression::Compute(O, e.Value, Right->GetValue()));
+            }
+            try {
+                return Compare(a, OperandInt(RightValue, Right.get()));
+            } catch (const EWideOperand& e) {
+                return BoolOf(fs_iexpression::Compute(O, Variant(a), e.Value));
+            }
         }
     }
 
@@ -326,7 +394,13 @@ Variant TfsOperatorNode::GetValue()
     if (OptimizeInt) {
         switch (Op) {
         case ocPlus: case ocMinus: case ocMul: case ocDivInt: case ocMod: case ocUnMinus:
-            return Variant(GetInt());
+            // 32-bit arithmetic on 32-bit values; a wider one comes with
+            // the value the variant operations give.
+            try {
+                return Variant(GetInt());
+            } catch (const EWideOperand& e) {
+                return e.Value;
+            }
         case ocGreat: case ocLess: case ocLessEq: case ocGreatEq: case ocNonEq: case ocEq:
             return Variant(GetBool());
         default:
@@ -1151,7 +1225,23 @@ template <class GetResult> auto TfsProcCallDesignator::Call(const GetResult& res
     if (FIntArgs) {
         const size_t na = FArgCount;
         int32_t ints[kMaxIntArgs];
-        for (size_t j = 0; j < na; ++j) ints[j] = FIntArgTrees[j]->GetInt();
+        size_t j = 0;
+        try {
+            for (; j < na; ++j) ints[j] = FIntArgTrees[j]->GetInt();
+        } catch (const EWideOperand& e) {
+            // An argument wider than 32 bits goes as its value; the ones
+            // after it are read as variants.
+            Variant values[kMaxIntArgs];
+            for (size_t k = 0; k < j; ++k) values[k] = Variant(ints[k]);
+            values[j] = e.Value;
+            for (size_t k = j + 1; k < na; ++k) values[k] = FIntArgTrees[k]->GetValue();
+            return CallRoutine(
+                proc, WantsResult,
+                [&] {
+                    for (size_t k = 0; k < na; ++k) proc->Params(int(k))->SetValue(values[k]);
+                },
+                result);
+        }
         return CallRoutine(
             proc, WantsResult,
             [&] {

@@ -25,10 +25,12 @@ public:
     virtual ~TfsExpressionNode() = default;
     virtual Variant GetValue() = 0;
     // The value as a 32-bit integer and as a condition; nodes that know
-    // their value's type answer without building a variant.
+    // their value's type answer without building a variant. A value that is
+    // an Int64 or beyond 32 bits is not cut: GetInt raises EWideOperand with
+    // it.
     virtual int32_t GetInt();
     virtual bool GetBool();
-    // GetValue always gives Variant(GetInt()).
+    // GetValue gives Variant(GetInt()) whenever GetInt answers.
     virtual bool ExactInt() const { return false; }
     virtual int Priority() const = 0;
     std::unique_ptr<TfsExpressionNode> Left;

@@ -405,8 +405,15 @@ Variant TfsProcVariable::GetValue()
 int32_t TfsProcVariable::ResultIntSlow()
 {
     const Variant v = Result();
-    return v.VType() == varInteger ? int32_t(v.RawInt()) : int32_t(v.AsInt64());
+    const TVarType t = v.VType();
+    if (t == varInteger) return int32_t(v.RawInt());
+    if (t == varInt64 || t == varLongWord) fs_iinterpreter::RaiseWideOperand(v);
+    const int64_t x = v.AsInt64();
+    if (x < INT32_MIN || x > INT32_MAX) fs_iinterpreter::RaiseWideOperand(v);
+    return int32_t(x);
 }
+
+void fs_iinterpreter::RaiseWideOperand(const Variant& value) { throw EWideOperand(fs_itools::SWideOperand, value); }
 
 TfsScript* TfsProcVariable::FindMainScript()
 {

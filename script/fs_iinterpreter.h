@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Components.h"
+#include "Exceptions.h"
 #include "SpareStack.h"
 #include "Variants.h"
 
@@ -48,6 +49,20 @@ using TfsCallMethodEvent = std::function<Variant(TObject* instance, TClass class
                                                  const std::string& methodName, TfsParams& params)>;
 
 // ---- items ---------------------------------------------------------------------
+
+// A value beyond 32 bits met by the 32-bit integer shortcuts, which raise
+// it rather than cut it: it carries the exact value of the node that raised
+// it, worked out by the variant operations, for the operator or statement
+// above to go on with (nothing is evaluated twice).
+class EWideOperand : public Exception {
+public:
+    EWideOperand(const std::string& message, Variant value) : Exception(message), Value(std::move(value)) {}
+    const char* ClassName() const override { return "EWideOperand"; }
+    Variant Value;
+};
+namespace fs_iinterpreter {
+[[noreturn]] void RaiseWideOperand(const Variant& value);
+}
 
 class TfsCustomVariable : public TObject {
     QZ_CLASS(TfsCustomVariable, TObject)

@@ -57,7 +57,12 @@ void TfsAssignmentStmt::Execute()
     // An Integer variable keeps an integer as it comes: it is stored without
     // the variant round trip.
     if (FExactInt) {
-        FIntTarget->Value = Variant(FExactInt->GetInt());
+        try {
+            FIntTarget->Value = Variant(FExactInt->GetInt());
+        } catch (const EWideOperand& e) {
+            // A value wider than 32 bits, as the variant operations give it.
+            FIntTarget->SetValue(e.Value);
+        }
         return;
     }
     if (FIntTarget && FDirectSource && FDirectSource->VType() == varInteger) {

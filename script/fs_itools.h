@@ -57,6 +57,7 @@ inline constexpr const char* SInvalidFloatOp = "无效的浮点运算";
 inline constexpr const char* SArrayCreate = "创建变体数组出错";
 inline constexpr const char* SDivByZero = "被零除";
 inline constexpr const char* SRangeCheck = "范围检查错误";
+inline constexpr const char* SWideOperand = "整数运算的数值超出 32 位范围";
 inline constexpr const char* SListIndex = "列表索引越界 (%d)";
 inline constexpr const char* SCannotFree = "不能释放 ";
 inline constexpr const char* SWrongClass = "%s 类的对象不是 ";

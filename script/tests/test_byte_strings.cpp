@@ -189,6 +189,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "  v := 9223372036854775807; i := 2; v := v * i; ShowMessage(VarType(v));\n"
                     "end.",
                     "5000050000\n1\n20\n15000000000\n45000000000\n4999999998\n-2147483650\n20\n20\n5\n5\n"},
+        // An Int64 in integer arithmetic is not cut: the variant operations
+        // work the value out, in sums, comparisons and arguments, and a
+        // routine called on the way is called once (32-bit values keep the
+        // 32-bit arithmetic).
+        ProgramCase{"pascal_wide_operands", "PascalScript",
+                    "var s, t, k, calls: Integer;\n"
+                    "function Id(x: Integer): Integer; begin Result := x; end;\n"
+                    "function Big: Integer; begin Inc(calls); Result := 4294967296; end;\n"
+                    "function Sum3(a, b, c: Integer): Integer; begin Result := a + b + c; end;\n"
+                    "begin\n"
+                    "  s := 4294967296; t := s + 1; ShowMessage(t); ShowMessage(s > 0); ShowMessage(s + 1);\n"
+                    "  t := 2 * s - s; ShowMessage(t); if s - 4294967295 = 1 then ShowMessage('one');\n"
+                    "  ShowMessage(Id(s - 4294967295)); ShowMessage(Id(s) > 4294967295); ShowMessage(-s);\n"
+                    "  k := 2147483647; t := k + 1; ShowMessage(t);\n"
+                    "  calls := 0; t := Big + 1; ShowMessage(t); ShowMessage(Sum3(1, s + 1, 2));\n"
+                    "  ShowMessage(Sum3(Big - 0, 1, 1)); ShowMessage(Big * 2 > Big); ShowMessage(calls);\n"
+                    "end.",
+                    "4294967297\nTrue\n4294967297\n4294967296\none\n1\nTrue\n-4294967296\n-2147483648\n"
+                    "4294967297\n4294967300\n4294967298\nTrue\n4\n"},
         ProgramCase{"cpp_int64", "C++Script",
                     "int k, j; { k = 2147483647; k++; k++; ShowMessage(k); j = 2; k -= j; k--; ShowMessage(k); "
                     "ShowMessage(VarType(k)); }",
