@@ -1,5 +1,6 @@
 #include "DataExporter.h"
 
+#include "BusyWait.h"
 #include "DB.h"
 #include "ExtCtrls.h"
 #include "HostServices.h"
@@ -13,6 +14,7 @@
 #include "XlsxWorkbook.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -209,13 +211,31 @@ void WriteWorkbook(const std::string& fileName, TDataSet* data, const std::vecto
         throw Exception(Format("共 %d 条记录, 超过了 .xls 工作簿能容纳的 %d 行, 请存为 .xlsx 工作簿.",
                                {data->RecordCount(), kXlsMaxRows - 1}));
     UiKit::THourGlass wait;
+    // A long walk keeps the windows painted (a closed menu goes away) every
+    // tenth of a second; input waits until the export is over.
+    struct TPainted {
+        std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+        bool Ticked = false;
+        void Tick()
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - Last < std::chrono::milliseconds(100)) return;
+            Last = now;
+            Ticked = true;
+            BusyWait::Tick(true);
+        }
+        ~TPainted()
+        {
+            if (Ticked) BusyWait::Tick(false);
+        }
+    } painted;
     auto fill = [&](auto& book, auto setText) {
         for (size_t c = 0; c < columns.size(); ++c) setText(book, 0, int(c), columns[c].Caption);
         if (!withRecords) return;
         int row = 1;
         ForEachRecord(data, [&] {
             for (size_t c = 0; c < columns.size(); ++c) setText(book, row, int(c), FieldText(columns[c]));
-            ++row;
+            if (++row % 256 == 0) painted.Tick();
         });
     };
     if (current) {
