@@ -8,13 +8,22 @@
 //    column widths, opened and painted once.
 //  - CSV: the query opened and every row written as CSV; the yardstick is the
 //    sqlite3 shell writing the same query with -csv.
+//  - Sorting by 姓名: a mouse click on the Name column's header of the grid as
+//    the program makes it (the Chinese collation), until the sorted frame is
+//    painted; the yardstick is the same grid over the same rows comparing the
+//    names by their code points (the order the grid gave before it collated).
+//    The two run in turn; the counter "ratio" is ours over the yardstick.
 #include "ADODB.h"
 #include "BenchGui.h"
 #include "BenchStudents.h"
 #include "DataExporter.h"
 #include "Database.h"
+#include "Bizs.h"
 #include "Forms.h"
+#include "GuiTesting.h"
+#include "cxCustomData.h"
 #include "cxGridDBTableView.h"
+#include "cxGridTableController.h"
 #include "cxGridTableLayout.h"
 #include "qzGridcx.h"
 #include "qzStartup.h"
@@ -27,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +266,126 @@ void BM_Sqlite3ShellCsv(benchmark::State& state)
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_Sqlite3ShellCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- sorting by name ------------------------------------------------------------------------------------
+
+// The main window's grid of the student list, opened through the school's
+// student set (its texts are 16-bit fields, as the program holds them),
+// sorted by a click on the Name column's header.
+struct TNameSortRun {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    std::unique_ptr<TStudentSet> Students = std::make_unique<TStudentSet>();
+    TqzGridcx* Grid = nullptr;
+    std::unique_ptr<TBitmap> Frame = std::make_unique<TBitmap>(kWidth, kHeight);
+
+    explicit TNameSortRun(bool ACodePoints)
+    {
+        Form->SetBounds(0, 0, kWidth + 20, kHeight + 40);
+        Form->Show();
+        if (Students->Open(kStudentQuery) != kStudents) {
+            fprintf(stderr, "the student set has %d rows\n", Students->DataSet()->RecordCount());
+            std::exit(1);
+        }
+        Grid = TqzGridcx::CreateWithLayout(Form.get(), kLayoutId, Students->DataSet(), Form.get());
+        Grid->SetAlign(alNone);
+        Grid->SetBounds(0, 0, kWidth, kHeight);
+        Grid->PaintTo(Frame->Canvas(), 0, 0);
+        if (ACodePoints) {
+            TcxCustomDataController* dc = Grid->View()->DataController();
+            TcxDataControllerOptions options = dc->Options();
+            options.Exclude(dcoAnsiSort);
+            dc->SetOptions(options);
+        }
+    }
+    ~TNameSortRun()
+    {
+        Form.reset();
+        Students.reset();
+    }
+    TcxGridDBColumn* Column() const { return Grid->View()->GetColumnByFieldName("Name"); }
+    void ClearSorting()
+    {
+        Grid->View()->DataController()->ClearSorting(false);
+        Grid->View()->Controller()->GoToFirst();
+        GuiTest::ProcessEvents();
+    }
+    // A click in the middle of the column's header, through the mouse, then
+    // the frame it leads to.
+    void ClickAndPaint()
+    {
+        TcxGridHeaderViewInfo* header = Grid->View()->ViewInfo()->HeaderViewInfo();
+        for (int i = 0; i < header->Count(); ++i) {
+            if (header->Items(i)->Column() != Column()) continue;
+            const TRect r = header->Items(i)->Bounds;
+            GuiTest::Click(Grid->View()->Site(), TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+            Grid->PaintTo(Frame->Canvas(), 0, 0);
+            return;
+        }
+        fprintf(stderr, "the Name column has no header\n");
+        std::exit(1);
+    }
+    // The name in the first row.
+    std::string TopName()
+    {
+        TcxCustomGridRecord* r = Grid->View()->ViewData()->GetRecordByIndex(0);
+        return r ? r->GetDisplayText(Column()->Index()) : std::string();
+    }
+};
+
+struct TCollatedSort : TNameSortRun {
+    TCollatedSort() : TNameSortRun(false) {}
+};
+struct TCodePointSort : TNameSortRun {
+    TCodePointSort() : TNameSortRun(true) {}
+};
+
+template <class T> T& SortRun()
+{
+    InitOnce();
+    return BenchGui::Fixture<T>();
+}
+
+template <class T> void SortByName(benchmark::State& state)
+{
+    T& run = SortRun<T>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.ClearSorting();
+        state.ResumeTiming();
+        run.ClickAndPaint();
+    }
+    if (run.Column()->SortOrder() != soAscending) state.SkipWithError("the click did not sort");
+    state.SetLabel("top: " + run.TopName());
+}
+
+void BM_GridcxSortByName(benchmark::State& state) { SortByName<TCollatedSort>(state); }
+BENCHMARK(BM_GridcxSortByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GridcxSortByNameCodePoints(benchmark::State& state) { SortByName<TCodePointSort>(state); }
+BENCHMARK(BM_GridcxSortByNameCodePoints)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Both sorted in turn, so a change of load falls on both alike; the counter
+// is ours over the yardstick (target: at most 1.5).
+void BM_GridcxSortByNameRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, peer{};
+    TCollatedSort& a = SortRun<TCollatedSort>();
+    TCodePointSort& b = SortRun<TCodePointSort>();
+    for (auto _ : state) {
+        a.ClearSorting();
+        b.ClearSorting();
+        auto t0 = Clock::now();
+        a.ClickAndPaint();
+        auto t1 = Clock::now();
+        b.ClickAndPaint();
+        auto t2 = Clock::now();
+        ours += t1 - t0;
+        peer += t2 - t1;
+    }
+    if (peer.count() > 0) state.counters["ratio"] = double(ours.count()) / double(peer.count());
+}
+BENCHMARK(BM_GridcxSortByNameRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
