@@ -1315,6 +1315,9 @@ public:
     virtual bool IsSortByDisplayText(TcxCustomDataField* field);
     virtual bool GetItemSortByDisplayText(int item, bool defaultValue) { return false; }
     int CompareStrings(const std::string& s1, const std::string& s2);
+    // A key whose byte order is the order CompareStrings gives the texts (for
+    // sorting many, each key made once); false for a text it cannot key.
+    bool GetCompareStringsKey(const std::string& s, std::string& key);
     int InternalCompare(int a, int b, TcxCustomDataField* field);
     int FindRecordIndexInSorted(int referenceRecord, int keyCount);
     int FindRecordByFields(int referenceRecord, const std::vector<TcxCustomDataField*>& fields);

@@ -689,6 +689,21 @@ int TcxCustomDataController::CompareStrings(const std::string& s1, const std::st
     return cxVariants::VarCompare(Variant(s1), Variant(s2));
 }
 
+bool TcxCustomDataController::GetCompareStringsKey(const std::string& s, std::string& key)
+{
+    bool ansi = FOptions.Contains(dcoAnsiSort), ci = FOptions.Contains(dcoCaseInsensitive);
+    if (ansi) {
+        key = AnsiSortKey(s, !ci);
+        return true;
+    }
+    // Two texts compare as their GBK bytes, upper-cased first when asked.
+    const std::string t = ci ? AnsiUpperCase(s) : s;
+    key = Utf8ToGbk(t);
+    // Characters GBK cannot hold would all read '?': such texts are left to
+    // the comparison, which orders them apart.
+    return std::count(key.begin(), key.end(), '?') == std::count(t.begin(), t.end(), '?');
+}
+
 int TcxCustomDataController::FindRecordIndexInSorted(int referenceRecord, int keyCount)
 {
     TcxSortingFieldList* total = FInfo->TotalSortingList();

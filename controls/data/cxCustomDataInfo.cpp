@@ -725,7 +725,8 @@ namespace {
 
 // A sort key of one record for one field: the presence class (0 no record
 // buffer, 1 Null, 2 a value) and an order-preserving 64-bit image of the
-// value, or the text's GBK bytes.
+// value, or a text key: the text's GBK bytes, or the key of the controller's
+// text comparison for a field compared by converted values.
 struct TSortKey {
     uint8_t Class;
     uint64_t Bits;
@@ -742,7 +743,9 @@ uint64_t DoubleBits(double d)
     return (b & (uint64_t(1) << 63)) ? ~b : (b | (uint64_t(1) << 63));
 }
 
-enum class KeyKind { None, Int16, Int32, UInt16, Bool, Int64, Double, Text };
+// Compared: the field's compared values (its texts or display texts), keyed
+// as the controller's text comparison orders them.
+enum class KeyKind { None, Int16, Int32, UInt16, Bool, Int64, Double, Text, Compared };
 
 KeyKind KindOf(TcxValueTypeClass t)
 {
@@ -832,8 +835,10 @@ void SortByNumber(std::vector<int>& list, const TcxDataStorage* st, int offset, 
 
 // Sorting by keys read once per record: the same order the record comparison
 // gives (every tie broken by record index), at the cost of one read per
-// record instead of one per comparison. Taken only when the comparison is the
-// storage's own for every key and no edited record has to keep its place.
+// record instead of one per comparison. Taken only when every key is the
+// storage's own value or a text the controller compares (the Chinese
+// collation among them, whose comparison costs far more than its key), no
+// handler compares, and no edited record has to keep its place.
 bool TcxCustomDataControllerInfo::FastSort()
 {
     TcxCustomDataProvider* p = FController->Provider();
@@ -851,6 +856,12 @@ bool TcxCustomDataControllerInfo::FastSort()
     std::vector<bool> desc;
     for (int e = 0; e < entries; ++e) {
         const TcxSortingFieldEntry& en = FTotalSortingList->Items(e);
+        if (en.Field->CompareMode > 0) {
+            kinds.push_back(KeyKind::Compared);
+            defs.push_back(nullptr);
+            desc.push_back(en.SortOrder == soDescending);
+            continue;
+        }
         TcxValueDef* def = en.Field->ValueDef();
         if (en.Field->CompareMode != -1 || !def || !def->KeepsValue()) return false;
         KeyKind k = KindOf(def->ValueType());
@@ -860,19 +871,35 @@ bool TcxCustomDataControllerInfo::FastSort()
         desc.push_back(en.SortOrder == soDescending);
     }
     TcxDataStorage* st = FController->Storage();
-    if (entries == 1 && kinds[0] != KeyKind::Text) {
+    if (entries == 1 && kinds[0] != KeyKind::Text && kinds[0] != KeyKind::Compared) {
         SortByNumber(FRecordList, st, defs[0]->CellOffset(), kinds[0], desc[0]);
         return true;
     }
     size_t n = FRecordList.size();
     std::vector<TSortKey> keys(n * size_t(entries));
     std::vector<std::string> texts;
-    bool hasText = std::find(kinds.begin(), kinds.end(), KeyKind::Text) != kinds.end();
+    bool hasText = std::find(kinds.begin(), kinds.end(), KeyKind::Text) != kinds.end() ||
+                   std::find(kinds.begin(), kinds.end(), KeyKind::Compared) != kinds.end();
+    Variant compared;
     if (hasText) texts.resize(n * size_t(entries));
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* buf = st->PeekRecordBuffer(FRecordList[i]);
         for (int e = 0; e < entries; ++e) {
             TSortKey& k = keys[i * size_t(entries) + size_t(e)];
+            if (kinds[size_t(e)] == KeyKind::Compared) {
+                // Null (a record without buffer too) before every text; a
+                // value that is no text is left to the comparison.
+                FController->GetComparedValue(FRecordList[i], FTotalSortingList->Items(e).Field, compared);
+                if (compared.IsNull()) {
+                    k = {1, 0};
+                    continue;
+                }
+                if (!cxVariants::IsStringVariant(compared) ||
+                    !FController->GetCompareStringsKey(compared.RawString(), texts[i * size_t(entries) + size_t(e)]))
+                    return false;
+                k = {2, 1};
+                continue;
+            }
             if (!buf) {
                 k = {0, 0};
                 continue;
@@ -912,7 +939,7 @@ bool TcxCustomDataControllerInfo::FastSort()
                 k.Bits = 1;
                 break;
             }
-            case KeyKind::None: break;
+            case KeyKind::None: case KeyKind::Compared: break;
             }
         }
     }
@@ -927,7 +954,7 @@ bool TcxCustomDataControllerInfo::FastSort()
             if (a.Class != b.Class) c = a.Class < b.Class ? -1 : 1;
             else if (a.Class == 2) {
                 if (a.Bits != b.Bits) c = a.Bits < b.Bits ? -1 : 1;
-                else if (kinds[size_t(e)] == KeyKind::Text && a.Bits == 1) {
+                else if ((kinds[size_t(e)] == KeyKind::Text || kinds[size_t(e)] == KeyKind::Compared) && a.Bits == 1) {
                     int r = texts[size_t(x) * size_t(entries) + size_t(e)].compare(
                         texts[size_t(y) * size_t(entries) + size_t(e)]);
                     c = r < 0 ? -1 : (r > 0 ? 1 : 0);

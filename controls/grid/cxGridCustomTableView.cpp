@@ -294,11 +294,45 @@ int TcxGridDataController::GetItemEditValueSource(int AItemIndex)
     return cxGridCustomTableView::GetItemEditValueSource(GridView(), AItemIndex);
 }
 
+bool TcxGridDataController::GetItemSortByDisplayText(int AItemIndex, bool)
+{
+    return cxGridCustomTableView::GetItemSortByDisplayText(GridView(), AItemIndex);
+}
+
+void TcxGridDataController::GetDisplayTextCore(int ARecord, TcxCustomDataField* AField, std::string& AText)
+{
+    if (!cxGridCustomTableView::GetShownText(this, ARecord, AField, AText))
+        TcxDataController::GetDisplayTextCore(ARecord, AField, AText);
+}
+
 namespace cxGridCustomTableView {
 int GetItemEditValueSource(TcxCustomGridTableView* AView, int AItemIndex)
 {
     if (!AView || AItemIndex < 0 || AItemIndex >= AView->ItemCount()) return 1;
     return EditValueSourceOf(AView->GetItem(AItemIndex)->GetProperties());
+}
+
+bool GetItemSortByDisplayText(TcxCustomGridTableView* AView, int AItemIndex)
+{
+    // The editors' "sorted by display text" operation.
+    constexpr uint16_t esoSortingByDisplayText = 0x100;
+    if (!AView || AItemIndex < 0 || AItemIndex >= AView->ItemCount()) return false;
+    TcxCustomGridTableItem* item = AView->GetItem(AItemIndex);
+    if (item->OnGetDisplayText) return true;
+    TcxCustomEditProperties* properties = item->GetProperties();
+    return properties && (properties->GetSupportedOperations() & esoSortingByDisplayText);
+}
+
+bool GetShownText(TcxCustomDataController* AController, int ARecord, TcxCustomDataField* AField, std::string& AText)
+{
+    if (!AField || AField->IsInternal()) return false;
+    auto* item = DynamicCast<TcxCustomGridTableItem>(AField->Item());
+    TcxCustomEditProperties* properties = item ? item->GetProperties() : nullptr;
+    if (!properties || properties->UsesDisplayFormatting(false) != 0) return false;
+    Variant value;
+    AController->GetValueCore(ARecord, AField, value);
+    AText = properties->GetDisplayText(value);
+    return true;
 }
 }  // namespace cxGridCustomTableView
 

@@ -119,6 +119,10 @@ public:
     void UpdateData() override;
     // What the item's editor edits while focused: the value, its display text (1) or a key (2).
     int GetItemEditValueSource(int AItemIndex) override;
+    // Sorted, grouped and listed by the text its cells show, not by the value.
+    bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
+    // The text a cell of the item shows.
+    void GetDisplayTextCore(int ARecord, TcxCustomDataField* AField, std::string& AText) override;
     // The view's OnCanSelectRecord decides whether a row joins the selection.
     bool CanSelectRow(int ARow) override;
     int GetDefaultActiveRelationIndex() override;
@@ -1825,4 +1829,12 @@ std::string GetSummaryStoredName(TcxCustomGridTableView* AView, TObject* AObject
 // What the item's editor edits while focused: the value (0), its display
 // text (1) or a lookup key (2); the display text without a view or item.
 int GetItemEditValueSource(TcxCustomGridTableView* AView, int AItemIndex);
+// Whether the item sorts, groups and lists its values by the texts its cells
+// show: its editor shows a text of its own for a value (an image combo's
+// descriptions, a lookup's list texts), or the item's OnGetDisplayText gives it.
+bool GetItemSortByDisplayText(TcxCustomGridTableView* AView, int AItemIndex);
+// The text a cell of the field's item shows, when its editor makes that
+// text from the value rather than taking the data's own text: false, and
+// the text untouched, otherwise.
+bool GetShownText(TcxCustomDataController* AController, int ARecord, TcxCustomDataField* AField, std::string& AText);
 }  // namespace cxGridCustomTableView

@@ -170,6 +170,17 @@ int TcxGridDBDataController::GetItemEditValueSource(int AItemIndex)
     return cxGridCustomTableView::GetItemEditValueSource(GridView(), AItemIndex);
 }
 
+bool TcxGridDBDataController::GetItemSortByDisplayText(int AItemIndex, bool)
+{
+    return cxGridCustomTableView::GetItemSortByDisplayText(GridView(), AItemIndex);
+}
+
+void TcxGridDBDataController::GetDisplayTextCore(int ARecord, TcxCustomDataField* AField, std::string& AText)
+{
+    if (!cxGridCustomTableView::GetShownText(this, ARecord, AField, AText))
+        TcxDBDataController::GetDisplayTextCore(ARecord, AField, AText);
+}
+
 int TcxGridDBDataController::GetDefaultActiveRelationIndex()
 {
     TcxCustomGridTableView* view = GridView();

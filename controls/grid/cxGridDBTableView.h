@@ -69,6 +69,10 @@ public:
     // What the column's editor edits while focused: the value, its display
     // text (1) or the key fields of a lookup field (2).
     int GetItemEditValueSource(int AItemIndex) override;
+    // Sorted, grouped and listed by the text its cells show, not by the value.
+    bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
+    // The text a cell of the column shows.
+    void GetDisplayTextCore(int ARecord, TcxCustomDataField* AField, std::string& AText) override;
     int GetDefaultActiveRelationIndex() override;
     std::string GetFilterItemDisplayText(TObject* AItem) override;
     TObject* CreateDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override

@@ -410,8 +410,9 @@ bool TcxGridColumnHeaderViewInfo::HasHorzSizingEdge()
 bool TcxGridColumnHeaderViewInfo::HasFilterButton()
 {
     TcxCustomEditProperties* p = FColumn->GetProperties();
-    // The editor's operations name filtering with bit 1.
-    constexpr uint16_t esoFiltering = 0x02;
+    // The editor's operations name filtering with bit 2 (bit 1 is automatic
+    // height, which an image combo box or a check box does not offer).
+    constexpr uint16_t esoFiltering = 0x04;
     return FColumn->CanFilterFromHeader() && (!p || (p->GetSupportedOperations() & esoFiltering));
 }
 

@@ -1,4 +1,5 @@
 // The recent-values list and the distinct values of a data-set field.
+#include "CollationCases.h"
 #include "DBGridTesting.h"
 #include "GuiTesting.h"
 #include "ToolCtrlsEh.h"
@@ -139,6 +140,24 @@ TEST(DistinctValues, OneOfEqualTextsSortedAndTheRecordKept)
     values.SetSourceDataSet(nullptr);
     values.SetValueFieldName("Name");
     EXPECT_EQ(values.DistinctValues()->Count(), 0);
+}
+
+TEST(DistinctValues, TheSchoolsNamesComeInTheCollationsOrderTwinsApart)
+{
+    // Each name twice, in two different orders, and one written in other
+    // case and width: the list keeps one of each, in the order of the
+    // Chinese collation, and the twins 王珺 and 王琤 as two names.
+    std::vector<TStudentRow> rows;
+    int id = 0;
+    for (std::string_view name : CollationCases::kNamesAsEntered) rows.push_back({++id, std::string(name), true, 1});
+    for (std::string_view name : CollationCases::kNamesInGbkOrder) rows.push_back({++id, std::string(name), true, 1});
+    rows.push_back({++id, "LILY", true, 1});
+    auto ds = MakeStudents(rows);
+    TDatasetFieldValueListEh values;
+    values.SetSourceDataSet(ds.get());
+    values.SetValueFieldName("Name");
+    EXPECT_EQ(Texts(values.DistinctValues()), std::vector<std::string>(std::begin(CollationCases::kNamesInOrder),
+                                                                       std::end(CollationCases::kNamesInOrder)));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ private:
     std::string FTag;
 };
 using TLayout = TLogged<TcxGridLayoutChange>;
-using TSize = TLogged<TcxGridSizeChange>;
+using TSizeChange = TLogged<TcxGridSizeChange>;
 using TViewChange = TLogged<TcxGridViewChange>;
 
 std::vector<std::string> RunsOf(const std::vector<std::string>& ALog)
@@ -132,25 +132,25 @@ std::vector<TQueueCase> QueueCases()
         {"LayoutCoveredByLaterSizeOfMaster",
          [](GridChangesTest* t) {
              auto* q = static_cast<GridQueueTable*>(t);
-             return V{new TLayout("detail", q->Clone()), new TSize("size", q->View1())};
+             return V{new TLayout("detail", q->Clone()), new TSizeChange("size", q->View1())};
          },
          {"size"}},
         {"LayoutNotCoveredBySizeOfItsOwnView",
          [](GridChangesTest* t) {
              auto* q = static_cast<GridQueueTable*>(t);
-             return V{new TLayout("layout", q->View1()), new TSize("size", q->View1())};
+             return V{new TLayout("layout", q->View1()), new TSizeChange("size", q->View1())};
          },
          {"layout", "size"}},
         {"EarlierChangeKeptInItsPlaceWhenMerged",
          [](GridChangesTest* t) {
              auto* q = static_cast<GridQueueTable*>(t);
-             return V{new TSize("size1", q->View1()), new TLayout("layout", q->Clone()), new TSize("size2", q->View1())};
+             return V{new TSizeChange("size1", q->View1()), new TLayout("layout", q->Clone()), new TSizeChange("size2", q->View1())};
          },
          {"size1", "layout"}},
         {"SizeChangesDifferingInViewOnlyBothRun",
          [](GridChangesTest* t) {
              auto* q = static_cast<GridQueueTable*>(t);
-             return V{new TSize("whole", q->View1(), false), new TSize("viewonly", q->View1(), true)};
+             return V{new TSizeChange("whole", q->View1(), false), new TSizeChange("viewonly", q->View1(), true)};
          },
          {"whole", "viewonly"}},
         {"ViewChangesAreNeverMerged",
@@ -209,26 +209,26 @@ std::vector<TGridLayoutCase> GridLayoutCases()
     using V = std::vector<TcxCustomGridChange*>;
     return {
         {"SizesOfTheGridAndOfTheView",
-         [](TcxGridTestView* v) { return V{new TSize("grid", nullptr), new TSize("view", v, true)}; },
+         [](TcxGridTestView* v) { return V{new TSizeChange("grid", nullptr), new TSizeChange("view", v, true)}; },
          {"run:grid", "run:view", "layout:grid"}},
         {"SizesOfTheViewWholeAndAlone",
-         [](TcxGridTestView* v) { return V{new TSize("whole", v), new TSize("alone", v, true)}; },
+         [](TcxGridTestView* v) { return V{new TSizeChange("whole", v), new TSizeChange("alone", v, true)}; },
          {"run:whole", "run:alone", "layout:grid"}},
         {"RepaintBetweenSizes",
          [](TcxGridTestView* v) {
-             return V{new TSize("whole", v), new TViewChange("paint", v), new TSize("alone", v, true)};
+             return V{new TSizeChange("whole", v), new TViewChange("paint", v), new TSizeChange("alone", v, true)};
          },
          {"run:whole", "layout:grid", "run:paint", "run:alone", "layout:grid"}},
         // The view's layout is part of the grid's the sizes asked for.
         {"ViewLayoutBetweenSizes",
          [](TcxGridTestView* v) {
-             return V{new TSize("grid", nullptr), new TLayout("view", v), new TSize("alone", v, true)};
+             return V{new TSizeChange("grid", nullptr), new TLayout("view", v), new TSizeChange("alone", v, true)};
          },
          {"run:grid", "run:alone", "layout:grid"}},
 
         {"WholeGridLayoutAfterSizes",
          [](TcxGridTestView* v) {
-             return V{new TSize("whole", v), new TSize("alone", v, true), new TLayout("grid", nullptr)};
+             return V{new TSizeChange("whole", v), new TSizeChange("alone", v, true), new TLayout("grid", nullptr)};
          },
          {"run:whole", "run:alone", "run:grid", "layout:grid"}},
     };
@@ -242,14 +242,14 @@ TEST_F(GridChangesTest, AFailingSizeChangeLeavesNoLayoutWaiting)
     Grid->SetBounds(0, 0, 300, 200);
     TakeLog();
     Grid->BeginUpdate();
-    Grid->AddChange(new TSize("a", V1));
-    auto* failing = new TSize("bad", V1, true);
+    Grid->AddChange(new TSizeChange("a", V1));
+    auto* failing = new TSizeChange("bad", V1, true);
     failing->Raise = true;
     Grid->AddChange(failing);
     EXPECT_THROW(Grid->EndUpdate(), Exception);
     EXPECT_EQ(RunsAndGridLayouts(TakeLog()), (std::vector<std::string>{"run:a", "run:bad"}));
     // The next whole-grid request is laid out at once, as any unlocked change.
-    Grid->AddChange(new TSize("next", V1));
+    Grid->AddChange(new TSizeChange("next", V1));
     EXPECT_EQ(RunsAndGridLayouts(TakeLog()), (std::vector<std::string>{"run:next", "layout:grid"}));
 }
 
@@ -279,7 +279,7 @@ TEST_F(GridChangesTest, CancelUpdateDropsTheQueueOnlyAtTheLastLock)
 
     Grid->BeginUpdate();
     Grid->AddChange(new TLayout("a", V1));
-    Grid->AddChange(new TSize("b", V1));
+    Grid->AddChange(new TSizeChange("b", V1));
     Grid->CancelUpdate();
     EXPECT_TRUE(RunsOf(TakeLog()).empty());
     EXPECT_EQ(Grid->ChangeCount(), 0);
