@@ -131,6 +131,11 @@ void TqzGridcx::AfterConstruction()
     FView->OptionsView()->SetGroupByBox(false);
     FView->OptionsView()->SetHeaderAutoHeight(true);
     FView->OptionsView()->SetIndicatorWidth(30);
+    // Names and every other text sort, group and list as a Chinese office
+    // expects them, as the sort dialog orders the data set.
+    TcxDataControllerOptions options = FView->DataController()->Options();
+    options.Include(dcoAnsiSort);
+    FView->DataController()->SetOptions(options);
 
     FView->OnCellClick = [this](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo* ACell, TMouseButton,
                                 TShiftState, bool& AHandled) { ViewCellClick(ACell, AHandled); };
