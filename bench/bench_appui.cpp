@@ -58,8 +58,8 @@ void BM_PeerLoginDialog(benchmark::State& state)
 BENCHMARK(BM_PeerLoginDialog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Both programs started in turn, so a change of load on the machine falls
-// on both alike; the counter is the program's time over the peer's (target:
-// at most 2).
+// on both alike; the counter is the program's time over the peer's (its
+// target is in targets.txt).
 void BM_StartupRatio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;

@@ -1,8 +1,8 @@
 // The student import of a workbook of 10,000 students through the wizard's
 // pages (open the workbook, map, stage every row, save in one transaction)
 // into a database file of the built-in engine, against the sqlite3 shell
-// importing the same rows from CSV (.import) into the same table: target
-// at most 5 times. The counter "ratio" of BM_ImportRatio gives the
+// importing the same rows from CSV (.import) into the same table (the
+// target is in targets.txt). The counter "ratio" of BM_ImportRatio gives the
 // quotient, the two measured in turn in one run; the table is emptied
 // before each, outside the time measured.
 #include "DataImport.h"

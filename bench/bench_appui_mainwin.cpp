@@ -141,7 +141,7 @@ void BM_QtTableViewOfTheStudents(benchmark::State& state)
 BENCHMARK(BM_QtTableViewOfTheStudents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Both started in turn, so a change of load falls on both alike; the
-// counter is the program's time over the peer's (target: at most 1.5).
+// counter is the program's time over the peer's (target: targets.txt).
 void BM_MainWindowRatio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;

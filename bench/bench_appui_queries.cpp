@@ -2,7 +2,7 @@
 // items in a database file of the built-in engine: from "查找" to the rows
 // painted in the shown window's grid, against the sqlite3 shell running the
 // statement that reads the same students (with their classes) and printing
-// them: target at most 2 times. The counter "ratio" of BM_ExamTotalRatio
+// them (the target is in targets.txt). The counter "ratio" of BM_ExamTotalRatio
 // gives the quotient, the two measured in turn in one run.
 #include "Database.h"
 #include "Forms.h"

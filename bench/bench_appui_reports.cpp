@@ -3,14 +3,14 @@
 // built-in engine (the built-in database's layouts included).
 //
 // The fee pivot is measured against the sqlite3 shell running one group-by
-// statement that computes the same sums (per student and fee item): target
-// at most 3 times. The report centre is
+// statement that computes the same sums (per student and fee item). The
+// report centre is
 // measured from ShowReports to the receipt layout's first previewed page
 // (the list dialog's "预览" pressed as soon as it shows) against preparing
 // the same layout over the same rows without the centre (the layout read
-// from its file into a report with one data-set link): target at most 1.2
-// times. The counters "ratio" give the quotients of each pair, measured in
-// turn in one run.
+// from its file into a report with one data-set link). The counters "ratio"
+// give the quotients of each pair, measured in turn in one run; their
+// targets are in targets.txt.
 #include "Bizs.h"
 #include "Database.h"
 #include "Forms.h"

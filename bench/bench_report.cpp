@@ -1,15 +1,14 @@
 // Layout loading speed: layouts of 10,000 and 100,000 text objects (bands of
 // a hundred named text objects each) loaded into a new report, next to the
 // time it takes to save the larger one. Loading grows in step with the
-// number of objects: the larger loads within 15 times the smaller, and
-// within 3 times its own saving.
+// number of objects. (Every target of this file is in targets.txt.)
 //
 // A 10,000-row list report (page header, a group header and footer with a
 // sum, a master band with six text objects bound to fields, a page footer
 // with "page N of total") prepared headless from the built-in database kind
 // (an SQLite file read through the data-access layer), against the bare work:
 // reading the same rows through the data set and formatting the same six
-// values per row as text. Run both and compare: report / bare.
+// values per row as text: report / bare.
 //
 // The same report prepared and exported to PDF, against LibreOffice turning
 // the same rows, as a CSV table, into a PDF.
@@ -253,7 +252,7 @@ BENCHMARK(prepare::BM_BareWork)->Unit(benchmark::kMillisecond);
 
 // The same list report prepared and exported to PDF, against the same rows
 // as a CSV table converted to PDF by LibreOffice (headless) in the same run.
-// Compare: export / LibreOffice; the target is at most one half.
+// Compare: export / LibreOffice.
 namespace exportpdf {
 
 void BM_ReportPrepareAndExportPDF(benchmark::State& state)
