@@ -52,23 +52,41 @@ bool CanOwn(QWidget* w, QWidget* except)
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
 }
+
+// Whether a window belongs, directly or through others, to another one.
+bool BelongsTo(QWidget* w, QWidget* owner)
+{
+    const QWindow* target = owner->windowHandle();
+    if (!target) return false;
+    for (const QWindow* h = w->windowHandle(); h; h = h->transientParent())
+        if (h == target) return true;
+    return false;
+}
 }
 
 QWidget* qzgui::OwnerWindow(QWidget* except)
 {
-    // A window just hidden can still hold the activation when the next one
-    // opens (an options dialog that leads to a file dialog): a window owned
-    // by it has no owner shown and may open behind one that stays on top.
-    if (QWidget* m = QApplication::activeModalWidget(); CanOwn(m, except)) return m->window();
-    if (QWidget* a = QApplication::activeWindow(); CanOwn(a, except)) return a->window();
-    if (Screen) {
-        // The forms, the one active last first.
-        for (int i = 0; i < Screen->FormCount(); ++i) {
+    // The window active now, or, while none is (the question before was
+    // just answered), the form shown that was active last.
+    QWidget* active = QApplication::activeWindow();
+    if (CanOwn(active, except)) active = active->window();
+    else {
+        active = nullptr;
+        for (int i = 0; Screen && i < Screen->FormCount() && !active; ++i) {
             TCustomForm* f = Screen->Forms(i);
-            if (f->HandleAllocated() && !f->NoActivate() && CanOwn(f->Widget(), except)) return f->Widget();
+            if (f->HandleAllocated() && !f->NoActivate() && CanOwn(f->Widget(), except)) active = f->Widget();
         }
     }
-    return nullptr;
+    // While a modal form runs, the windows opened from it take input beside
+    // it (the designer opened from a modal list) and own what they open:
+    // owned by the list, the designer's question stayed under the designer,
+    // out of sight. A window just hidden can still hold the activation when
+    // the next one opens (an options dialog that leads to a file dialog):
+    // the modal form owns what opens then, or it may open behind a window
+    // that stays on top.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (CanOwn(modal, except) && !(active && BelongsTo(active, modal->window()))) return modal->window();
+    return active;
 }
 
 bool qzgui::StaysOnTop(const QWidget* w)

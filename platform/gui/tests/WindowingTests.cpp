@@ -2,6 +2,7 @@
 // window system's dialogs, keys with Alt and mouse tracking.
 #include "Forms.h"
 #include "GuiTesting.h"
+#include "QzGuiPrivate.h"
 #include "StdCtrls.h"
 #include "Waiting.h"
 
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -700,6 +702,26 @@ TEST_F(WindowingTest, ThreadTimersCallTheirProcedureUntilKilled)
     EXPECT_EQ(SetTimer(nullptr, 0, 20), 0u);   // no procedure, no window: refused
 }
 
+// What a test saw of the dialog or modal form up (the one a Later callback
+// looks at), which it then answers with Cancel.
+struct TSeen {
+    QWidget* Owner = nullptr;
+    QWindow* TransientFor = nullptr;
+    bool OnTop = false;
+    bool Shown = false;
+};
+void look(TSeen& seen)
+{
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d) return;
+    seen.Shown = true;
+    seen.Owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+    seen.TransientFor = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+    seen.OnTop = d->windowFlags() & Qt::WindowStaysOnTopHint;
+    if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
+    else if (TCustomForm* f = DynamicCast<TCustomForm>(qzgui::ControlOfWidget(d))) f->SetModalResult(mrCancel);
+}
+
 // Every dialog belongs to the window it was opened from and stays on top
 // when that one does, also when the window active last was just hidden (an
 // options dialog closed before its file dialog opens).
@@ -721,19 +743,6 @@ TEST_F(WindowingTest, DialogsBelongToTheWindowShownThatWasActiveAndStayAboveIt)
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(options.Widget());
     QT_WARNING_POP
-    struct TSeen {
-        QWidget* Owner = nullptr;
-        bool OnTop = false;
-        bool Shown = false;
-    };
-    auto look = [](TSeen& seen) {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d) return;
-        seen.Shown = true;
-        seen.Owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
-        seen.OnTop = d->windowFlags() & Qt::WindowStaysOnTopHint;
-        if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
-    };
     TSeen box, file;
     GuiTest::Later([&] { look(box); });
     MessageBox("导出完成", "恒岳驾校", MB_OK);
@@ -756,6 +765,59 @@ TEST_F(WindowingTest, DialogsBelongToTheWindowShownThatWasActiveAndStayAboveIt)
     MessageBox("提示", "恒岳驾校", MB_OK);
     EXPECT_EQ(plain.Owner, form->Widget());
     EXPECT_FALSE(plain.OnTop);
+}
+
+// A window with a loop of its own opened from a modal list (the report
+// designer from the list of printed forms) stays on top as the list does;
+// its questions and its modal dialogs belong to it, the window active when
+// they come up, and stay on top with it. Owned by the list, the window
+// manager kept them under the window, which then looked frozen.
+TEST_F(WindowingTest, AQuestionOfAWindowOpenedFromAModalListBelongsToThatWindow)
+{
+    THostScope real(MakeWindowSystemHost());
+    TForm query(nullptr);
+    query.SetFormStyle(fsStayOnTop);
+    query.SetBounds(40, 40, 500, 400);
+    query.Show();
+    GuiTest::ProcessEvents();
+    TForm list(nullptr);
+    list.SetBounds(80, 80, 300, 200);
+    TSeen box, dialog;
+    bool designerOnTop = false;
+    QWidget* designerWidget = nullptr;
+    QWindow* designerWindow = nullptr;
+    int answer = 0;
+    GuiTest::Later([&] {
+        TForm designer(nullptr);
+        designer.SetBounds(0, 0, 800, 600);
+        designer.SetWindowState(wsMaximized);
+        designer.Show();
+        GuiTest::ProcessEvents();
+        designerWidget = designer.Widget();
+        designerWindow = designer.Widget()->windowHandle();
+        designerOnTop = qzgui::StaysOnTop(designer.Widget());
+        // Its "save changes?" question as it closes.
+        GuiTest::Later([&] { look(box); });
+        answer = MessageBox("保存修改至 收费明细表?", "确认", MB_YESNOCANCEL | MB_ICONQUESTION);
+        // A dialog of its own (the page settings).
+        TForm settings(nullptr);
+        settings.SetBounds(100, 100, 200, 150);
+        GuiTest::Later([&] { look(dialog); });
+        settings.ShowModal();
+        designer.Hide();
+        list.SetModalResult(mrOk);
+    });
+    list.ShowModal();
+    ASSERT_NE(designerWidget, nullptr);
+    EXPECT_TRUE(designerOnTop);
+    EXPECT_EQ(answer, IDCANCEL);
+    ASSERT_TRUE(box.Shown);
+    EXPECT_EQ(box.Owner, designerWidget);
+    EXPECT_EQ(box.TransientFor, designerWindow);
+    EXPECT_TRUE(box.OnTop);
+    ASSERT_TRUE(dialog.Shown);
+    EXPECT_EQ(dialog.TransientFor, designerWindow);
+    EXPECT_TRUE(dialog.OnTop);
 }
 
 // The toolkit's own dialogs speak Chinese.

@@ -615,3 +615,69 @@ TEST_F(Fixture, PictureOfTheWindowWithALayoutOpen)
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+namespace {
+
+// The designer opened from a list of printed forms that runs modally over a
+// window staying on top: its "save changes?" question as it is left by
+// 文件 → 退出 belongs to the designer and stays on top with it, where the
+// operator sees it; owned by the list, it stayed under the designer, which
+// took no clicks any more. 否 closes the designer without saving.
+TEST_F(Fixture, TheCloseQuestionBelongsToTheDesignerOpenedFromAModalList)
+{
+    THostScope real(MakeWindowSystemHost());
+    Report->ReportOptions()->Name = "收费明细表";
+    TForm query(nullptr);
+    query.SetFormStyle(fsStayOnTop);
+    query.SetBounds(40, 40, 600, 400);
+    query.Show();
+    GuiTest::ProcessEvents();
+    TForm list(nullptr);
+    list.SetBounds(80, 80, 300, 200);
+    std::string text;
+    QWidget* owner = nullptr;
+    QWindow* above = nullptr;
+    QWidget* designer = nullptr;
+    QWindow* designerWindow = nullptr;
+    bool onTop = false, designerOnTop = false, closed = false;
+    GuiTest::Later([&] {
+        GuiTest::Later([&] {
+            TfrxDesignerForm* f = frxDesgnForm::OpenWindow();
+            if (!f) return;
+            designer = f->Widget();
+            designerWindow = designer->windowHandle();
+            designerOnTop = designer->windowFlags() & Qt::WindowStaysOnTopHint;
+            f->CodeWindow()->SetSelText("// 改过\r\n");
+            GuiTest::Later([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                text = box->text().toStdString();
+                owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                above = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+                onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QString::fromUtf8("否(&N)")) b->click();
+            });
+            f->ExitCmd->Execute();
+            closed = f->Closed;
+        });
+        Report->OpenDesigner();
+        list.SetModalResult(mrOk);
+    });
+    list.ShowModal();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(designerOnTop);
+    EXPECT_EQ(text, "保存修改至 收费明细表?");
+    EXPECT_EQ(owner, designer);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above, designerWindow);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace
