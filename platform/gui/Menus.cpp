@@ -694,8 +694,19 @@ bool OpenMenuBarItem(QWidget* formWidget, TMenuItem* item)
     const QString text = QS(item->Caption());
     for (QAction* a : bar->actions())
         if (a->text() == text && a->isEnabled()) {
-            if (a->menu()) bar->setActiveAction(a);
-            else a->trigger();
+            if (QMenu* sub = a->menu()) {
+                bar->setActiveAction(a);
+                // Opened from the keyboard, the menu shows its first item
+                // highlighted, so Enter runs it at once.
+                if (sub->isVisible())
+                    for (QAction* first : sub->actions())
+                        if (first->isVisible() && first->isEnabled() && !first->isSeparator()) {
+                            sub->setActiveAction(first);
+                            break;
+                        }
+            } else {
+                a->trigger();
+            }
             return true;
         }
     return false;

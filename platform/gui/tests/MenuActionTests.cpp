@@ -272,6 +272,53 @@ TEST_F(MenuTest, MainMenuBarTakesTheTopAndOpensWithAlt)
     EXPECT_EQ(log.size(), 2u);
 }
 
+// A bar's menu opened with Alt and its letter highlights its first item that
+// can run, as desktop menus do: Enter runs it at once, Down goes on from it.
+TEST_F(MenuTest, AMenuOpenedWithAltHighlightsItsFirstItem)
+{
+    std::vector<std::string> log;
+    auto* mm = new TMainMenu(Form.get());
+    TMenuItem* file = Item(Form.get(), "文件(&F)");
+    TMenuItem* edit = Item(Form.get(), "编辑(&E)");
+    mm->Items()->Add(file);
+    mm->Items()->Add(edit);
+    TMenuItem* locked = Item(Form.get(), "公司信息", &log);
+    locked->SetEnabled(false);
+    file->Add(locked);
+    file->Add(Item(Form.get(), "-"));
+    file->Add(Item(Form.get(), "更改密码", &log));
+    edit->Add(Item(Form.get(), "添加", &log));
+    edit->Add(Item(Form.get(), "从Excel导入...", &log));
+    edit->Add(Item(Form.get(), "-"));
+    edit->Add(Item(Form.get(), "修改", &log));
+    Form->SetMenu(mm);
+    GuiTest::ProcessEvents();
+    auto highlighted = [] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return m && m->activeAction() ? m->activeAction()->text().toStdString() : std::string("<none>");
+    };
+    struct Case {
+        int Letter;
+        const char* Text;
+        int Downs;
+        const char* Highlighted;
+        const char* Runs;
+    };
+    for (const Case c : {Case{'E', "e", 0, "添加", "添加"}, Case{'E', "e", 1, "添加", "从Excel导入..."},
+                         Case{'F', "f", 0, "更改密码", "更改密码"}}) {
+        SCOPED_TRACE(c.Runs);
+        log.clear();
+        GuiTest::KeyDown(c.Letter, {ssAlt}, c.Text);
+        GuiTest::KeyUp(c.Letter, {ssAlt});
+        EXPECT_EQ(highlighted(), c.Highlighted);
+        for (int i = 0; i < c.Downs; ++i) GuiTest::KeyPress(VK_DOWN);
+        GuiTest::KeyPress(VK_RETURN);
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(log, std::vector<std::string>{c.Runs});
+    }
+}
+
 // The bar's menu changed while its drop-down is open (actions update their
 // items whenever the program is idle): the drop-down stays the bar's own, no
 // drop-down stays up or keeps the mouse once it closed, and the bar opens
