@@ -817,6 +817,9 @@ protected:
     QWidget* CreateWindowHandle(const TCreateParams& params, QWidget* parentWidget) override;
     void CreateWindowDone() override;
     void DestroyWnd() override;
+    // Space ticks and clears the check box; unchecked, a digit or a step
+    // of the date ticks it.
+    void KeyDown(WORD& key, TShiftState shift) override;
     void WMMouse(TMessage& m);
     void CMFontChanged2(TMessage& m);
     void WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }

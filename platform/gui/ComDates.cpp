@@ -216,6 +216,29 @@ void TDateTimePicker::SetMaxDate(TDateTime v)
     SetDateTime(FDateTime);
 }
 
+void TDateTimePicker::KeyDown(WORD& key, TShiftState shift)
+{
+    TWinControl::KeyDown(key, shift);
+    if (key == 0 || !FShowCheckbox || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
+    // The check box takes no focus of its own: the keyboard reaches it
+    // through the picker, or a date could not be given without a mouse.
+    if (key == VK_SPACE) {
+        key = 0;
+        if (FImpl->W) FImpl->W->Check->setChecked(!FChecked);   // tells NativeChecked
+        else NativeChecked(!FChecked);
+        return;
+    }
+    // Unchecked, a digit ticks the box and goes into the date; a step of
+    // the date ticks it, showing the date it starts from.
+    if (FChecked) return;
+    const bool digit = (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9);
+    const bool step = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+    if (!digit && !step) return;
+    if (step) key = 0;
+    if (FImpl->W) FImpl->W->Check->setChecked(true);
+    else NativeChecked(true);
+}
+
 void TDateTimePicker::WMMouse(TMessage& m) { MouseToNative<TDateTimePicker, TWinControl>(this, m); }
 
 void TDateTimePicker::CMFontChanged2(TMessage& m)

@@ -511,6 +511,65 @@ TEST_F(ComCtrlsTest, DateTimePickerTakesDigitsIntoThePartClicked)
     EXPECT_NEAR(dtp->Time(), EncodeTime(10, 30, 0, 0), 1e-9);
 }
 
+// A picker whose check box is unchecked (no date) is given one by the
+// keyboard alone: Space ticks and clears the box, a digit ticks it and goes
+// into the date, a step of the date ticks it; then the date is typed and
+// stepped as in any picker.
+TEST_F(ComCtrlsTest, DateTimePickerCheckBoxTakesTheKeyboard)
+{
+    auto* before = Make<TEdit>(10, 50, 80, 21);
+    auto* dtp = Make<TDateTimePicker>(10, 10, 180, 24);
+    dtp->SetDateTime(EncodeDateTime(2026, 3, 15, 10, 30, 0, 0));
+    dtp->SetShowCheckbox(true);
+    dtp->SetChecked(false);
+    int changes = 0;
+    dtp->OnChange = [&](TObject*) { ++changes; };
+    ShowForm();
+    auto tabIn = [&] {
+        before->SetFocus();
+        GuiTest::KeyPress(VK_TAB);
+        ASSERT_TRUE(dtp->Focused());
+    };
+    auto type = [](const char* digits) {
+        for (const char* d = digits; *d; ++d) GuiTest::KeyPress(*d);
+    };
+    struct Case {
+        const char* Keys;   // " " Space, "^" Up, digits as typed
+        bool Checked;
+        TDateTime Date;
+    };
+    const Case cases[] = {
+        {" ", true, EncodeDate(2026, 3, 15)},      // ticked: the date it showed
+        {" 1985", true, EncodeDate(1985, 3, 15)},  // then typed into the year
+        {"1985", true, EncodeDate(1985, 3, 15)},   // a digit ticks and goes in
+        {"^", true, EncodeDate(2026, 3, 15)},      // a step ticks it, the date as shown
+        {"^^", true, EncodeDate(2027, 3, 15)},     // then steps
+        {"  ", false, EncodeDate(2026, 3, 15)},    // Space again clears it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        dtp->SetDateTime(EncodeDateTime(2026, 3, 15, 10, 30, 0, 0));
+        dtp->SetChecked(false);
+        changes = 0;
+        tabIn();
+        for (const char* k = c.Keys; *k; ++k) {
+            if (*k == ' ') GuiTest::KeyPress(VK_SPACE);
+            else if (*k == '^') GuiTest::KeyPress(VK_UP);
+            else type(std::string(1, *k).c_str());
+        }
+        EXPECT_EQ(dtp->Checked(), c.Checked);
+        EXPECT_EQ(dtp->Date(), c.Date);
+        EXPECT_GT(changes, 0);
+    }
+    // Without a check box, Space changes nothing.
+    dtp->SetShowCheckbox(false);
+    dtp->SetChecked(true);
+    tabIn();
+    GuiTest::KeyPress(VK_SPACE);
+    EXPECT_TRUE(dtp->Checked());
+    EXPECT_EQ(dtp->Date(), EncodeDate(2026, 3, 15));
+}
+
 TEST_F(ComCtrlsTest, MonthCalendarPicksADay)
 {
     auto* cal = Make<TMonthCalendar>(10, 10, 240, 180);
