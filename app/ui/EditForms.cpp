@@ -90,6 +90,7 @@ void TEditFrm::Finish(int rows, int width)
     const int top = TopMargin + rows * RowHeight + 8;
     btnOk1->SetBounds(width - 176, top, 75, 25);
     btnCancel1->SetBounds(width - 91, top, 75, 25);
+    TabLast({btnOk1, btnCancel1});
     SetClientSize(width, top + 25 + 12);
 }
 

@@ -90,6 +90,12 @@ void TaFrm::DoShow()
     TForm::DoShow();
 }
 
+void TaFrm::TabLast(std::initializer_list<TWinControl*> controls)
+{
+    for (TWinControl* c : controls)
+        if (c && c->Parent()) c->SetTabOrder(c->Parent()->ControlCount());
+}
+
 void TaFrm::KeyDown(WORD& key, TShiftState shift)
 {
     TForm::KeyDown(key, shift);
@@ -140,6 +146,12 @@ void TADlgFrm::PlaceButtons()
     OkBtn1->SetBounds(w - 243, h - 33, 75, 25);
 }
 
+void TADlgFrm::DoShow()
+{
+    TabLast({OkBtn1, CancelBtn1, HelpBtn1});
+    TaFrm::DoShow();
+}
+
 void TADlgFrm::Resize()
 {
     TaFrm::Resize();
@@ -157,6 +169,12 @@ TAInfoDlgFrm::TAInfoDlgFrm(TComponent* owner) : TaFrm(owner)
     HelpBtn1 = UiKit::MakeButton(this, this, "帮助", 0, 0);
     HelpBtn1->OnClick = [this](TObject*) { ShowHelp(""); };
     Resize();
+}
+
+void TAInfoDlgFrm::DoShow()
+{
+    TabLast({CloseBtn1, HelpBtn1});
+    TaFrm::DoShow();
 }
 
 void TAInfoDlgFrm::Resize()

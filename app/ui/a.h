@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+#include <initializer_list>
 #include <string>
 
 class TaFrm : public TForm {
@@ -41,6 +42,10 @@ protected:
     void DoShow() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void Dispatch(TMessage& m) override;
+    // Puts the controls at the end of their parent's tab order, in the order
+    // given: the buttons a frame makes before the form's fields come after
+    // them, so the form opens on its first field.
+    static void TabLast(std::initializer_list<TWinControl*> controls);
 };
 
 // The OK / Cancel / Help dialog.
@@ -58,6 +63,7 @@ protected:
     // Puts the bevel and the three buttons along the bottom of the client area.
     void PlaceButtons();
     void Resize() override;
+    void DoShow() override;
 };
 
 // The Close / Help dialog.
@@ -71,6 +77,7 @@ public:
 
 protected:
     void Resize() override;
+    void DoShow() override;
 };
 
 namespace UiKit {

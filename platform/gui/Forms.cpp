@@ -453,6 +453,15 @@ void TCustomForm::CMShowingChanged(TMessage&)
                 UpdateWindowFlags();
             }
         }
+        // The control the form opens on (the first of its tab order unless
+        // one was named) holds the window's focus before the window shows:
+        // activated without one, the toolkit gave the focus to the first
+        // control made, which the form then took for its active control (the
+        // OK button a frame makes before the form's fields).
+        if (!FActiveControl.Get()) {
+            if (TWinControl* first = FindNextControl(nullptr, true, true, false)) FActiveControl = first;
+        }
+        if (TWinControl* a = ActiveControl(); a && a->CanFocus()) ::SetFocus(a->Handle());
         if (FWindowState == wsMaximized) w->showMaximized();
         else if (FWindowState == wsMinimized) w->showMinimized();
         else w->show();

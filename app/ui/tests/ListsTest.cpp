@@ -16,6 +16,8 @@
 #include "SysUtils.h"
 #include "Objs.h"
 
+#include <optional>
+
 namespace {
 
 class ListsTest : public UiDbTest {
@@ -1177,6 +1179,112 @@ TEST_F(ListsTest, ApplyFindReplacesTheCriteriaAndQueries)
     })});
     list.Find();
     EXPECT_EQ(Join(list.NameFld), "李四");
+}
+
+// ---- the keyboard --------------------------------------------------------------------------
+
+// The first field of a form in reading order: the control that takes the
+// focus nearest the top, then the left.
+TWinControl* FirstField(TCustomForm* f)
+{
+    TWinControl* first = nullptr;
+    std::vector<TWinControl*> all;
+    f->GetTabOrderList(all);
+    for (TWinControl* c : all) {
+        if (!c->CanFocus() || !c->TabStop()) continue;
+        const TPoint at = f->ScreenToClient(c->ClientToScreen(Point(0, 0)));
+        const TPoint best = first ? f->ScreenToClient(first->ClientToScreen(Point(0, 0))) : Point(0, 0);
+        if (!first || at.Y < best.Y || (at.Y == best.Y && at.X < best.X)) first = c;
+    }
+    return first;
+}
+
+// Every edit form and dialog opens with the focus on its first field, where
+// the operator starts typing; the buttons that close it come after its
+// fields. On 确定, Enter at once tried to save an empty student.
+TEST_F(ListsTest, EveryEditFormOpensOnItsFirstField)
+{
+    TPickListSet::SetList(0, "一班,二班");
+    std::vector<std::unique_ptr<TaFrm>> forms;
+    auto add = [&](auto* f, const auto& r) {
+        f->SetData(r);
+        forms.emplace_back(f);
+    };
+    add(new TEmployeeEditFrm(nullptr), REmployee{});
+    add(new TCarEditFrm(nullptr), RCar{});
+    add(new TStudentEditFrm(nullptr), RStudent{});
+    add(new TRecitemEditFrm(nullptr), RRecitem{});
+    add(new TExamitemEditFrm(nullptr), RExamitem{});
+    add(new TReceiptEditFrm(nullptr), SampleReceipt());
+    add(new TExamEditFrm(nullptr), SampleExam());
+    forms.emplace_back(TGraduateEditFrm::CreateFor(nullptr, nullptr, SampleGraduate()));
+    forms.emplace_back(TClassEditFrm::CreateFor(nullptr, nullptr, SampleClass()));
+    forms.emplace_back(TDropoutEditFrm::CreateFor(nullptr, nullptr, SampleDropout()));
+    forms.emplace_back(new TStuFindFrm(nullptr));
+    forms.emplace_back(new TCompanyInfoFrm(nullptr));
+    forms.emplace_back(new TPasswordChangerFrm(nullptr));
+    forms.emplace_back(new TOperatorEditorFrm(nullptr));
+    for (auto& f : forms) {
+        SCOPED_TRACE(f->Name());
+        TWinControl* focused = nullptr;
+        TWinControl* expected = nullptr;
+        bool buttonsLast = true;
+        GuiTest::Later([&] {
+            TCustomForm* shown = ModalForm();
+            if (!shown) return;
+            expected = FirstField(shown);
+            focused = shown->ActiveControl();
+            if (focused && !focused->Focused()) focused = nullptr;
+            // Shift+Tab from the first field goes to the last button.
+            GuiTest::KeyPress(VK_TAB, {ssShift});
+            buttonsLast = DynamicCast<TButton>(shown->ActiveControl()) != nullptr;
+            shown->SetModalResult(mrCancel);
+        });
+        f->ShowModal();
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(focused, expected) << (focused ? focused->ClassName() : std::string("nothing focused"));
+        EXPECT_EQ(DynamicCast<TButton>(focused), nullptr);
+        EXPECT_TRUE(buttonsLast);
+    }
+}
+
+// The new student's form by the keyboard alone: it opens on 姓名, Enter goes
+// on from field to field (never to 确定 with nothing typed), Space ticks the
+// sign-up date, and 确定 hands over what was typed, the date included.
+TEST_F(ListsTest, ANewStudentTypedByTheKeyboardAlone)
+{
+    TStudentEditFrm f;
+    f.SetData(RStudent{});
+    std::optional<RStudent> taken;
+    f.Callback = [&](const RStudent& r) {
+        taken = r;
+        return true;
+    };
+    TWinControl* first = nullptr;
+    TWinControl* afterEnter = nullptr;
+    GuiTest::Later([&] {
+        first = f.ActiveControl();
+        GuiTest::TypeText("王五", true);
+        GuiTest::KeyPress(VK_RETURN);
+        afterEnter = f.ActiveControl();
+        // On to the sign-up date: Space ticks it, the year is typed.
+        for (int guard = 0; guard < 30 && f.ActiveControl() != f.edtSigndate1; ++guard) GuiTest::KeyPress(VK_TAB);
+        GuiTest::KeyPress(VK_SPACE);
+        for (const char* d = "2026"; *d; ++d) GuiTest::KeyPress(*d);
+        // On to 确定, Space presses it.
+        for (int guard = 0; guard < 30 && f.ActiveControl() != f.btnOk1; ++guard) GuiTest::KeyPress(VK_TAB);
+        GuiTest::KeyPress(VK_SPACE);
+        GuiTest::Later([&] {
+            if (f.Visible()) f.SetModalResult(mrCancel);
+        });
+    });
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_EQ(first, f.edtName1);
+    EXPECT_EQ(afterEnter, f.edtSex1);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->Name, "王五");
+    ASSERT_FALSE(taken->Signdate.IsNull());
+    EXPECT_EQ(YearOf(VarToDateTime(taken->Signdate)), 2026);
 }
 
 // ---- pictures -----------------------------------------------------------------------------

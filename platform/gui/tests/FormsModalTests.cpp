@@ -233,6 +233,40 @@ TEST_F(FormsTest, AModalFormBelongsToTheWindowThatWasActive)
     EXPECT_FALSE(onTopDuring);
 }
 
+// A form opens with the focus on the first control of its tab order, also
+// when its controls were made in another order (the buttons of a frame made
+// before the form's fields): the toolkit, given no focus, put it on the
+// control made first, which the form then kept. A control named as the
+// form's active control is where it opens.
+TEST(FormsFirstFocus, AFormOpensOnTheFirstControlOfItsTabOrder)
+{
+    GuiTest::Init();
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        TForm form(nullptr);
+        form.SetBounds(100, 100, 300, 200);
+        auto* ok = new TButton(&form);
+        ok->SetParent(&form);
+        ok->SetBounds(200, 160, 75, 25);
+        auto* name = new TEdit(&form);
+        name->SetParent(&form);
+        name->SetBounds(10, 10, 120, 21);
+        auto* tel = new TEdit(&form);
+        tel->SetParent(&form);
+        tel->SetBounds(10, 40, 120, 21);
+        ok->SetTabOrder(2);
+        if (named) form.SetActiveControl(tel);
+        TWinControl* focused = nullptr;
+        GuiTest::Later([&] {
+            for (TWinControl* c : {static_cast<TWinControl*>(ok), static_cast<TWinControl*>(name), static_cast<TWinControl*>(tel)})
+                if (c->Focused()) focused = c;
+            form.SetModalResult(mrCancel);
+        });
+        form.ShowModal();
+        EXPECT_EQ(focused, named ? static_cast<TWinControl*>(tel) : static_cast<TWinControl*>(name));
+    }
+}
+
 TEST_F(FormsTest, TabOrderSelectNextAndNextDialogControl)
 {
     Form->Show();
