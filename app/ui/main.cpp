@@ -420,8 +420,21 @@ void TmainFrm::AddDetailTab(const std::string& caption, std::function<void(const
 
 void TmainFrm::ShowDetail(TPanel* panel)
 {
+    // Only the panel in front takes part: those behind it are hidden, or Tab
+    // stopped on their buttons, out of sight at the same places. The focus
+    // in a panel that goes goes to the detail tabs.
+    TWinControl* focused = ActiveControl();
+    bool focusLost = false;
+    panel->SetVisible(true);
     panel->BringToFront();
+    for (TPanel* p : {pnlNull1, pnlClass1, pnlClassNull1, pnlReceipts1, pnlExams1, pnlGraduated1, pnlGraduateNull1,
+                      pnlDropout1}) {
+        if (p == panel) continue;
+        focusLost = focusLost || (focused && (p == focused || p->ContainsControl(focused)));
+        p->SetVisible(false);
+    }
     FShownDetail = panel;
+    if (focusLost && TabControl3->CanFocus()) TabControl3->SetFocus();
 }
 
 // ---- the tree -------------------------------------------------------------------------------

@@ -1183,6 +1183,35 @@ TEST_F(ListsTest, ApplyFindReplacesTheCriteriaAndQueries)
 
 // ---- the keyboard --------------------------------------------------------------------------
 
+// Every edit form and the student search, each on a sample record.
+std::vector<std::unique_ptr<TEditFrm>> EditFormsOnSamples()
+{
+    TPickListSet::SetList(0, "一班,二班");
+    std::vector<std::unique_ptr<TEditFrm>> forms;
+    auto add = [&](auto* f, const auto& r) {
+        f->SetData(r);
+        forms.emplace_back(f);
+    };
+    add(new TEmployeeEditFrm(nullptr), SampleEmployee());
+    add(new TCarEditFrm(nullptr), SampleCar());
+    add(new TStudentEditFrm(nullptr), SampleStudent());
+    RRecitem fee;
+    fee.Id = 1;
+    fee.Name = "学费";
+    fee.Notes = "报名时收取";
+    add(new TRecitemEditFrm(nullptr), fee);
+    RExamitem item;
+    item.Name = "科目二";
+    add(new TExamitemEditFrm(nullptr), item);
+    add(new TReceiptEditFrm(nullptr), SampleReceipt());
+    add(new TExamEditFrm(nullptr), SampleExam());
+    forms.emplace_back(TGraduateEditFrm::CreateFor(nullptr, nullptr, SampleGraduate()));
+    forms.emplace_back(TClassEditFrm::CreateFor(nullptr, nullptr, SampleClass()));
+    forms.emplace_back(TDropoutEditFrm::CreateFor(nullptr, nullptr, SampleDropout()));
+    forms.emplace_back(new TStuFindFrm(nullptr));
+    return forms;
+}
+
 // The first field of a form in reading order: the control that takes the
 // focus nearest the top, then the left.
 TWinControl* FirstField(TCustomForm* f)
@@ -1204,23 +1233,8 @@ TWinControl* FirstField(TCustomForm* f)
 // fields. On 确定, Enter at once tried to save an empty student.
 TEST_F(ListsTest, EveryEditFormOpensOnItsFirstField)
 {
-    TPickListSet::SetList(0, "一班,二班");
     std::vector<std::unique_ptr<TaFrm>> forms;
-    auto add = [&](auto* f, const auto& r) {
-        f->SetData(r);
-        forms.emplace_back(f);
-    };
-    add(new TEmployeeEditFrm(nullptr), REmployee{});
-    add(new TCarEditFrm(nullptr), RCar{});
-    add(new TStudentEditFrm(nullptr), RStudent{});
-    add(new TRecitemEditFrm(nullptr), RRecitem{});
-    add(new TExamitemEditFrm(nullptr), RExamitem{});
-    add(new TReceiptEditFrm(nullptr), SampleReceipt());
-    add(new TExamEditFrm(nullptr), SampleExam());
-    forms.emplace_back(TGraduateEditFrm::CreateFor(nullptr, nullptr, SampleGraduate()));
-    forms.emplace_back(TClassEditFrm::CreateFor(nullptr, nullptr, SampleClass()));
-    forms.emplace_back(TDropoutEditFrm::CreateFor(nullptr, nullptr, SampleDropout()));
-    forms.emplace_back(new TStuFindFrm(nullptr));
+    for (auto& f : EditFormsOnSamples()) forms.emplace_back(std::move(f));
     forms.emplace_back(new TCompanyInfoFrm(nullptr));
     forms.emplace_back(new TPasswordChangerFrm(nullptr));
     forms.emplace_back(new TOperatorEditorFrm(nullptr));
@@ -1291,29 +1305,7 @@ TEST_F(ListsTest, ANewStudentTypedByTheKeyboardAlone)
 
 TEST_F(ListsTest, PicturesOfTheEditForms)
 {
-    TPickListSet::SetList(0, "一班,二班");
-    std::vector<std::unique_ptr<TEditFrm>> forms;
-    auto add = [&](auto* f, const auto& r) {
-        f->SetData(r);
-        forms.emplace_back(f);
-    };
-    add(new TEmployeeEditFrm(nullptr), SampleEmployee());
-    add(new TCarEditFrm(nullptr), SampleCar());
-    add(new TStudentEditFrm(nullptr), SampleStudent());
-    RRecitem fee;
-    fee.Id = 1;
-    fee.Name = "学费";
-    fee.Notes = "报名时收取";
-    add(new TRecitemEditFrm(nullptr), fee);
-    RExamitem item;
-    item.Name = "科目二";
-    add(new TExamitemEditFrm(nullptr), item);
-    add(new TReceiptEditFrm(nullptr), SampleReceipt());
-    add(new TExamEditFrm(nullptr), SampleExam());
-    forms.emplace_back(TGraduateEditFrm::CreateFor(nullptr, nullptr, SampleGraduate()));
-    forms.emplace_back(TClassEditFrm::CreateFor(nullptr, nullptr, SampleClass()));
-    forms.emplace_back(TDropoutEditFrm::CreateFor(nullptr, nullptr, SampleDropout()));
-    forms.emplace_back(new TStuFindFrm(nullptr));
+    std::vector<std::unique_ptr<TEditFrm>> forms = EditFormsOnSamples();
     const char* dir = getenv("QZ_KEEP_PICTURES");
     for (auto& f : forms) {
         f->Show();

@@ -537,6 +537,53 @@ TEST_F(MainWindowTest, DetailButtonsShowTheDetailAgainAfterAChange)
     EXPECT_EQ(Count("dropouts"), 2);
 }
 
+// Tab walks the controls the operator sees: of the stacked detail panels
+// only the one in front (the detail the tab shows) takes the focus. The
+// buttons of the others, out of sight at the same places, took it too, so the
+// first 添加 reached added a receipt while the exams were shown.
+TEST_F(MainWindowTest, TabStopsOnlyOnTheDetailPanelInFront)
+{
+    MakeLoggedIn();
+    Frm->SetBounds(0, 0, 1024, 740);
+    Frm->Show();
+    Select("培训中");
+    Locate("张三");
+    TPanel* const panels[] = {Frm->pnlExams1, Frm->pnlReceipts1, Frm->pnlClass1, Frm->pnlGraduateNull1};
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        Frm->TabControl3->SetTabIndex(tab);
+        Frm->TabControl3Change();
+        GuiTest::ProcessEvents();
+        ASSERT_EQ(Frm->ShownDetail(), panels[tab]);
+        Frm->TabControl3->SetFocus();
+        std::vector<TWinControl*> detail;   // the controls reached in the detail panels
+        for (int i = 0; i < 60; ++i) {
+            GuiTest::KeyPress(VK_TAB);
+            TWinControl* at = Frm->ActiveControl();
+            ASSERT_NE(at, nullptr);
+            EXPECT_TRUE(at->Showing()) << at->ClassName() << " " << at->Name();
+            for (TPanel* p : {Frm->pnlNull1, Frm->pnlClass1, Frm->pnlClassNull1, Frm->pnlReceipts1, Frm->pnlExams1,
+                              Frm->pnlGraduated1, Frm->pnlGraduateNull1, Frm->pnlDropout1})
+                if (p->ContainsControl(at)) detail.push_back(at);
+            if (at == Frm->TabControl3) break;
+        }
+        EXPECT_EQ(Frm->ActiveControl(), Frm->TabControl3) << "Tab came back round";
+        EXPECT_FALSE(detail.empty());
+        for (TWinControl* c : detail) EXPECT_TRUE(panels[tab]->ContainsControl(c)) << c->ClassName() << " " << c->Name();
+    }
+    // On the exams, the first 添加 reached adds an exam.
+    Frm->TabControl3->SetTabIndex(0);
+    Frm->TabControl3Change();
+    Frm->TabControl3->SetFocus();
+    TButton* add = nullptr;
+    for (int i = 0; i < 60 && !add; ++i) {
+        GuiTest::KeyPress(VK_TAB);
+        if (auto* b = DynamicCast<TButton>(Frm->ActiveControl()); b && b->Caption() == "添加") add = b;
+    }
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->Action(), Frm->ExamAddAction1);
+}
+
 // ---- menus, tool bar and actions ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrder)
