@@ -421,7 +421,30 @@ void TcxDBDataProvider::First()
 }
 
 void TcxDBDataProvider::Prior() { if (DataSet()) DataSet()->Prior(); }
-void TcxDBDataProvider::Next() { if (DataSet()) DataSet()->Next(); }
+void TcxDBDataProvider::Next()
+{
+    TDataSet* ds = DataSet();
+    if (!ds) return;
+    ds->Next();
+    if (!ReadsScatteredDetailRows()) return;
+    // Rows of other masters between this master's are passed by.
+    TcxDBDataController* c = DBController();
+    while (!ds->Eof() && !c->IsDetailKeyCurrent()) ds->Next();
+}
+
+// A data set keeps a new row where it was appended (after every other
+// master's rows), so a clone that read only the run of rows from its first
+// one lost the receipt just added under its student. With key fields a
+// clone finds each of its records by key, so its rows need not be
+// consecutive; without them records are found by their distance from the
+// current row, and the clone keeps to the consecutive run.
+bool TcxDBDataProvider::ReadsScatteredDetailRows()
+{
+    TcxDBDataController* c = DBController();
+    TDataSet* ds = DataSet();
+    return ds && c->IsDetailMode() && !IsGridMode() && !c->MasterKeyValues.IsEmpty() && c->IsKeyNavigation() &&
+           !IsEditState(ds->State());
+}
 void TcxDBDataProvider::Last() { if (DataSet()) DataSet()->Last(); }
 void TcxDBDataProvider::MoveBy(int distance) { if (DataSet()) DataSet()->MoveBy(distance); }
 

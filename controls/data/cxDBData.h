@@ -170,6 +170,9 @@ public:
     // Puts the detail data set a clone shares with other clones on this
     // clone's master rows, so that what the clone changes is its master's.
     void TakeDetailRows();
+    // Whether this clone reads its master's rows wherever they stand in the
+    // shared detail data set, not only those following its first one.
+    bool ReadsScatteredDetailRows();
 
     bool InActiveChange = false;
     bool InInitEditing = false;

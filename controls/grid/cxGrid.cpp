@@ -803,7 +803,13 @@ bool TcxCustomGrid::IsFocused() const
     if (TcxControl::IsFocused()) return true;
     TCustomForm* form = GetParentForm(const_cast<TcxCustomGrid*>(this));
     TWinControl* active = form ? form->ActiveControl() : nullptr;
-    if (!active || active == this) return false;
+    if (!active) return false;
+    // The grid hands the focus it takes on to its focused view's site, and
+    // stays the form's active control meanwhile.
+    if (active == this) {
+        TWinControl* now = FindControl(::GetFocus());
+        return now && ContainsControl(now);
+    }
     bool inside = false;
     for (TWinControl* p = active->Parent(); p; p = p->Parent())
         if (p == this) {

@@ -2327,12 +2327,12 @@ bool TcxCustomGridTableController::FocusNextRecord(int ARowIndex, bool AGoForwar
         if (!master) return false;
         int masterRow = view->MasterGridRecordIndex();
         TcxCustomGridRecord* masterRecord = master->ViewData()->GetRecordByIndex(masterRow);
+        // Back out of the details onto their own master row: not into
+        // these details again.
         if (!AGoForward && masterRecord && masterRecord->CanFocus())
-            target = masterRecord;
-        else if (gridMode)
-            return false;
-        else
-            return master->FocusNextRecord(masterRow, AGoForward, !AGoForward, AGoOnCycle, ASelect);
+            return FocusRecordOfView(masterRecord, ASelect);
+        if (gridMode) return false;
+        return master->FocusNextRecord(masterRow, AGoForward, !AGoForward, AGoOnCycle, ASelect);
     }
     if (AGoIntoDetail && !AGoForward)
         if (TcxCustomGridRecord* child = target->GetLastFocusableChild(true)) target = child;

@@ -297,17 +297,20 @@ void TcxGridTableController::AfterBaseKeyDown(WORD& Key, TShiftState Shift)
     }
     case VK_LEFT: SetLeftPos(FLeftPos - HorzScrollStep); break;
     case VK_RIGHT: SetLeftPos(FLeftPos + HorzScrollStep); break;
+    // Up and Down go through an expanded row's details: Down from the master
+    // row to its first detail record, Up from the row below to the last one.
+    // With Shift they select master rows and pass the details by.
     case VK_UP:
         if (HasNewItemRow() && !IsNewItemRowFocused() && IsFocusedRecordFirst())
             FocusNewItemRow();
         else
-            GoToPrev(false);
+            GoToPrev(!Shift.Contains(ssShift), false);
         break;
     case VK_DOWN:
         if (IsNewItemRowFocused() && ViewData()->RecordCount() > 0)
             FocusRecord(TopRecordIndex(), false);
         else
-            GoToNext(false);
+            GoToNext(!Shift.Contains(ssShift), false);
         break;
     default: break;
     }

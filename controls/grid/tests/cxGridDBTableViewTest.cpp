@@ -492,11 +492,12 @@ protected:
         Receipts->FieldDefs()->Add("Item", ftString, 20);
         Receipts->FieldDefs()->Add("Amount", ftInteger);
         Receipts->CreateDataSet();
-        const std::tuple<int, const char*, int> rows[] = {
-            {1, "报名费", 300}, {1, "培训费", 2800}, {1, "补考费", 100}, {3, "考试费", 150}};
+        PrepareStudents();
         int id = 0;
-        for (auto [student, item, amount] : rows)
+        for (auto [student, item, amount] : ReceiptRows())
             Receipts->AppendRecord({Variant(++id), Variant(student), Variant(std::string(item)), Variant(amount)});
+        // A new receipt takes the next number, as the database gives it.
+        Receipts->OnNewRecord = [id](TDataSet* ADataSet) mutable { ADataSet->FieldByName("Id")->SetAsInteger(++id); };
         Receipts->First();
         ReceiptSource = std::make_unique<TDataSource>();
         ReceiptSource->SetDataSet(Receipts.get());
@@ -531,6 +532,13 @@ protected:
         ReceiptSource.reset();
         Receipts.reset();
     }
+    // The receipts as (student, item, amount), in the data set's order.
+    virtual std::vector<std::tuple<int, const char*, int>> ReceiptRows()
+    {
+        return {{1, "报名费", 300}, {1, "培训费", 2800}, {1, "补考费", 100}, {3, "考试费", 150}};
+    }
+    // Changes the students before the view is bound to them.
+    virtual void PrepareStudents() {}
     TcxGridMasterDataRowViewInfo* MasterRow(int AIndex)
     {
         View->ViewInfo()->Recalculate();
@@ -547,15 +555,50 @@ protected:
         GuiTest::ProcessEvents();
         return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(AIndex, 0));
     }
+    // The item index of a view's column bound to AField, or -1.
+    static int ItemOf(TcxGridDBTableView* AView, const char* AField)
+    {
+        for (int i = 0; i < AView->ColumnCount(); ++i)
+            if (AView->Columns(i)->DataBinding()->FieldName() == AField) return AView->Columns(i)->Index();
+        return -1;
+    }
+    // The rows of a student in the data set, as "item:amount" in their order.
+    std::string ReceiptsOf(int AStudent)
+    {
+        std::string out;
+        TBookmark at = Receipts->Bookmark();
+        Receipts->DisableControls();
+        for (Receipts->First(); !Receipts->Eof(); Receipts->Next()) {
+            if (Receipts->FieldByName("StudentId")->AsInteger() != AStudent) continue;
+            out += (out.empty() ? "" : ",") + Receipts->FieldByName("Item")->AsString() + ":" +
+                   Receipts->FieldByName("Amount")->AsString();
+        }
+        Receipts->GotoBookmark(at);
+        Receipts->EnableControls();
+        return out;
+    }
+    // What a detail view's records hold, in the same form.
+    static std::string Shown(TcxGridDBTableView* AView)
+    {
+        std::string out;
+        TcxCustomDataController* dc = AView->DataController();
+        for (int r = 0; r < dc->GetRecordCount(); ++r)
+            out += (out.empty() ? "" : ",") + VarToStr(dc->GetValue(r, ItemOf(AView, "Item"))) + ":" +
+                   VarToStr(dc->GetValue(r, ItemOf(AView, "Amount")));
+        return out;
+    }
     std::unique_ptr<TDataSet> Receipts;
     std::unique_ptr<TDataSource> ReceiptSource;
     TcxGridDBTableView* Pattern = nullptr;
     int HasChildrenAsked = 0;
 };
 
-// Up and Down move over the master rows and pass an expanded row's details
-// by; only from inside the details do they climb back to the master.
-TEST_F(GridDBDetailTest, UpAndDownPassAnExpandedRowsDetailsBy)
+// Up and Down walk through an expanded row's details: Down from the master
+// row onto its first receipt and on to the next master row after the last
+// one (and nowhere after the last student's last receipt); Up from the row
+// below onto the last receipt and from the first back to the master row.
+// The keyboard follows the focus from site to site.
+TEST_F(GridDBDetailTest, UpAndDownWalkThroughExpandedRowsDetails)
 {
     TcxGridDBTableView* third = ExpandByClick(2);
     ASSERT_NE(third, nullptr);
@@ -563,6 +606,8 @@ TEST_F(GridDBDetailTest, UpAndDownPassAnExpandedRowsDetailsBy)
     if (!first) first = ExpandByClick(0);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(View->ViewData()->Rows(0)->GetExpanded());
+    ASSERT_EQ(first->ViewData()->RecordCount(), 3);
+    ASSERT_EQ(third->ViewData()->RecordCount(), 1);
     View->Controller()->FocusRecord(0, false);
     View->Site()->SetFocus();
     GuiTest::ProcessEvents();
@@ -572,28 +617,17 @@ TEST_F(GridDBDetailTest, UpAndDownPassAnExpandedRowsDetailsBy)
         int Row;
     };
     const Step steps[] = {
-        {VK_DOWN, View, 1}, {VK_UP, View, 0}, {VK_DOWN, View, 1}, {VK_DOWN, View, 2},
-        {VK_UP, View, 1},   {VK_UP, View, 0},
+        {VK_DOWN, first, 0}, {VK_DOWN, first, 1}, {VK_DOWN, first, 2}, {VK_DOWN, View, 1}, {VK_DOWN, View, 2},
+        {VK_DOWN, third, 0}, {VK_DOWN, third, 0}, {VK_UP, View, 2},    {VK_UP, View, 1},    {VK_UP, first, 2},
+        {VK_UP, first, 1},   {VK_UP, first, 0},   {VK_UP, View, 0},
     };
     for (const Step& step : steps) {
         GuiTest::KeyPress(step.Key);
-        ASSERT_EQ(Grid->FocusedView(), step.View) << (step.Key == VK_DOWN ? "Down" : "Up") << " to " << step.Row;
-        EXPECT_EQ(step.View->Controller()->GetFocusedRowIndex(), step.Row);
+        const char* key = step.Key == VK_DOWN ? "Down" : "Up";
+        ASSERT_EQ(Grid->FocusedView(), step.View) << key << " to " << step.Row;
+        EXPECT_EQ(step.View->Controller()->GetFocusedRowIndex(), step.Row) << key;
+        EXPECT_TRUE(step.View->Site()->Focused()) << key << " to " << step.Row << ": the keys go elsewhere";
     }
-    // From inside the details: Up on the first receipt goes back to its
-    // master row, Down on the last to the next master row.
-    first->Controller()->FocusRecord(0, false);
-    ASSERT_EQ(Grid->FocusedView(), first);
-    first->Site()->SetFocus();
-    GuiTest::KeyPress(VK_UP);
-    EXPECT_EQ(Grid->FocusedView(), View);
-    EXPECT_EQ(View->Controller()->GetFocusedRowIndex(), 0);
-    first->Controller()->FocusRecord(first->ViewData()->RecordCount() - 1, false);
-    ASSERT_EQ(Grid->FocusedView(), first);
-    first->Site()->SetFocus();
-    GuiTest::KeyPress(VK_DOWN);
-    EXPECT_EQ(Grid->FocusedView(), View);
-    EXPECT_EQ(View->Controller()->GetFocusedRowIndex(), 1);
 }
 
 // The clone of an expanded row takes its pattern's data settings, so it
@@ -669,65 +703,36 @@ TEST_F(GridDBDetailTest, ChangesInOneOfTwoExpandedDetailsStayWithTheirOwnStudent
     auto* thirdDC = static_cast<TcxGridDBDataController*>(third->DataController());
     ASSERT_EQ(firstDC->GetRecordCount(), 3);
     ASSERT_EQ(thirdDC->GetRecordCount(), 1);
-    auto item = [](TcxGridDBTableView* v, const char* field) {
-        for (int i = 0; i < v->ColumnCount(); ++i)
-            if (v->Columns(i)->DataBinding()->FieldName() == field) return v->Columns(i)->Index();
-        return -1;
-    };
-    // The rows of a student in the data set, as "item:amount" in their order.
-    auto receiptsOf = [this](int student) {
-        std::string out;
-        TBookmark at = Receipts->Bookmark();
-        Receipts->DisableControls();
-        for (Receipts->First(); !Receipts->Eof(); Receipts->Next()) {
-            if (Receipts->FieldByName("StudentId")->AsInteger() != student) continue;
-            out += (out.empty() ? "" : ",") + Receipts->FieldByName("Item")->AsString() + ":" +
-                   Receipts->FieldByName("Amount")->AsString();
-        }
-        Receipts->GotoBookmark(at);
-        Receipts->EnableControls();
-        return out;
-    };
-    // What a clone shows, in the same form.
-    auto shown = [&](TcxGridDBTableView* v) {
-        std::string out;
-        TcxCustomDataController* dc = v->DataController();
-        for (int r = 0; r < dc->GetRecordCount(); ++r)
-            out += (out.empty() ? "" : ",") + VarToStr(dc->GetValue(r, item(v, "Item"))) + ":" +
-                   VarToStr(dc->GetValue(r, item(v, "Amount")));
-        return out;
-    };
     struct Step {
         const char* What;
         TcxGridDBTableView* Focus;   // the detail expanded or focused before the change
         std::function<void(TcxGridDBDataController*)> Change;
         const char* First;
         const char* Third;
-        const char* FirstShown;   // the first's details: its consecutive rows
     };
     const Step steps[] = {
         {"append in the first, the third focused last", third,
          [&](TcxGridDBDataController* dc) {
              dc->Append();
-             dc->SetEditValue(item(first, "Item"), Variant(std::string("路考费")), 0);
-             dc->SetEditValue(item(first, "Amount"), Variant(200), 0);
+             dc->SetEditValue(ItemOf(first, "Item"), Variant(std::string("路考费")), 0);
+             dc->SetEditValue(ItemOf(first, "Amount"), Variant(200), 0);
              dc->Post();
          },
-         "报名费:300,培训费:2800,补考费:100,路考费:200", "考试费:150", "报名费:300,培训费:2800,补考费:100"},
+         "报名费:300,培训费:2800,补考费:100,路考费:200", "考试费:150"},
         {"edit the first's second row, the third focused last", third,
          [&](TcxGridDBDataController* dc) {
              dc->ChangeFocusedRowIndex(1);
              dc->Edit();
-             dc->SetEditValue(item(first, "Amount"), Variant(2600), 0);
+             dc->SetEditValue(ItemOf(first, "Amount"), Variant(2600), 0);
              dc->Post();
          },
-         "报名费:300,培训费:2600,补考费:100,路考费:200", "考试费:150", "报名费:300,培训费:2600,补考费:100"},
+         "报名费:300,培训费:2600,补考费:100,路考费:200", "考试费:150"},
         {"delete the first's third row, the third focused last", third,
          [&](TcxGridDBDataController* dc) {
              dc->ChangeFocusedRowIndex(2);
              dc->DeleteFocused();
          },
-         "报名费:300,培训费:2600,路考费:200", "考试费:150", "报名费:300,培训费:2600"},
+         "报名费:300,培训费:2600,路考费:200", "考试费:150"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.What);
@@ -735,13 +740,172 @@ TEST_F(GridDBDetailTest, ChangesInOneOfTwoExpandedDetailsStayWithTheirOwnStudent
         static_cast<TcxGridDBDataController*>(step.Focus->DataController())->ChangeFocusedRowIndex(0);
         Receipts->Locate("StudentId", Variant(3), {});
         step.Change(firstDC);
-        EXPECT_EQ(receiptsOf(1), step.First);
-        EXPECT_EQ(receiptsOf(3), step.Third);
+        EXPECT_EQ(ReceiptsOf(1), step.First);
+        EXPECT_EQ(ReceiptsOf(3), step.Third);
         // The appended row stands after the other student's in this data
-        // set: the first's details show the rows before it.
-        EXPECT_EQ(shown(first), step.FirstShown);
-        EXPECT_EQ(shown(third), step.Third);
+        // set: the first's details show it all the same.
+        EXPECT_EQ(Shown(first), step.First);
+        EXPECT_EQ(Shown(third), step.Third);
     }
+}
+
+
+// The office's students 王伟, 李娜, 赵强 and 刘洋; 王伟 and 赵强 have paid
+// twice each, 王伟's receipts first in the data set.
+class GridDBStudentsTest : public GridDBDetailTest {
+protected:
+    void PrepareStudents() override
+    {
+        DataSet->First();
+        for (const char* name : {"王伟", "李娜", "赵强"}) {
+            DataSet->Edit();
+            DataSet->FieldByName("NAME")->SetAsString(name);
+            DataSet->Post();
+            DataSet->Next();
+        }
+        DataSet->AppendRecord({Variant(4), Variant(std::string("刘洋")), Variant(std::string("Rome"))});
+        DataSet->First();
+    }
+    std::vector<std::tuple<int, const char*, int>> ReceiptRows() override
+    {
+        return {{1, "报名费", 300}, {1, "培训费", 2800}, {3, "报名费", 300}, {3, "考试费", 150}};
+    }
+    // The detail view of a master row, expanded by a click when it is not yet.
+    TcxGridDBTableView* Expanded(int ARow)
+    {
+        if (!View->ViewData()->Rows(ARow)->GetExpanded()) ExpandByClick(ARow);
+        return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(ARow, 0));
+    }
+    // The centre of a cell of a view's row, in its site's coordinates.
+    static TPoint CellCenter(TcxGridDBTableView* AView, int ARow, int ACell)
+    {
+        AView->ViewInfo()->Recalculate();
+        TcxGridRowsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(AView->ViewInfo())->RowsViewInfo();
+        for (int i = 0; i < rows->Count(); ++i) {
+            auto* row = DynamicCast<TcxGridDataRowViewInfo>(rows->ItemAt(i));
+            if (!row || row->GridRecord()->Index() != ARow) continue;
+            TRect b = row->Cells(ACell)->Bounds;
+            return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+        }
+        ADD_FAILURE() << "row " << ARow << " of " << AView->Name() << " is not shown";
+        return TPoint{0, 0};
+    }
+    void ClickCell(TcxGridDBTableView* AView, int ARow, int ACell)
+    {
+        GuiTest::Click(AView->Site(), CellCenter(AView, ARow, ACell));
+        GuiTest::ProcessEvents();
+    }
+    // The focused view and its focused row, as "view:row".
+    std::string Focus()
+    {
+        auto* view = DynamicCast<TcxGridDBTableView>(Grid->FocusedView());
+        if (!view) return "none";
+        return (view == View ? std::string("master") : "details of " + std::to_string(view->MasterGridRecordIndex())) +
+               ":" + std::to_string(view->Controller()->GetFocusedRowIndex());
+    }
+};
+
+// A receipt appended, edited or deleted in a student's expanded details is
+// there, changed or gone in them at once, whatever other details are open
+// and wherever the data set put the new row.
+TEST_F(GridDBStudentsTest, TheDetailsShowTheirStudentsReceiptsAsTheyAreAfterEachChange)
+{
+    TcxGridDBTableView* wang = Expanded(0);
+    ASSERT_NE(wang, nullptr);
+    auto* dc = static_cast<TcxGridDBDataController*>(wang->DataController());
+    ASSERT_EQ(Shown(wang), "报名费:300,培训费:2800");
+    struct Step {
+        const char* What;
+        bool ZhaoOpen;   // 赵强's details expanded (and clicked) before the change
+        std::function<void()> Change;
+        const char* Wang;
+    };
+    auto append = [&](const char* AItem, int AAmount) {
+        dc->Append();
+        dc->SetEditValue(ItemOf(wang, "Item"), Variant(std::string(AItem)), 0);
+        dc->SetEditValue(ItemOf(wang, "Amount"), Variant(AAmount), 0);
+        dc->Post();
+    };
+    const Step steps[] = {
+        {"append", false, [&] { append("路考费", 200); }, "报名费:300,培训费:2800,路考费:200"},
+        {"append another", false, [&] { append("补考费", 100); }, "报名费:300,培训费:2800,路考费:200,补考费:100"},
+        {"edit the appended row", false,
+         [&] {
+             dc->ChangeFocusedRowIndex(2);
+             dc->Edit();
+             dc->SetEditValue(ItemOf(wang, "Amount"), Variant(250), 0);
+             dc->Post();
+         },
+         "报名费:300,培训费:2800,路考费:250,补考费:100"},
+        {"delete the first row", false,
+         [&] {
+             dc->ChangeFocusedRowIndex(0);
+             dc->DeleteFocused();
+         },
+         "培训费:2800,路考费:250,补考费:100"},
+        {"append with 赵强's details holding the data set", true, [&] { append("科目二", 80); },
+         "培训费:2800,路考费:250,补考费:100,科目二:80"},
+        {"delete an appended row with 赵强's details open", true,
+         [&] {
+             dc->ChangeFocusedRowIndex(1);
+             dc->DeleteFocused();
+         },
+         "培训费:2800,补考费:100,科目二:80"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        if (step.ZhaoOpen) {
+            TcxGridDBTableView* zhao = Expanded(2);
+            ASSERT_NE(zhao, nullptr);
+            ClickCell(zhao, 0, 0);
+            ASSERT_EQ(Receipts->FieldByName("StudentId")->AsInteger(), 3);
+        }
+        step.Change();
+        EXPECT_EQ(ReceiptsOf(1), step.Wang);
+        EXPECT_EQ(Shown(wang), step.Wang);
+        EXPECT_EQ(wang->ViewData()->RecordCount(), dc->GetRecordCount());
+        EXPECT_EQ(ReceiptsOf(3), "报名费:300,考试费:150");
+        if (TcxGridDBTableView* zhao = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(2, 0)))
+            EXPECT_EQ(Shown(zhao), "报名费:300,考试费:150");
+    }
+}
+
+// With cell selection, Down on an expanded master row enters its details'
+// first receipt, and Up from the row below enters their last one.
+TEST_F(GridDBStudentsTest, DownAndUpEnterAnExpandedStudentsReceiptsWithCellSelection)
+{
+    View->OptionsSelection()->SetCellSelect(true);
+    ASSERT_TRUE(View->DataController()->ChangeDetailExpanding(2, true));
+    GuiTest::ProcessEvents();
+    auto* zhao = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(2, 0));
+    ASSERT_NE(zhao, nullptr);
+    ASSERT_EQ(zhao->ViewData()->RecordCount(), 2);
+    // Into a receipt and back, then onto 赵强's name.
+    ClickCell(zhao, 1, 0);
+    EXPECT_EQ(Focus(), "details of 2:1");
+    ClickCell(View, 1, 1);
+    EXPECT_EQ(Focus(), "master:1");
+    ClickCell(View, 2, 1);
+    ASSERT_EQ(Focus(), "master:2");
+    GuiTest::KeyPress(VK_DOWN);
+    EXPECT_EQ(Focus(), "details of 2:0");
+    GuiTest::KeyPress(VK_DOWN);
+    EXPECT_EQ(Focus(), "details of 2:1");
+    GuiTest::KeyPress(VK_DOWN);
+    EXPECT_EQ(Focus(), "master:3");
+    ClickCell(View, 3, 1);
+    GuiTest::KeyPress(VK_UP);
+    EXPECT_EQ(Focus(), "details of 2:1");
+    GuiTest::KeyPress(VK_UP);
+    EXPECT_EQ(Focus(), "details of 2:0");
+    GuiTest::KeyPress(VK_UP);
+    EXPECT_EQ(Focus(), "master:2");
+    // With Shift the keys select master rows and pass the details by.
+    View->OptionsSelection()->SetMultiSelect(true);
+    GuiTest::KeyPress(VK_DOWN, TShiftState{ssShift});
+    EXPECT_EQ(Focus(), "master:3");
+    GuiTest::KeyPress(VK_UP, TShiftState{ssShift});
+    EXPECT_EQ(Focus(), "master:2");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "GridTestBase.h"
 
 #include "RecordingHost.h"
+#include "StdCtrls.h"
 #include "StringLists.h"
 #include "cxStorage.h"
 #include "cxTextEdit.h"
@@ -266,6 +267,12 @@ TEST_F(GridTableViewTest, HideSelectionHidesTheSelectionOfAnUnfocusedGrid)
 {
     View->SetFocused(true);
     Controller()->FocusRecord(1, false);
+    // The keyboard goes to something outside the grid.
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 260, 100, 20);
+    other->SetFocus();
+    GuiTest::ProcessEvents();
     ASSERT_FALSE(Grid->IsFocused());
     EXPECT_TRUE(View->DrawCellSelected(Record(1), Item(2)));
     View->OptionsSelection()->SetHideSelection(true);
