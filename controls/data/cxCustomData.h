@@ -1285,6 +1285,9 @@ public:
     }
     virtual void SetMasterRelation(TcxCustomDataRelation* relation, int masterRecord);
     void SetMasterMode(TcxCustomDataRelation* relation, bool isPattern);
+    // From SetMasterMode to the end of the update it ran in, the reload it
+    // brings about included.
+    bool IsChangingMasterMode() const { return FChangingMasterMode; }
     bool IsDetailMode() const { return FMasterRelation != nullptr; }
     TcxCustomDataRelation* GetMasterRelation() const { return FMasterRelation; }
     TcxCustomDataController* GetMasterDataController() const
@@ -1598,6 +1601,7 @@ private:
     TcxCustomDataRelation* FMasterRelation = nullptr;
     int FMasterRecordIndex = -1;
     bool FPatternMode = false;
+    bool FChangingMasterMode = false;
     bool FCreatingLink = false;
     bool FRetryingLink = false;
     std::unique_ptr<TcxSaveObject> FSaveObject;

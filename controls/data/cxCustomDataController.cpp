@@ -752,7 +752,13 @@ void TcxCustomDataController::BeginUpdate() { FInfo->BeginUpdate(); }
 void TcxCustomDataController::EndUpdate()
 {
     FInfo->EndUpdate();
-    CheckChanges();
+    try {
+        CheckChanges();
+    } catch (...) {
+        if (GetLockCount() == 0) FChangingMasterMode = false;
+        throw;
+    }
+    if (GetLockCount() == 0) FChangingMasterMode = false;
 }
 
 void TcxCustomDataController::BeginFullUpdate()

@@ -496,6 +496,9 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
 
 void TcxCustomDataController::SetMasterMode(TcxCustomDataRelation* relation, bool isPattern)
 {
+    // Until the update around it ends (the reload it brings about runs
+    // then), the controller is changing its master mode.
+    FChangingMasterMode = true;
     BeginUpdate();
     try {
         SetMasterRelation(relation, -1);

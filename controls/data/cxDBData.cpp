@@ -1643,8 +1643,11 @@ void TcxDBDataController::UpdateFocused()
     }
     EndUpdate();
     TcxDBDataProvider* p = DBProvider();
-    // The pattern maps a move of the detail data set back to the master.
-    if (IsPattern() && GetMasterRelation() && p->IsSyncMode() && !p->InActiveChange) {
+    // The pattern maps a move of the detail data set back to the master;
+    // not the reload that follows its master relation being set (a detail
+    // level set up or shown again), which would open the focused master
+    // record on this level's tab.
+    if (IsPattern() && GetMasterRelation() && p->IsSyncMode() && !p->InActiveChange && !IsChangingMasterMode()) {
         bool busy = false;
         for (auto* other : Registry())
             if (other != p && other->DataSet() == p->DataSet() && (other->LockDepth > 0 || other->LocateDepth > 0))

@@ -555,6 +555,12 @@ protected:
         GuiTest::ProcessEvents();
         return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(AIndex, 0));
     }
+    // The detail view of a master row, expanded by a click when it is not yet.
+    TcxGridDBTableView* Expanded(int ARow)
+    {
+        if (!View->ViewData()->Rows(ARow)->GetExpanded()) ExpandByClick(ARow);
+        return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(ARow, 0));
+    }
     // The item index of a view's column bound to AField, or -1.
     static int ItemOf(TcxGridDBTableView* AView, const char* AField)
     {
@@ -600,10 +606,9 @@ protected:
 // The keyboard follows the focus from site to site.
 TEST_F(GridDBDetailTest, UpAndDownWalkThroughExpandedRowsDetails)
 {
-    TcxGridDBTableView* third = ExpandByClick(2);
+    TcxGridDBTableView* third = Expanded(2);
     ASSERT_NE(third, nullptr);
-    TcxGridDBTableView* first = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(0, 0));
-    if (!first) first = ExpandByClick(0);
+    TcxGridDBTableView* first = Expanded(0);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(View->ViewData()->Rows(0)->GetExpanded());
     ASSERT_EQ(first->ViewData()->RecordCount(), 3);
@@ -634,7 +639,10 @@ TEST_F(GridDBDetailTest, UpAndDownWalkThroughExpandedRowsDetails)
 // follows the shared detail data set by key and can add a receipt.
 TEST_F(GridDBDetailTest, AnExpandedRowsCloneTakesItsPatternsKeysAndCanAppend)
 {
-    // The focused first row opens by itself; the third one is opened by hand.
+    // The rows start collapsed, the focused first one too (setting the
+    // detail level up moves no student onto his receipts); the third one
+    // is opened by hand.
+    EXPECT_FALSE(View->ViewData()->Rows(0)->GetExpanded());
     ASSERT_FALSE(View->ViewData()->Rows(2)->GetExpanded());
     TcxGridDBTableView* clone = ExpandByClick(2);
     ASSERT_NE(clone, nullptr);
@@ -693,10 +701,9 @@ TEST_F(GridDBDetailTest, PictureOfAnExpandedRowWithItsReceipts)
 // other one's details goes to that student's receipts all the same.
 TEST_F(GridDBDetailTest, ChangesInOneOfTwoExpandedDetailsStayWithTheirOwnStudent)
 {
-    TcxGridDBTableView* third = ExpandByClick(2);
+    TcxGridDBTableView* third = Expanded(2);
     ASSERT_NE(third, nullptr);
-    TcxGridDBTableView* first = ExpandByClick(0);
-    if (!first) first = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(0, 0));
+    TcxGridDBTableView* first = Expanded(0);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first, third);
     auto* firstDC = static_cast<TcxGridDBDataController*>(first->DataController());
@@ -770,11 +777,44 @@ protected:
     {
         return {{1, "报名费", 300}, {1, "培训费", 2800}, {3, "报名费", 300}, {3, "考试费", 150}};
     }
-    // The detail view of a master row, expanded by a click when it is not yet.
-    TcxGridDBTableView* Expanded(int ARow)
+    void TearDown() override
     {
-        if (!View->ViewData()->Rows(ARow)->GetExpanded()) ExpandByClick(ARow);
-        return DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(ARow, 0));
+        GridDBDetailTest::TearDown();
+        ExamSource.reset();
+        Exams.reset();
+    }
+    // A second detail level, 考试记录, over the students' exams, beside
+    // 收费记录 over their receipts; the details show as tabs.
+    TcxGridLevel* AddExamsLevel()
+    {
+        Exams = std::make_unique<TDataSet>();
+        Exams->FieldDefs()->Add("Id", ftInteger);
+        Exams->FieldDefs()->Add("StudentId", ftInteger);
+        Exams->FieldDefs()->Add("Subject", ftString, 20);
+        Exams->CreateDataSet();
+        const std::pair<int, const char*> rows[] = {{1, "科目一"}, {3, "科目一"}, {3, "科目二"}};
+        int id = 0;
+        for (auto [student, subject] : rows)
+            Exams->AppendRecord({Variant(++id), Variant(student), Variant(std::string(subject))});
+        Exams->First();
+        ExamSource = std::make_unique<TDataSource>();
+        ExamSource->SetDataSet(Exams.get());
+        auto* exams = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
+        exams->SetName("ExamsView");
+        exams->OptionsView()->SetGroupByBox(false);
+        exams->CreateColumn()->DataBinding()->SetFieldName("Subject");
+        auto* dc = static_cast<TcxGridDBDataController*>(exams->DataController());
+        dc->SetKeyFieldNames("Id");
+        dc->SetMasterKeyFieldNames("Id");
+        dc->SetDetailKeyFieldNames("StudentId");
+        dc->SetDataSource(ExamSource.get());
+        View->Level()->Items(0)->SetCaption("收费记录");
+        TcxGridLevel* level = View->Level()->Add();
+        level->SetCaption("考试记录");
+        level->SetGridView(exams);
+        View->Level()->Options()->SetDetailTabsPosition(dtpTop);
+        GuiTest::ProcessEvents();
+        return level;
     }
     // The centre of a cell of a view's row, in its site's coordinates.
     static TPoint CellCenter(TcxGridDBTableView* AView, int ARow, int ACell)
@@ -803,6 +843,8 @@ protected:
         return (view == View ? std::string("master") : "details of " + std::to_string(view->MasterGridRecordIndex())) +
                ":" + std::to_string(view->Controller()->GetFocusedRowIndex());
     }
+    std::unique_ptr<TDataSet> Exams;
+    std::unique_ptr<TDataSource> ExamSource;
 };
 
 // A receipt appended, edited or deleted in a student's expanded details is
@@ -906,6 +948,71 @@ TEST_F(GridDBStudentsTest, DownAndUpEnterAnExpandedStudentsReceiptsWithCellSelec
     EXPECT_EQ(Focus(), "master:3");
     GuiTest::KeyPress(VK_UP, TShiftState{ssShift});
     EXPECT_EQ(Focus(), "master:2");
+}
+
+
+
+// Another control moving the receipts onto one of 赵强's takes the grid to
+// him and opens his receipts on the row moved to.
+TEST_F(GridDBStudentsTest, AReceiptChosenElsewhereOpensItsStudent)
+{
+    ASSERT_FALSE(View->ViewData()->Rows(2)->GetExpanded());
+    ASSERT_TRUE(Receipts->Locate("Item;StudentId", VarArrayOf({Variant(std::string("考试费")), Variant(3)}), {}));
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(View->Controller()->GetFocusedRowIndex(), 2);
+    EXPECT_TRUE(View->ViewData()->Rows(2)->GetExpanded());
+    auto* zhao = DynamicCast<TcxGridDBTableView>(View->DataController()->GetDetailLinkObject(2, 0));
+    ASSERT_NE(zhao, nullptr);
+    EXPECT_EQ(Shown(zhao), "报名费:300,考试费:150");
+    EXPECT_EQ(zhao->DataController()->GetFocusedRowIndex(), 1);
+}
+
+// Showing a hidden detail level again changes no student's tab: 王伟 stays
+// on his receipts while 赵强, whose exams tab was hidden, stays on the
+// receipts he fell back to.
+TEST_F(GridDBStudentsTest, ShowingTheExamsLevelAgainLeavesEveryStudentOnHisTab)
+{
+    TcxGridLevel* exams = AddExamsLevel();
+    auto row = [&](int r) { return DynamicCast<TcxGridMasterDataRow>(View->ViewData()->Rows(r)); };
+    ASSERT_NE(Expanded(0), nullptr);
+    ASSERT_NE(Expanded(2), nullptr);
+    ASSERT_NE(row(0), nullptr);
+    ASSERT_TRUE(row(0)->GetExpanded());
+    ASSERT_TRUE(row(2)->GetExpanded());
+    TcxGridMasterDataRowViewInfo* zhao = MasterRow(2);
+    ASSERT_NE(zhao, nullptr);
+    TcxCustomGridDetailsSiteTabsViewInfo* tabs = zhao->DetailsSiteViewInfo()->TabsViewInfo();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->Count(), 2);
+    TRect tab = tabs->Items(1)->Bounds;
+    GuiTest::Click(View->Site(), TPoint{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+    GuiTest::ProcessEvents();
+    // What each student shows: the index of his tab and its first row.
+    auto shows = [&](int r) {
+        TcxGridMasterDataRow* master = row(r);
+        if (!master) return std::string("no row");
+        auto* detail = DynamicCast<TcxGridDBTableView>(master->ActiveDetailGridView());
+        std::string first = detail && detail->DataController()->GetRecordCount() > 0
+                                ? VarToStr(detail->DataController()->GetValue(0, 0))
+                                : std::string("-");
+        return std::to_string(master->ActiveDetailIndex()) + ":" + first;
+    };
+    ASSERT_EQ(shows(0), "0:报名费");
+    ASSERT_EQ(shows(2), "1:科目一");
+    exams->SetVisible(false);
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(shows(0), "0:报名费");
+    EXPECT_EQ(shows(2), "0:报名费");
+    exams->SetVisible(true);
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(shows(0), "0:报名费");
+    EXPECT_EQ(shows(2), "0:报名费");
+    for (int r : {0, 2}) {
+        TcxGridMasterDataRowViewInfo* info = MasterRow(r);
+        ASSERT_NE(info, nullptr);
+        ASSERT_TRUE(info->DetailsSiteVisible());
+        EXPECT_EQ(info->DetailsSiteViewInfo()->GetActiveLevel(), View->Level()->Items(0)) << "row " << r;
+    }
 }
 
 }  // namespace

@@ -359,8 +359,9 @@ TEST_F(GridTableRowsTest, TheDetailTabStripIsFilledAllOverItsBounds)
     }
 }
 
-// Two detail levels shown as tabs: hiding one and showing it again leaves
-// each expanded record on the tab it shows.
+// Two detail levels shown as tabs: a click on one expanded record's second
+// tab, hiding that level (the record falls back to the first tab) and
+// showing it again leave every expanded record on the tab it shows.
 TEST_F(GridTableRowsTest, ShowingAHiddenDetailLevelAgainKeepsEachRecordsTab)
 {
     AddDetailLevel();
@@ -372,32 +373,51 @@ TEST_F(GridTableRowsTest, ShowingAHiddenDetailLevelAgainKeepsEachRecordsTab)
     DetailLevel->SetCaption("考试记录");
     TcxGridLevel* exams = DetailLevel;
     View->Level()->Options()->SetDetailTabsPosition(dtpTop);
-    Fill(3);
-    for (int r : {0, 1}) View->ViewData()->Rows(r)->Expand(false);
-    Layout();
     // Records are made anew by every change: each check takes the row afresh.
     auto row = [&](int r) { return DynamicCast<TcxGridMasterDataRow>(View->ViewData()->Rows(r)); };
-    ASSERT_NE(row(0), nullptr);
-    ASSERT_NE(row(1), nullptr);
-    row(1)->SetActiveDetailIndex(1);
-    ASSERT_EQ(row(0)->ActiveDetailLevel(), fees);
-    ASSERT_EQ(row(1)->ActiveDetailLevel(), exams);
-    exams->SetVisible(false);
-    Layout();
-    EXPECT_EQ(row(0)->ActiveDetailLevel(), fees);
-    EXPECT_EQ(row(1)->ActiveDetailLevel(), fees) << "a record on the hidden tab goes to the first one";
-    exams->SetVisible(true);
-    Layout();
-    EXPECT_EQ(row(0)->ActiveDetailLevel(), fees);
-    EXPECT_EQ(row(1)->ActiveDetailLevel(), fees);
-    // The tabs the rows show say the same.
-    for (int r : {0, 1}) {
-        TcxGridMasterDataRowViewInfo* row = MasterRow(r);
-        ASSERT_NE(row, nullptr);
-        ASSERT_TRUE(row->DetailsSiteVisible());
-        EXPECT_EQ(row->DetailsSiteViewInfo()->GetActiveLevel(), fees) << "row " << r;
+    struct Case {
+        int Other, Switched;   // the expanded records; the second switches tabs
+    };
+    for (const Case& c : {Case{0, 1}, Case{0, 2}}) {
+        SCOPED_TRACE("records " + std::to_string(c.Other) + " and " + std::to_string(c.Switched));
+        exams->SetVisible(true);
+        Fill(3);
+        View->ViewData()->CollapseAll(false);
+        for (int r : {c.Other, c.Switched}) View->ViewData()->Rows(r)->Expand(false);
+        Layout();
+        ASSERT_NE(row(c.Other), nullptr);
+        ASSERT_NE(row(c.Switched), nullptr);
+        // A click on the switched record's 考试记录 tab.
+        TcxGridMasterDataRowViewInfo* shown = MasterRow(c.Switched);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->DetailsSiteVisible());
+        TcxCustomGridDetailsSiteTabsViewInfo* tabs = shown->DetailsSiteViewInfo()->TabsViewInfo();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->Count(), 2);
+        GuiTest::Click(View->Site(), Center(tabs->Items(1)->Bounds));
+        Layout();
+        ASSERT_EQ(row(c.Other)->ActiveDetailLevel(), fees);
+        ASSERT_EQ(row(c.Switched)->ActiveDetailLevel(), exams);
+        exams->SetVisible(false);
+        Layout();
+        EXPECT_EQ(row(c.Other)->ActiveDetailLevel(), fees);
+        EXPECT_EQ(row(c.Switched)->ActiveDetailLevel(), fees) << "a record on the hidden tab goes to the first one";
+        exams->SetVisible(true);
+        Layout();
+        EXPECT_EQ(row(c.Other)->ActiveDetailIndex(), 0);
+        EXPECT_EQ(row(c.Other)->ActiveDetailLevel(), fees);
+        EXPECT_EQ(row(c.Switched)->ActiveDetailLevel(), fees);
+        // The tabs the rows show say the same.
+        for (int r : {c.Other, c.Switched}) {
+            TcxGridMasterDataRowViewInfo* info = MasterRow(r);
+            ASSERT_NE(info, nullptr);
+            ASSERT_TRUE(info->DetailsSiteVisible());
+            EXPECT_EQ(info->DetailsSiteViewInfo()->GetActiveLevel(), fees) << "row " << r;
+        }
+        auto* detail = DynamicCast<TcxGridTableView>(row(c.Other)->ActiveDetailGridView());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->PatternGridView(), feesPattern);
     }
-    EXPECT_EQ(row(0)->ActiveDetailGridView()->PatternGridView(), feesPattern);
 }
 
 TEST_F(GridTableRowsTest, AGroupRowIsOneCellWithCaptionAndValue)
