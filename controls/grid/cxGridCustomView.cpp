@@ -769,6 +769,7 @@ void TcxCustomGridViewInfo::AfterConstruction()
 {
     TcxGridViewHandler::AfterConstruction();
     FSite = GetSiteClass().Create(this);
+    FSite->FollowGridLookAndFeel();
     CreateViewInfos();
 }
 
@@ -1181,6 +1182,11 @@ TcxGridSite::TcxGridSite(TcxCustomGridViewInfo* AViewInfo) : TcxControl(nullptr)
 TcxGridSite::~TcxGridSite() = default;
 
 TcxCustomGridView* TcxGridSite::GridView() const { return FViewInfo->GridView(); }
+
+void TcxGridSite::FollowGridLookAndFeel()
+{
+    if (TcxCustomGrid* grid = Container()) LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
+}
 TcxCustomGridController* TcxGridSite::Controller() const { return GridView()->Controller(); }
 TcxCustomGrid* TcxGridSite::Container() const { return GridView()->Grid(); }
 bool TcxGridSite::IsParked() const { return Left() == 30000; }
@@ -1190,7 +1196,7 @@ void TcxGridSite::SetParent(TWinControl* AParent)
     if (AParent != Parent()) {
         TcxCustomGridView* view = GridView();
         if (AParent) {
-            if (view->Grid()) LookAndFeel()->SetMasterLookAndFeel(view->Grid()->LookAndFeel());
+            FollowGridLookAndFeel();
             if (view->Level()) view->UpdateSiteTabStop(view->Level()->IsTop());
         } else if (view->Grid() && view->Grid()->FocusedView() == view) {
             TWinControl* old = Parent();
@@ -1662,6 +1668,8 @@ void TcxCustomGridView::SetControl(TcxControl* Value)
     if (auto* grid = DynamicCast<TcxCustomGrid>(Value)) {
         if (!FStreamingParent.Get()) FStreamingParent = grid;
         if (FViewInfo && FViewInfo->Site() && !FViewInfo->Site()->Owner()) grid->InsertComponent(FViewInfo->Site());
+        // Laid out before it first shows, the site measures with the grid's frame.
+        if (FViewInfo && FViewInfo->Site()) FViewInfo->Site()->FollowGridLookAndFeel();
     }
 }
 

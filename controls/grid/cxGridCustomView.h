@@ -608,6 +608,9 @@ public:
     TcxCustomGrid* Container() const;
 
     void SetParent(TWinControl* AParent) override;
+    // The site looks as its view's grid does (its frame's width included,
+    // which the view's layout counts on): from joining the grid on.
+    void FollowGridLookAndFeel();
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetFocus() override;
     void BoundsChanged() override;

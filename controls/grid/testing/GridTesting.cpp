@@ -5,6 +5,7 @@
 #include "cxLookAndFeels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 QZ_CLASS_IMPL(TcxGridTestDataController, TcxCustomDataController)
@@ -118,6 +119,37 @@ std::vector<int>& CalculatedRows()
 {
     static std::vector<int> rows;
     return rows;
+}
+std::string FrameLines(TBitmap* AShot, TWinControl* AShotOf, TWinControl* AControl, int AWidth)
+{
+    auto hex = [](TColor c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                      unsigned((c >> 16) & 0xFF));
+        return std::string(text);
+    };
+    TPoint o = AShotOf->ScreenToClient(AControl->ClientToScreen(TPoint{0, 0}));
+    const int w = AControl->Width(), h = AControl->Height();
+    // The colours along one line, each once, in the order met.
+    auto line = [&](bool ALeft, int AIndex) {
+        std::vector<TColor> seen;
+        const int from = AWidth, to = (ALeft ? h : w) - AWidth;
+        for (int k = from; k < to; ++k) {
+            int x = ALeft ? o.X + AIndex : o.X + k, y = ALeft ? o.Y + k : o.Y + AIndex;
+            if (x < 0 || y < 0 || x >= AShot->Width() || y >= AShot->Height()) continue;
+            TColor c = AShot->Canvas()->Pixels(x, y);
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+        }
+        std::string out;
+        for (TColor c : seen) out += (out.empty() ? "" : "/") + hex(c);
+        return out;
+    };
+    std::string left, top;
+    for (int i = 0; i < AWidth; ++i) {
+        left += (i ? "," : "") + line(true, i);
+        top += (i ? "," : "") + line(false, i);
+    }
+    return "left " + left + " top " + top;
 }
 }  // namespace GridTesting
 

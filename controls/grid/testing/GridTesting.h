@@ -29,6 +29,11 @@ constexpr int RowHeight = 20;
 std::set<int>& ExpandableRows();
 std::set<int>& ExpandedRows();
 std::vector<int>& CalculatedRows();
+// The AWidth lines of AControl's frame, outside in, along its left side and
+// its top (corners left out), as "left 808080,404040 top 808080,404040";
+// a line of several colours lists them as "808080/FFFFFF". Read from AShot,
+// a grab of AShotOf (which holds AControl or is it).
+std::string FrameLines(TBitmap* AShot, TWinControl* AShotOf, TWinControl* AControl, int AWidth);
 }  // namespace GridTesting
 
 class TcxGridTestDataController : public TcxCustomDataController {

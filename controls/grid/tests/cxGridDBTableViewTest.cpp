@@ -1015,4 +1015,50 @@ TEST_F(GridDBStudentsTest, ShowingTheExamsLevelAgainLeavesEveryStudentOnHisTab)
     }
 }
 
+
+// 王伟's receipts and exams as tabs: the site of the view a tab shows paints
+// its frame as the grid paints its own, at first show and after each switch,
+// in every look.
+TEST_F(GridDBStudentsTest, TheDetailSitesFrameIsTheGridsAfterEveryTabSwitch)
+{
+    Grid->LookAndFeel()->SetKind(lfStandard);
+    AddExamsLevel();
+    ASSERT_NE(Expanded(0), nullptr);
+    auto detailSite = [&]() -> TcxGridSite* {
+        auto* master = DynamicCast<TcxGridMasterDataRow>(View->ViewData()->Rows(0));
+        TcxCustomGridView* detail = master ? master->ActiveDetailGridView() : nullptr;
+        return detail ? detail->Site() : nullptr;
+    };
+    for (TcxLookAndFeelKind kind : {lfStandard, lfFlat, lfUltraFlat}) {
+        const std::string look = kind == lfStandard ? "standard" : kind == lfFlat ? "flat" : "ultra-flat";
+        SCOPED_TRACE(look);
+        Grid->LookAndFeel()->SetKind(kind);
+        GuiTest::ProcessEvents();
+        const int width = Grid->GetBorderWidth();
+        ASSERT_GT(width, 0);
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(Grid));
+        ASSERT_TRUE(shot);
+        GuiTest::SavePng(shot.get(), "grid-db-detail-frame-" + look + ".png");
+        const std::string grids = GridTesting::FrameLines(shot.get(), Grid, Grid, width);
+        if (kind == lfStandard) ASSERT_EQ(grids, "left 808080,404040 top 808080,404040");
+        ASSERT_NE(detailSite(), nullptr);
+        EXPECT_EQ(GridTesting::FrameLines(shot.get(), Grid, detailSite(), width), grids) << "before a switch";
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("switch " + std::to_string(i + 1));
+            TcxGridMasterDataRowViewInfo* row = MasterRow(0);
+            ASSERT_NE(row, nullptr);
+            TcxCustomGridDetailsSiteTabsViewInfo* tabs = row->DetailsSiteViewInfo()->TabsViewInfo();
+            ASSERT_NE(tabs, nullptr);
+            TRect tab = tabs->Items(i % 2 == 0 ? 1 : 0)->Bounds;
+            GuiTest::Click(View->Site(), TPoint{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+            GuiTest::ProcessEvents();
+            shot.reset(GuiTest::Grab(Grid));
+            ASSERT_TRUE(shot);
+            GuiTest::SavePng(shot.get(), "grid-db-detail-frame-" + look + "-" + std::to_string(i + 1) + ".png");
+            ASSERT_NE(detailSite(), nullptr);
+            EXPECT_EQ(GridTesting::FrameLines(shot.get(), Grid, detailSite(), width), grids);
+        }
+    }
+}
+
 }  // namespace

@@ -420,6 +420,60 @@ TEST_F(GridTableRowsTest, ShowingAHiddenDetailLevelAgainKeepsEachRecordsTab)
     }
 }
 
+// Two top levels shown as the grid's tabs, 收费记录 and 考试记录: the site of
+// the view each tab shows paints its frame as the grid paints its own, at
+// first show and after every switch, in every look. A view first shown by a
+// switch was laid out before its site took the grid's look, and drew its
+// content over the inner line of the wider frame.
+TEST_F(GridTableRowsTest, EachTabsViewSitePaintsTheGridsFrame)
+{
+    for (TcxLookAndFeelKind kind : {lfStandard, lfFlat, lfUltraFlat}) {
+        const std::string look = kind == lfStandard ? "standard" : kind == lfFlat ? "flat" : "ultra-flat";
+        SCOPED_TRACE(look);
+        Grid->LookAndFeel()->SetKind(kind);
+        Fill(3);
+        // A second view made for this look, on a level of its own.
+        auto* second = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+        second->SetName("ExamsView" + std::to_string(int(kind)));
+        second->CreateColumn()->SetCaption("科目");
+        Grid->RootLevel()->Items(0)->SetCaption("收费记录");
+        TcxGridLevel* level = Grid->RootLevel()->Add();
+        level->SetCaption("考试记录");
+        level->SetGridView(second);
+        Grid->RootLevel()->Options()->SetDetailTabsPosition(dtpTop);
+        Grid->RootLevel()->Items(0)->SetActive(true);
+        Layout();
+        GuiTest::ProcessEvents();
+        const int width = Grid->GetBorderWidth();
+        ASSERT_GT(width, 0);
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(Grid));
+        ASSERT_TRUE(shot);
+        GuiTest::SavePng(shot.get(), "grid-tabs-frame-" + look + ".png");
+        const std::string grids = GridTesting::FrameLines(shot.get(), Grid, Grid, width);
+        if (kind == lfStandard) ASSERT_EQ(grids, "left 808080,404040 top 808080,404040");
+        EXPECT_EQ(GridTesting::FrameLines(shot.get(), Grid, View->Site(), width), grids) << "at first show";
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("switch " + std::to_string(i + 1));
+            const int tab = i % 2 == 0 ? 1 : 0;
+            TcxCustomGridDetailsSiteTabsViewInfo* tabs = Grid->ViewInfo()->DetailsSiteViewInfo()->TabsViewInfo();
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_EQ(tabs->Count(), 2);
+            GuiTest::Click(Grid, Center(tabs->Items(tab)->Bounds));
+            GuiTest::ProcessEvents();
+            TcxGridTableView* shown = tab == 1 ? second : View;
+            ASSERT_EQ(Grid->ActiveView(), shown);
+            shot.reset(GuiTest::Grab(Grid));
+            ASSERT_TRUE(shot);
+            GuiTest::SavePng(shot.get(), "grid-tabs-frame-" + look + "-" + std::to_string(i + 1) + ".png");
+            EXPECT_EQ(GridTesting::FrameLines(shot.get(), Grid, shown->Site(), width), grids);
+        }
+        Grid->RootLevel()->Options()->SetDetailTabsPosition(dtpNone);
+        delete level;
+        FreeAndNil(second);
+        GuiTest::ProcessEvents();
+    }
+}
+
 TEST_F(GridTableRowsTest, AGroupRowIsOneCellWithCaptionAndValue)
 {
     FillCities();
