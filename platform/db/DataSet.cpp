@@ -1570,7 +1570,7 @@ void TDataSet::ApplySort()
                 continue;
             }
             try {
-                if (k.Text) k.Texts[size_t(r)] = Utf8ToGbk(UpperCase(v.AsString()));
+                if (k.Text) k.Texts[size_t(r)] = AnsiSortKey(v.AsString(), false);
                 else k.Nums[size_t(r)] = v.AsDouble();
             } catch (const Exception&) {
                 k.Nulls[size_t(r)] = 1;

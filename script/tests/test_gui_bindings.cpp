@@ -516,9 +516,11 @@ end.)");
     GuiTest::ProcessEvents();
     GuiTest::Click(Part<TCheckBox>(f, "Box"), {5, 5});
     GuiTest::ProcessEvents();
-    // Pressing moves the pointer there first, with the shift state held.
-    EXPECT_EQ(host->Messages(), (std::vector<std::string>{"move 20,10 0", "move 30,12 1", "up 0 30,12 1", "double",
-                                                          "enter E", "key up 116 0", "press a", "exit E", "picked y", "locked 1"}));
+    // The form opens on E, its first control; pressing on E2 takes the focus
+    // from it. Pressing moves the pointer there first, with the shift state held.
+    EXPECT_EQ(host->Messages(), (std::vector<std::string>{"enter E", "move 20,10 0", "move 30,12 1", "exit E",
+                                                          "up 0 30,12 1", "double", "enter E", "key up 116 0",
+                                                          "press a", "exit E", "picked y", "locked 1"}));
     EXPECT_TRUE(Part<TCheckBox>(f, "Box")->Checked());
     FreeObject(f);
 }

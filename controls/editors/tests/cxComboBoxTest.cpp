@@ -30,6 +30,14 @@ protected:
         GuiTest::KeyUp(vk, shift);
         GuiTest::ProcessEvents();
     }
+    // A fixed list, focused as an operator finds it: the form opened on the
+    // box's text field, which the fixed list hides, so the box is focused again.
+    void UseFixedList()
+    {
+        Combo->Properties()->SetDropDownListStyle(lsFixedList);
+        Combo->SetFocus();
+        GuiTest::ProcessEvents();
+    }
     TcxComboBoxListBox* List()
     {
         return dynamic_cast<TcxComboBoxListBox*>(Combo->GetLookupData()->GetList());
@@ -285,7 +293,7 @@ TEST_F(ComboBoxTest, RevertableDoubleClickWrapsToTheFirstItemAndPosts)
 
 TEST_F(ComboBoxTest, AFixedListOpensOnAClickAndShowsItsTextSelected)
 {
-    Combo->Properties()->SetDropDownListStyle(lsFixedList);
+    UseFixedList();
     Combo->SetItemIndex(0);
     GuiTest::ProcessEvents();
     Combo->ShortRefreshContainer(false);
@@ -303,7 +311,7 @@ TEST_F(ComboBoxTest, AFixedListOpensOnAClickAndShowsItsTextSelected)
 // text with a dotted line; with the list open it does not.
 TEST_F(ComboBoxTest, AFocusedFixedListFramesItsTextWithADottedLine)
 {
-    Combo->Properties()->SetDropDownListStyle(lsFixedList);
+    UseFixedList();
     Combo->SetItemIndex(0);
     GuiTest::ProcessEvents();
     auto* vi = dynamic_cast<TcxCustomTextEditViewInfo*>(Combo->EditViewInfo());

@@ -502,6 +502,22 @@ TEST_F(AdoFile, TextOrdersAsTheChineseCollationAndTheFileStaysPlain)
     const std::vector<std::string> names(std::begin(CollationCases::kNamesInOrder), std::end(CollationCases::kNamesInOrder));
     EXPECT_EQ(column("select Name from students order by Name"), names);
     EXPECT_EQ(column("select top 3 Name from students order by Name"), std::vector<std::string>(names.begin(), names.begin() + 3));
+    // A data set sorted on the client (the sort dialog, the query windows)
+    // gives the same order, ascending and descending.
+    {
+        TADODataSet ds;
+        ds.SetConnection(&Conn);
+        ds.SetCommandText("select Id, Name from students order by Id");
+        ds.Open();
+        auto sorted = [&](const std::string& sort) {
+            ds.SetSort(sort);
+            std::vector<std::string> r;
+            for (ds.First(); !ds.Eof(); ds.Next()) r.push_back(ds.FieldByName("Name")->AsString());
+            return r;
+        };
+        EXPECT_EQ(sorted("Name"), names);
+        EXPECT_EQ(sorted("Name DESC"), std::vector<std::string>(names.rbegin(), names.rend()));
+    }
 
     // Keys and dates keep their order and their index.
     EXPECT_EQ(column("select Id from students where Id<4 order by Id desc"), (std::vector<std::string>{"3", "2", "1"}));
