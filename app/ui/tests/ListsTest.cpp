@@ -1288,11 +1288,14 @@ TEST_F(ListsTest, ANewStudentTypedByTheKeyboardAlone)
         // On to 确定, Space presses it.
         for (int guard = 0; guard < 30 && f.ActiveControl() != f.btnOk1; ++guard) GuiTest::KeyPress(VK_TAB);
         GuiTest::KeyPress(VK_SPACE);
+        // Should 确定 not close it, the form is cancelled, never left open;
+        // the fallback runs at the latest before the form goes out of scope.
         GuiTest::Later([&] {
             if (f.Visible()) f.SetModalResult(mrCancel);
         });
     });
     EXPECT_EQ(f.ShowModal(), mrOk);
+    GuiTest::ProcessEvents();
     EXPECT_EQ(first, f.edtName1);
     EXPECT_EQ(afterEnter, f.edtSex1);
     ASSERT_TRUE(taken.has_value());
