@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EAbort&) {
     } catch (const EDatabaseError&) {
     } catch (const Exception& e) {
-        Check(e.Message() == DBGridEhImpExp::SInvalidTextFormat || e.Message() == DBGridEhImpExp::SInvalidVCLDBIF,
+        Check(e.Message() == cxClasses::GetResourceString(&DBGridEhImpExp::SInvalidTextFormat) ||
+                  e.Message() == cxClasses::GetResourceString(&DBGridEhImpExp::SInvalidVCLDBIF),
               "a reader fails only with its format error");
     }
     Check(!ds->ControlsDisabled(), "the controls are on again");

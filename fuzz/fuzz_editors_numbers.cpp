@@ -3,7 +3,7 @@
 // breaks the memo stores, and as a key script for the calculator keypad
 // (each byte a button). A number read is made only of number characters;
 // stored line breaks are all CR LF pairs and storing again changes nothing;
-// the keypad shows "Error" exactly in its error state and never a text
+// the keypad shows 错误 ("error") exactly in its error state and never a text
 // longer than a number can be; a spin step within a range stays in it.
 #include "fuzz_gui_harness.h"
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     calc->SetPrecision(size > 0 ? data[0] % 17 : 15);
     for (size_t i = 1; i < size && i < 4096; ++i) {
         calc->ButtonClick(TcxCalcButtonKind(data[i] % cxCalcButtonCount));
-        Check((calc->Display == "Error") == (calc->State() == csError), "Error shows in the error state only");
+        Check((calc->Display == "错误") == (calc->State() == csError), "Error shows in the error state only");
         Check(calc->Display.size() <= 32, "the display holds a number");
     }
 
