@@ -13,9 +13,11 @@ QZ_CLASS_IMPL(TDBGridEhFindDlg, TForm)
 
 namespace {
 
-constexpr const char* MatchAnyPart = "From any part of field";
-constexpr const char* MatchWhole = "Whole field";
-constexpr const char* MatchBeginning = "From beging of field";
+// The lists' entries, by position: the texts shown are the resource strings.
+enum { MatchAnyPart, MatchWhole, MatchBeginning };
+enum { DirectionUp, DirectionDown, DirectionAll };
+
+std::string Res(const TcxResourceStringRec& r) { return cxClasses::GetResourceString(&r); }
 
 template <class T> T* Place(TDBGridEhFindDlg* form, int left, int top, int width, int height)
 {
@@ -25,10 +27,12 @@ template <class T> T* Place(TDBGridEhFindDlg* form, int left, int top, int width
     return c;
 }
 
-TLabel* PlaceLabel(TDBGridEhFindDlg* form, int left, int top, int width, int height, const char* caption)
+// A label whose accelerator takes the keyboard to the box beside it.
+TLabel* PlaceLabel(TDBGridEhFindDlg* form, int top, const TcxResourceStringRec& caption, TWinControl* focus)
 {
-    TLabel* l = Place<TLabel>(form, left, top, width, height);
-    l->SetCaption(caption);
+    TLabel* l = Place<TLabel>(form, 10, top, 76, 13);
+    l->SetCaption(Res(caption));
+    l->SetFocusControl(focus);
     return l;
 }
 
@@ -46,17 +50,14 @@ TDBGridEhFindDlg* TheDialog = nullptr;
 
 TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* owner) : TForm(owner)
 {
-    SetCaption("Find text");
+    using namespace DBGridEhFindDlgs;
+    SetCaption(Res(SFindCaption));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
     SetClientWidth(505);
     SetClientHeight(124);
     OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { FormKeyDown(s, key, shift); };
-    Label1 = PlaceLabel(this, 10, 12, 52, 13, "Fi&nd What:");
-    Label2 = PlaceLabel(this, 10, 35, 34, 13, "Find &in:");
-    cbMatchType = PlaceLabel(this, 10, 58, 33, 13, "Matc&h:");
-    Label3 = PlaceLabel(this, 10, 82, 37, 13, "Sea&rch:");
     cbText = PlaceCombo(this, 88, 9, 316, 0);
     cbText->OnChange = [this](TObject* s) { cbTextChange(s); };
     cbFindIn = PlaceCombo(this, 88, 32, 192, 1);
@@ -64,26 +65,30 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* owner) : TForm(owner)
     cbFindIn->OnChange = [this](TObject* s) { cbFindInChange(s); };
     cbMatchinType = PlaceCombo(this, 88, 55, 144, 2);
     cbMatchinType->SetStyle(csDropDownList);
-    for (const char* t : {MatchAnyPart, MatchWhole, MatchBeginning}) cbMatchinType->Items()->Add(t);
-    cbMatchinType->SetItemIndex(0);
+    for (const auto* t : {&SMatchAnyPart, &SMatchWhole, &SMatchBeginning}) cbMatchinType->Items()->Add(Res(*t));
+    cbMatchinType->SetItemIndex(MatchAnyPart);
     cbFindDirection = PlaceCombo(this, 88, 79, 144, 3);
     cbFindDirection->SetStyle(csDropDownList);
-    for (const char* t : {"Up", "Down", "All"}) cbFindDirection->Items()->Add(t);
-    cbFindDirection->SetItemIndex(2);
+    for (const auto* t : {&SDirectionUp, &SDirectionDown, &SDirectionAll}) cbFindDirection->Items()->Add(Res(*t));
+    cbFindDirection->SetItemIndex(DirectionAll);
     cbFindDirection->OnChange = [this](TObject* s) { cbTextChange(s); };
+    Label1 = PlaceLabel(this, 12, SFindWhat, cbText);
+    Label2 = PlaceLabel(this, 35, SFindIn, cbFindIn);
+    cbMatchType = PlaceLabel(this, 58, SMatch, cbMatchinType);
+    Label3 = PlaceLabel(this, 82, SSearch, cbFindDirection);
     cbCharCase = Place<TDBCheckBoxEh>(this, 88, 105, 144, 14);
-    cbCharCase->SetCaption("Match &Case");
+    cbCharCase->SetCaption(Res(SMatchCase));
     cbCharCase->SetTabOrder(4);
     cbUseFormat = Place<TDBCheckBoxEh>(this, 260, 105, 144, 14);
-    cbUseFormat->SetCaption("Match F&ormat");
+    cbUseFormat->SetCaption(Res(SMatchFormat));
     cbUseFormat->SetChecked(true);
     cbUseFormat->SetTabOrder(5);
     bFind = Place<TButton>(this, 413, 9, 82, 23);
-    bFind->SetCaption("&Find next");
+    bFind->SetCaption(Res(SFindNext));
     bFind->SetTabOrder(6);
     bFind->OnClick = [this](TObject* s) { bFindClick(s); };
     bCancel = Place<TButton>(this, 413, 37, 82, 22);
-    bCancel->SetCaption("Close");
+    bCancel->SetCaption(Res(SClose));
     bCancel->SetCancel(true);
     bCancel->SetModalResult(mrCancel);
     bCancel->SetTabOrder(7);
@@ -126,7 +131,7 @@ void TDBGridEhFindDlg::BuildFindColumns()
 void TDBGridEhFindDlg::cbTextChange(TObject*)
 {
     FFirstTry = true;
-    FCurInListColIndex = cbFindDirection->Text() == "Up" ? int(FFindColumns.size()) - 1 : 0;
+    FCurInListColIndex = cbFindDirection->ItemIndex() == DirectionUp ? int(FFindColumns.size()) - 1 : 0;
 }
 
 void TDBGridEhFindDlg::cbFindInChange(TObject*)
@@ -192,7 +197,7 @@ bool TDBGridEhFindDlg::Matches(const std::string& cell, const std::string& text)
         s = AnsiUpperCase(s);
         t = AnsiUpperCase(t);
     }
-    std::string how = cbMatchinType->Text();
+    int how = cbMatchinType->ItemIndex();
     if (how == MatchWhole) return s == t;
     if (how == MatchBeginning) return s.size() >= t.size() && s.compare(0, t.size(), t) == 0;
     return s.find(t) != std::string::npos;
@@ -200,7 +205,7 @@ bool TDBGridEhFindDlg::Matches(const std::string& cell, const std::string& text)
 
 bool TDBGridEhFindDlg::Forward(bool reverse) const
 {
-    bool forward = cbFindDirection->Text() != "Up";
+    bool forward = cbFindDirection->ItemIndex() != DirectionUp;
     return reverse ? !forward : forward;
 }
 
@@ -238,7 +243,7 @@ bool TDBGridEhFindDlg::FindNext(bool reverse)
     try {
         if (!ds->IsEmpty()) {
             bool more = true;
-            if (cbFindDirection->Text() == "All" && FFirstTry) ds->First();
+            if (cbFindDirection->ItemIndex() == DirectionAll && FFirstTry) ds->First();
             if (!FFirstTry) more = StepCell(ds, forward);
             while (more) {
                 TColumnEh* c = FFindColumns[size_t(FCurInListColIndex)];

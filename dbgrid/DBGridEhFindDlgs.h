@@ -62,6 +62,21 @@ private:
 namespace DBGridEhFindDlgs {
 inline constexpr TcxResourceStringRec STextNotFound{"STextNotFound", "找不到文本 \"%s\"."};
 inline constexpr TcxResourceStringRec SAllColumns{"SAllColumns", "<所有列>"};
+inline constexpr TcxResourceStringRec SFindCaption{"SFindCaption", "查找"};
+inline constexpr TcxResourceStringRec SFindWhat{"SFindWhat", "查找内容(&N):"};
+inline constexpr TcxResourceStringRec SFindIn{"SFindIn", "查找范围(&I):"};
+inline constexpr TcxResourceStringRec SMatch{"SMatch", "匹配(&H):"};
+inline constexpr TcxResourceStringRec SSearch{"SSearch", "方向(&R):"};
+inline constexpr TcxResourceStringRec SMatchAnyPart{"SMatchAnyPart", "字段的任意部分"};
+inline constexpr TcxResourceStringRec SMatchWhole{"SMatchWhole", "整个字段"};
+inline constexpr TcxResourceStringRec SMatchBeginning{"SMatchBeginning", "字段的开头"};
+inline constexpr TcxResourceStringRec SDirectionUp{"SDirectionUp", "向上"};
+inline constexpr TcxResourceStringRec SDirectionDown{"SDirectionDown", "向下"};
+inline constexpr TcxResourceStringRec SDirectionAll{"SDirectionAll", "全部"};
+inline constexpr TcxResourceStringRec SMatchCase{"SMatchCase", "区分大小写(&C)"};
+inline constexpr TcxResourceStringRec SMatchFormat{"SMatchFormat", "按显示格式(&O)"};
+inline constexpr TcxResourceStringRec SFindNext{"SFindNext", "查找下一个(&F)"};
+inline constexpr TcxResourceStringRec SClose{"SClose", "关闭"};
 // Makes the grids' find key open this dialog; called once at start-up.
 void Initialize();
 // Shows the program's one find dialog for the grid (made on first use).

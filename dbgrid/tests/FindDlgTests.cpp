@@ -32,8 +32,8 @@ protected:
         SetHostServices(Old);
     }
     // Prepares the dialog for a search of text, as a user would set it up.
-    void Setup(const std::string& text, const std::string& direction = "All", const std::string& in = "<所有列>",
-               const std::string& match = "From any part of field")
+    void Setup(const std::string& text, const std::string& direction = "全部", const std::string& in = "<所有列>",
+               const std::string& match = "字段的任意部分")
     {
         Dlg->PrepareForGrid(Grid, "");
         Dlg->cbText->SetText(text);
@@ -60,7 +60,7 @@ TEST_F(FindDialog, FormAndFindInList)
 {
     Grid->SetSelectedIndex(1);
     Dlg->PrepareForGrid(Grid, "张");
-    EXPECT_EQ(Dlg->Caption(), "Find text");
+    EXPECT_EQ(Dlg->Caption(), "查找");
     EXPECT_EQ(Dlg->ClientWidth(), 505);
     EXPECT_EQ(Dlg->ClientHeight(), 124);
     EXPECT_EQ(Dlg->cbText->Text(), "张");
@@ -68,13 +68,51 @@ TEST_F(FindDialog, FormAndFindInList)
     EXPECT_EQ(Dlg->cbFindIn->Text(), "Name") << "the grid's current column is chosen";
     ASSERT_EQ(Dlg->FindColumns().size(), 1u);
     EXPECT_EQ(Dlg->FindColumns()[0], Grid->Columns()->Items(1));
-    EXPECT_EQ(Dlg->cbFindDirection->Text(), "All");
-    EXPECT_EQ(Dlg->cbMatchinType->Text(), "From any part of field");
+    EXPECT_EQ(Dlg->cbFindDirection->Text(), "全部");
+    EXPECT_EQ(Dlg->cbMatchinType->Text(), "字段的任意部分");
     EXPECT_FALSE(Dlg->cbCharCase->Checked());
     EXPECT_TRUE(Dlg->cbUseFormat->Checked());
     Dlg->cbFindIn->SetItemIndex(3);
     Dlg->BuildFindColumns();
     EXPECT_EQ(Dlg->FindColumns().size(), 3u) << "<All> searches every shown column";
+}
+
+// What the operator reads in the dialog is Chinese: its caption, labels,
+// lists, check boxes and buttons, an accelerator's "(&X)" aside. Each label's
+// accelerator takes the keyboard to the box it names.
+TEST_F(FindDialog, SpeaksChineseAndItsLabelsLeadToTheirBoxes)
+{
+    auto latin = [](std::string t) {
+        for (size_t p; (p = t.find("(&")) != std::string::npos;) t.erase(p, 4);
+        for (char ch : t)
+            if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+        return false;
+    };
+    std::vector<std::string> shown{Dlg->Caption()};
+    for (TLabel* l : {Dlg->Label1, Dlg->Label2, Dlg->cbMatchType, Dlg->Label3}) shown.push_back(l->Caption());
+    for (TComboBox* c : {Dlg->cbMatchinType, Dlg->cbFindDirection})
+        for (int i = 0; i < c->Items()->Count(); ++i) shown.push_back(c->Items()->Strings(i));
+    shown.push_back(Dlg->cbCharCase->Caption());
+    shown.push_back(Dlg->cbUseFormat->Caption());
+    shown.push_back(Dlg->bFind->Caption());
+    shown.push_back(Dlg->bCancel->Caption());
+    for (const std::string& t : shown) EXPECT_FALSE(latin(t)) << t;
+
+    Dlg->PrepareForGrid(Grid, "");
+    Dlg->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(GuiTest::SavePng(Dlg.get(), "find-dialog.png"));
+    struct {
+        char Letter;
+        TWinControl* Box;
+    } keys[] = {{'I', Dlg->cbFindIn}, {'H', Dlg->cbMatchinType}, {'R', Dlg->cbFindDirection}, {'N', Dlg->cbText}};
+    for (const auto& k : keys) {
+        GuiTest::KeyDown(k.Letter, {ssAlt}, std::string(1, char(k.Letter - 'A' + 'a')));
+        GuiTest::KeyUp(k.Letter, {ssAlt});
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(Dlg->ActiveControl(), k.Box) << "Alt+" << k.Letter;
+    }
+    Dlg->Close();
 }
 
 TEST_F(FindDialog, AllStartsAtTheFirstRecordThenGoesOn)
@@ -97,11 +135,11 @@ TEST_F(FindDialog, AllStartsAtTheFirstRecordThenGoesOn)
 TEST_F(FindDialog, UpTestsTheLastColumnFirstAndCtrlTurnsRound)
 {
     Ds->Locate("Id", 3, {});
-    Setup("1", "Up");
+    Setup("1", "向上");
     EXPECT_EQ(Next(), "3:Fee") << "1500: the last column of the current record first";
     EXPECT_EQ(Next(), "1:Fee");
     EXPECT_EQ(Next(), "1:Id");
-    Setup("1", "Down");
+    Setup("1", "向下");
     Ds->Locate("Id", 1, {});
     EXPECT_EQ(Next(), "1:Id");
     EXPECT_EQ(Next(), "1:Fee");
@@ -120,24 +158,24 @@ TEST_F(FindDialog, MatchKindsCaseAndFormat)
         bool MatchCase, UseFormat;
         std::string Found;
     } cases[] = {
-        {"xiao", "From any part of field", false, true, "1:Name"},
-        {"xiao", "From any part of field", true, true, "none"},
-        {"Xiao", "From any part of field", true, true, "1:Name"},
-        {"wang xiaoming", "Whole field", false, true, "1:Name"},
-        {"wang", "Whole field", false, true, "none"},
-        {"WANG", "From beging of field", false, true, "1:Name"},
-        {"Wang Xiaoming Jr", "From beging of field", false, true, "none"},
-        {"1,200", "From any part of field", false, true, "1:Fee"},
-        {"1,200", "From any part of field", false, false, "none"},
-        {"800.5", "Whole field", false, false, "2:Fee"},
-        {"800.5", "Whole field", false, true, "none"},
+        {"xiao", "字段的任意部分", false, true, "1:Name"},
+        {"xiao", "字段的任意部分", true, true, "none"},
+        {"Xiao", "字段的任意部分", true, true, "1:Name"},
+        {"wang xiaoming", "整个字段", false, true, "1:Name"},
+        {"wang", "整个字段", false, true, "none"},
+        {"WANG", "字段的开头", false, true, "1:Name"},
+        {"Wang Xiaoming Jr", "字段的开头", false, true, "none"},
+        {"1,200", "字段的任意部分", false, true, "1:Fee"},
+        {"1,200", "字段的任意部分", false, false, "none"},
+        {"800.5", "整个字段", false, false, "2:Fee"},
+        {"800.5", "整个字段", false, true, "none"},
     };
     for (const Case& c : cases) {
         Ds->First();
         Grid->SetSelectedIndex(0);
         Dlg->cbCharCase->SetChecked(c.MatchCase);
         Dlg->cbUseFormat->SetChecked(c.UseFormat);
-        Setup(c.Text, "All", "<所有列>", c.Match);
+        Setup(c.Text, "全部", "<所有列>", c.Match);
         EXPECT_EQ(Next(), c.Found) << c.Text << " / " << c.Match << " case " << c.MatchCase << " format "
                                    << c.UseFormat;
     }
