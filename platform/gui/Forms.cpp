@@ -728,6 +728,16 @@ TModalResult TCustomForm::ShowModal()
     return result;
 }
 
+// Once the keyboard has moved the focus in a window, the window shows where
+// it is: the style marks a focused button or check box only in such a window
+// (as a mouse user, who sees where he clicked, is spared the mark).
+static void ShowKeyboardCues(QWidget* top)
+{
+    if (!top || top->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    top->setAttribute(Qt::WA_KeyboardFocusChange);
+    top->update();
+}
+
 void TCustomForm::CMDialogKey(TMessage& m)
 {
     if (GetKeyState(VK_MENU) >= 0) {
@@ -735,6 +745,7 @@ void TCustomForm::CMDialogKey(TMessage& m)
         case VK_TAB:
             if (GetKeyState(VK_CONTROL) >= 0) {
                 SelectNext(ActiveControl(), GetKeyState(VK_SHIFT) >= 0, true);
+                ShowKeyboardCues(FWindow ? FWindow->W : nullptr);
                 m.Result = 1;
                 return;
             }
@@ -745,6 +756,7 @@ void TCustomForm::CMDialogKey(TMessage& m)
         case VK_DOWN:
             if (TWinControl* a = ActiveControl(); a && a->Parent()) {
                 a->Parent()->SelectNext(a, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
+                ShowKeyboardCues(FWindow ? FWindow->W : nullptr);
                 m.Result = 1;
                 return;
             }
@@ -759,7 +771,10 @@ void TCustomForm::CMDialogKey(TMessage& m)
 void TCustomForm::CMDialogChar(TMessage& m)
 {
     TWinControl::Dispatch(m);
-    if (m.Result != 0) return;
+    if (m.Result != 0) {
+        ShowKeyboardCues(FWindow ? FWindow->W : nullptr);
+        return;
+    }
     // Alt and a letter of the menu bar opens that menu.
     const bool alt = (m.LParam & (LPARAM(1) << 29)) != 0;
     TMainMenu* menu = Menu();

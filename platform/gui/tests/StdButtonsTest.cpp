@@ -138,6 +138,35 @@ TEST_F(ButtonsTest, AcceleratorsClickButtonsAndFocusThroughLabels)
     EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 0);
 }
 
+// Once the keyboard moves the focus, the focused button and check box show a
+// focus mark: a keyboard user sees where Space and Enter will go.
+TEST_F(ButtonsTest, TheKeyboardsFocusIsMarkedOnButtonsAndCheckBoxes)
+{
+    auto* edit = Make<TEdit>(10, 10, 100, 23);
+    auto* b = Make<TButton>(10, 40, 75, 25);
+    b->SetCaption("保存");
+    auto* cb = Make<TCheckBox>(10, 80, 100, 20);
+    cb->SetCaption("已缴费");
+    ShowForm();
+    edit->SetFocus();
+    GuiTest::ProcessEvents();
+    auto looks = [](TWinControl* c) {
+        std::unique_ptr<TBitmap> shot(GuiTest::Grab(c));
+        std::string pixels;
+        for (int y = 0; y < shot->Height(); ++y)
+            for (int x = 0; x < shot->Width(); ++x) pixels += std::to_string(shot->Canvas()->Pixels(x, y)) + ",";
+        return pixels;
+    };
+    std::string buttonPlain = looks(b), boxPlain = looks(cb);
+    for (auto [c, plain] : {std::pair<TWinControl*, std::string>{b, buttonPlain}, {cb, boxPlain}}) {
+        GuiTest::KeyPress(VK_TAB);
+        GuiTest::ProcessEvents();
+        ASSERT_TRUE(c->Focused());
+        GuiTest::SavePng(c, c == b ? "button-focused.png" : "checkbox-focused.png");
+        EXPECT_TRUE(looks(c) != plain) << (c == b ? "button" : "check box") << " looks the same focused by Tab";
+    }
+}
+
 // A descendant that turns its button owner-drawn and notes what it is asked to draw.
 class TOwnerDrawButton : public TButton {
     QZ_CLASS(TOwnerDrawButton, TButton)
