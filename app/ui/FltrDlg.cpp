@@ -35,6 +35,9 @@ TFltrDlgFrm::TFltrDlgFrm(TComponent* AOwner) : TaFrm(AOwner)
     Button3->SetDefault(true);
     Button4 = UiKit::MakeButton(this, Panel2, "取消", 175, 216);
     Button4->SetModalResult(mrCancel);
+    Button4->SetCancel(true);
+    // One page at a time: the page behind would take the keyboard out of sight.
+    Panel2->SetVisible(false);
     Panel1->BringToFront();
 
     ListBox1->OnClick = [this](TObject*) { Button1->SetEnabled(ListBox1->ItemIndex() >= 0); };
@@ -73,7 +76,9 @@ void TFltrDlgFrm::Init(TDataSet* ADataSet)
 void TFltrDlgFrm::Button1Click()
 {
     if (ListBox1->ItemIndex() < 0) return;
+    Panel2->SetVisible(true);
     Panel2->BringToFront();
+    Panel1->SetVisible(false);
     if (Edit1->CanFocus()) Edit1->SetFocus();
 }
 

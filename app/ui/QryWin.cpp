@@ -92,6 +92,8 @@ void TQryWinFrm::FinishPanel(int rows, int columns)
     const int left = columns * ColumnWidth + LabelLeft;
     Button1->SetBounds(left, TopMargin, 75, 25);
     btnReset1->SetBounds(left, TopMargin + RowHeight + 4, 75, 25);
+    // The buttons stand right of the criteria and come after them.
+    TabLast({Button1, btnReset1});
     SetClientWidth(std::max(ClientWidth(), left + 75 + 16));
 }
 

@@ -1,5 +1,6 @@
 // Progress bar, up-down, status bar, tab control and page control.
 #include "ComCtrls.h"
+#include "Forms.h"
 #include "QzStdPrivate.h"
 #include "SysUtils.h"
 #include "Themes.h"
@@ -834,6 +835,30 @@ void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible)
     if (!s || s == FActivePage || !CanChange()) return;
     SetActivePage(s);
     Change();
+}
+
+void TPageControl::CMChildKey(TMessage& m)
+{
+    const WORD key = WORD(m.WParam);
+    const bool turns = (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR) && GetKeyState(VK_CONTROL) < 0 &&
+                       GetKeyState(VK_MENU) >= 0;
+    if (!turns || !FActivePage) {
+        inherited::Dispatch(m);
+        return;
+    }
+    m.Result = 1;
+    TCustomForm* form = GetParentForm(this);
+    TWinControl* focused = form ? form->ActiveControl() : nullptr;
+    const bool onPage = focused && focused != this && ContainsControl(focused);
+    TWeakRef<TPageControl> guard(this);
+    SelectNextPage(key == VK_TAB ? GetKeyState(VK_SHIFT) >= 0 : key == VK_NEXT);
+    if (!guard || !onPage || !FActivePage) return;
+    // The keyboard goes on in the page turned to, at its first field (the
+    // field it was in went out of sight with its page).
+    if (FActivePage->ContainsControl(form->ActiveControl())) return;
+    TWinControl* first = FActivePage->FindNextControl(nullptr, true, true, false);
+    if (first) first->SetFocus();
+    else if (CanFocus()) SetFocus();
 }
 
 void TPageControl::AlignControls(TControl* control, TRect& rect)

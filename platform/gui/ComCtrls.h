@@ -333,6 +333,12 @@ protected:
     bool SelectTab(int index) override;
     int GetImageIndex(int tabIndex) override;
     void AlignControls(TControl* control, TRect& rect) override;
+    // Ctrl+Tab and Ctrl+PageDown (with Shift, Ctrl+PageUp) turn to the next
+    // (previous) page from anywhere in the control.
+    void CMChildKey(TMessage& m);
+    QZ_BEGIN_MESSAGE_MAP
+        QZ_MESSAGE_HANDLER(CM_CHILDKEY, CMChildKey)
+    QZ_END_MESSAGE_MAP
 private:
     TTabSheet* TabSheet(int tabIndex) const;
     void InsertPage(TTabSheet* page);

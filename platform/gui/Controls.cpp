@@ -1708,6 +1708,11 @@ void TWinControl::Dispatch(TMessage& m)
         return;
     case CM_VISIBLECHANGED: CMShowingChanged(m); return;
     case CM_CTL3DCHANGED: CMCtl3DChanged(m); return;
+    case CM_CHILDKEY:
+        // A key pressed in a control is offered to the windows holding it
+        // (a page control turns its pages on Ctrl+Tab) before the control.
+        if (FParent) m.Result = FParent->Perform(CM_CHILDKEY, m.WParam, m.LParam);
+        return;
     default: break;
     }
     TControl::Dispatch(m);

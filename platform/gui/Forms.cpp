@@ -743,13 +743,12 @@ void TCustomForm::CMDialogKey(TMessage& m)
     if (GetKeyState(VK_MENU) >= 0) {
         switch (int(m.WParam)) {
         case VK_TAB:
-            if (GetKeyState(VK_CONTROL) >= 0) {
-                SelectNext(ActiveControl(), GetKeyState(VK_SHIFT) >= 0, true);
-                ShowKeyboardCues(FWindow ? FWindow->W : nullptr);
-                m.Result = 1;
-                return;
-            }
-            break;
+            // Ctrl+Tab too, out of a grid whose Tab goes from cell to cell (a
+            // page control has turned its page on it before it got here).
+            SelectNext(ActiveControl(), GetKeyState(VK_SHIFT) >= 0, true);
+            ShowKeyboardCues(FWindow ? FWindow->W : nullptr);
+            m.Result = 1;
+            return;
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:

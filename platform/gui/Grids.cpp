@@ -809,7 +809,8 @@ void TCustomGrid::WMGetDlgCode(TMessage& m)
 {
     m.Result = DLGC_WANTARROWS;
     if (FOptions.Contains(goRowSelect)) return;
-    if (FOptions.Contains(goTabs)) m.Result |= DLGC_WANTTAB;
+    // Tab moves between the cells; Ctrl+Tab leaves the grid.
+    if (FOptions.Contains(goTabs) && GetKeyState(VK_CONTROL) >= 0) m.Result |= DLGC_WANTTAB;
     if (FOptions.Contains(goEditing)) m.Result |= DLGC_WANTCHARS;
 }
 
@@ -1458,7 +1459,7 @@ void TInplaceEdit::WndProc(TMessage& m)
         break;
     case WM_GETDLGCODE:
         TCustomMaskEdit::WndProc(m);
-        if (FGrid && FGrid->Options().Contains(goTabs)) m.Result |= DLGC_WANTTAB;
+        if (FGrid && FGrid->Options().Contains(goTabs) && GetKeyState(VK_CONTROL) >= 0) m.Result |= DLGC_WANTTAB;
         return;
     default: break;
     }

@@ -1,0 +1,189 @@
+// Every window with fields walked by the keyboard alone, as the school's
+// office staff work: Tab and Shift+Tab reach every field in the order the
+// eye reads the window and come back round, each label's accelerator takes
+// the keyboard to its field, a page control's tabs change with Ctrl+Tab
+// and Ctrl+PageDown, and Esc does what the cancel button says.
+#include "BatchUpdateFrm.h"
+#include "ClearData.h"
+#include "DBConfig.h"
+#include "DataExporter.h"
+#include "DataImport.h"
+#include "DirPicker.h"
+#include "DropoutQry.h"
+#include "EditForms.h"
+#include "ExamQry.h"
+#include "FltrDlg.h"
+#include "GraduateQry.h"
+#include "GridWrapFixture.h"
+#include "InfoDlgs.h"
+#include "Login.h"
+#include "Operators.h"
+#include "RecQry.h"
+#include "Reporter.h"
+#include "SmallDlgs.h"
+#include "SortFrm.h"
+#include "StuFind.h"
+#include "TotalQry.h"
+#include "Backup.h"
+
+#include "ComCtrls.h"
+#include "TabWalk.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class KeyboardWalkTest : public GridWrapTest {
+protected:
+    void SetUp() override
+    {
+        GridWrapTest::SetUp();
+        Exec("insert into recitems (Id, Name, Notes) values (1, '学费', '')");
+        Exec("insert into examitems (Id, Name, Notes) values (1, '科目一', '')");
+        Exec("insert into employees (Id, Name, Duty) values (1, '王教练', '教练员'), (2, '李业务', '业务员')");
+        if (!PubFrm) PubFrm = new TPubFrm(Application);
+    }
+};
+
+// A window of the program, made as its opener makes it.
+struct TWindowCase {
+    std::string Name;
+    std::function<TCustomForm*(TDataSet*)> Make;
+    bool Modal = true;
+    // False where the window's order is meant to differ: the login puts the
+    // password first, the user name being filled in already.
+    bool ReadingOrder = true;
+};
+
+// What the keyboard finds wrong with the window shown now.
+std::vector<std::string> KeyboardFaults(TCustomForm* f, bool modal, bool readingOrder)
+{
+    std::vector<std::string> faults;
+    GuiTest::TTabWalk walk = GuiTest::WalkTabs(f);
+    for (const std::string& l : walk.Faults)
+        if (readingOrder || l.find("reading order") == std::string::npos) faults.push_back(l);
+    if (!faults.empty()) faults.push_back("the walk: " + walk.Order());
+    for (const std::string& l : GuiTest::CheckLabelAccelerators(f)) faults.push_back(l);
+    if (!modal) return faults;
+    // Esc does what the cancel button says, from the first field.
+    TButton* cancel = nullptr;
+    for (int i = 0; i < f->ComponentCount(); ++i)
+        if (auto* b = DynamicCast<TButton>(f->Components(i)); b && b->Cancel() && b->Visible() && b->Enabled()) cancel = b;
+    if (cancel && !walk.Visited.empty() && cancel->ModalResult() != mrNone) {
+        walk.Visited.front()->SetFocus();
+        GuiTest::ProcessEvents();
+        GuiTest::KeyPress(VK_ESCAPE);
+        if (f->ModalResult() != cancel->ModalResult())
+            faults.push_back("Esc does not do what " + GuiTest::Describe(f, cancel) + " says");
+    }
+    return faults;
+}
+
+std::vector<std::string> WalkWindow(TCustomForm* f, bool modal, bool readingOrder)
+{
+    std::vector<std::string> faults;
+    if (!modal) {
+        f->Show();
+        GuiTest::ProcessEvents();
+        faults = KeyboardFaults(f, false, readingOrder);
+        f->Hide();
+        return faults;
+    }
+    bool shown = false;
+    GuiTest::Later([&] {
+        TCustomForm* up = ModalForm();
+        shown = up == f;
+        if (shown) faults = KeyboardFaults(f, true, readingOrder);
+        if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
+    });
+    f->ShowModal();
+    GuiTest::ProcessEvents();
+    if (!shown) faults.push_back("the window did not come up modal");
+    return faults;
+}
+
+const std::vector<TWindowCase>& KeyboardWindows()
+{
+    static const std::vector<TWindowCase> windows = {
+        {"employee", [](TDataSet*) { return new TEmployeeEditFrm(nullptr); }},
+        {"car", [](TDataSet*) { return new TCarEditFrm(nullptr); }},
+        {"student", [](TDataSet*) { return new TStudentEditFrm(nullptr); }},
+        {"fee item", [](TDataSet*) { return new TRecitemEditFrm(nullptr); }},
+        {"exam item", [](TDataSet*) { return new TExamitemEditFrm(nullptr); }},
+        {"receipt", [](TDataSet*) { return new TReceiptEditFrm(nullptr); }},
+        {"exam", [](TDataSet*) { return new TExamEditFrm(nullptr); }},
+        {"graduation", [](TDataSet*) { return new TGraduateEditFrm(nullptr); }},
+        {"class", [](TDataSet*) { return new TClassEditFrm(nullptr); }},
+        {"drop-out", [](TDataSet*) { return new TDropoutEditFrm(nullptr); }},
+        {"student search", [](TDataSet*) { return new TStuFindFrm(nullptr); }},
+        {"exam details", [](TDataSet*) { return new TExamQryFrm(nullptr); }, false},
+        {"receipt details", [](TDataSet*) { return new TRecQryFrm(nullptr); }, false},
+        {"exam statistics", [](TDataSet*) { return new TExamTotalFrm(nullptr); }, false},
+        {"fee statistics", [](TDataSet*) { return new TFareTotalFrm(nullptr); }, false},
+        {"graduates", [](TDataSet*) { return new TGraduateQryFrm(nullptr); }, false},
+        {"drop-outs", [](TDataSet*) { return new TDropoutQryFrm(nullptr); }, false},
+        {"login", [](TDataSet*) { return new TLoginFrm(nullptr); }, true, false},
+        {"connection", [](TDataSet*) { return new TDBConfigFrm(nullptr); }},
+        {"company", [](TDataSet*) { return new TCompanyInfoFrm(nullptr); }},
+        {"password", [](TDataSet*) { return new TPasswordChangerFrm(nullptr); }},
+        {"operator",
+         [](TDataSet*) {
+             auto* f = new TOperatorEditorFrm(nullptr);
+             for (auto [c, id] : {std::pair{"清除数据", 100}, {"打印", 10002}}) f->AddRight(c, id);
+             return f;
+         }},
+        {"operators", [](TDataSet*) { return new TOperatorsFrm(nullptr); }},
+        {"list items", [](TDataSet*) { return new TListItemEditFrm(nullptr); }},
+        {"filter",
+         [](TDataSet* data) {
+             auto* f = new TFltrDlgFrm(nullptr);
+             f->Init(data);
+             return f;
+         }},
+        {"filter, its keyword",
+         [](TDataSet* data) {
+             auto* f = new TFltrDlgFrm(nullptr);
+             f->Init(data);
+             f->ListBox1->SetItemIndex(0);
+             f->Button1Click();
+             return f;
+         }},
+        {"sort",
+         [](TDataSet* data) {
+             auto* f = new TSortFrm(nullptr);
+             f->Init(data, true);
+             return f;
+         }},
+        {"batch update",
+         [](TDataSet*) {
+             auto* f = new TBatchUpdateFrm(nullptr);
+             f->AddItem("姓名", "Name");
+             return f;
+         }},
+        {"export", [](TDataSet* data) { return new TDataExporterFrm(nullptr, data); }},
+        {"import", [](TDataSet*) { return new TDataImportFrm(nullptr); }},
+        {"clearing", [](TDataSet*) { return new TClearDataFrm(nullptr); }},
+        {"backup", [](TDataSet*) { return new TFrmBackup(nullptr); }},
+        {"folder", [](TDataSet*) { return new TDirPickerFrm(nullptr); }},
+        {"feedback", [](TDataSet*) { return new TFeedbackFrm(nullptr); }},
+        {"report centre", [](TDataSet*) { return new TReporterFrm(nullptr); }},
+    };
+    return windows;
+}
+
+// Tab walks every field of every window in reading order and comes back
+// round, Shift+Tab walks it back, each label's accelerator reaches its
+// field and Esc cancels where a cancel button is.
+TEST_F(KeyboardWalkTest, EveryWindowIsWalkedByTheKeyboardAlone)
+{
+    GOperator->Load("sa");
+    for (const TWindowCase& w : KeyboardWindows()) {
+        SCOPED_TRACE(w.Name);
+        std::unique_ptr<TCustomForm> f(w.Make(Data()));
+        const std::vector<std::string> faults = WalkWindow(f.get(), w.Modal, w.ReadingOrder);
+        EXPECT_TRUE(faults.empty()) << w.Name << ":" << GuiTest::Lines(faults);
+    }
+}
+
+}  // namespace
