@@ -1,6 +1,6 @@
 # qz_library(<target> DEPS <targets...> [LIBS <system libs...>]
 #            [TESTING_LIBS <libs...>] [TEST_LIBS <libs...>]
-#            [NO_UNITY <sources...>])
+#            [NO_UNITY <sources...>] [TEST_COST <seconds>])
 # Builds every *.cpp of the folder into one static library, and every
 # tests/*.cpp into one test executable labelled with the target's name.
 # The library, its test support and its tests compile in batches
@@ -8,6 +8,10 @@
 # whose file-local names (an anonymous namespace's, a static's) clash with
 # another file's, compiled on their own. Test files name their file-local
 # helpers apart instead, as a batch puts eight of them in one scope.
+# TEST_COST is about how long the test executable runs (seconds under the
+# sanitizers): a parallel CTest run without times of its own from an earlier
+# run starts the longest first, so that the last one to finish is not a long
+# one started last while the other cores wait.
 #
 # Test support (harnesses, recording doubles) lives in the folder's testing/
 # subfolder and becomes library <target>_testing, linked to <target>, to the
@@ -35,7 +39,7 @@ function(qz_unity target)
 endfunction()
 
 function(qz_library name)
-  cmake_parse_arguments(Q "" "" "DEPS;LIBS;TEST_LIBS;TESTING_LIBS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(Q "" "TEST_COST" "DEPS;LIBS;TEST_LIBS;TESTING_LIBS;NO_UNITY" ${ARGN})
   get_property(known GLOBAL PROPERTY QZ_LIBRARIES)
   foreach(dep ${Q_DEPS})
     if(dep IN_LIST QZ_PLATFORM AND dep IN_LIST known)
@@ -110,6 +114,9 @@ function(qz_library name)
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${name} ENVIRONMENT "${env}" TIMEOUT 900)
+    if(Q_TEST_COST)
+      set_tests_properties(${name} PROPERTIES COST ${Q_TEST_COST})
+    endif()
   endif()
 endfunction()
 

@@ -256,6 +256,10 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* AOwner) : TcxInter
 
 TcxCustomEditProperties::~TcxCustomEditProperties()
 {
+    // The buttons go last and clear themselves as they go: what they tell
+    // then would reach listeners of properties that are gone.
+    FButtons->OnChange = nullptr;
+    OnPropertiesChanged = nullptr;
     FDefaultValuesProvider = nullptr;
     auto& list = PropertiesList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -25,7 +25,7 @@ public:
 TEST(DropDownPlacement, AboveOrBelowCutToTheWorkArea)
 {
     GuiTest::Init();
-    const TRect work(0, 0, 1000, 700);
+    const TRect work{0, 0, 1000, 700};
     struct Case {
         const char* Name;
         TRect Owner;

@@ -377,7 +377,7 @@ TEST(ReportControls, TheFontSampleStandsBesideTheChooser)
         // The chosen font with its TrueType mark, drawn by the control.
         GuiTest::ProcessEvents();
         GuiTest::SavePng(&form, std::string(QZ_BINARY_DIR) + "/report_font_chooser.png");
-        const TPoint mark(combo.Left() + 6, combo.Top() + combo.Height() / 2);
+        const TPoint mark{combo.Left() + 6, combo.Top() + combo.Height() / 2};
         EXPECT_NE(GuiTest::PixelAt(&form, mark), GuiTest::PixelAt(&form, Point(390, 190)));
     }
     combo.PreviewWindow()->ShowFont("宋体");

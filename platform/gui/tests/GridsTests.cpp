@@ -167,7 +167,7 @@ TEST_F(GridTest, SizingColumnsShowsAnInvertedLine)
 {
     Grid->SetOptions(Grid->Options() + TGridOptions{goColSizing, goRowSizing});
     TRect c1 = Grid->CellRect(1, 0);
-    TPoint onLine(c1.Right, c1.Top + 5);
+    TPoint onLine{c1.Right, c1.Top + 5};
     EXPECT_TRUE(Grid->Sizing(onLine.X, onLine.Y));
     EXPECT_FALSE(Grid->Sizing(c1.Left + 10, c1.Top + 5));
     EXPECT_FALSE(Grid->Sizing(c1.Right, Center(1, 3).Y)) << "only in the fixed row";

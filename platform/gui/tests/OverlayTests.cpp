@@ -37,7 +37,7 @@ TEST_F(OverlayTest, InvertedLinesToggleAndOverlapsCancel)
 {
     TScreenOverlay* o = ScreenOverlay();
     ASSERT_EQ(At(50, 30), clYellow);
-    TPoint a(Org.X + 50, Org.Y + 10), b(Org.X + 50, Org.Y + 60);
+    TPoint a{Org.X + 50, Org.Y + 10}, b{Org.X + 50, Org.Y + 60};
     o->InvertLine(a, b);   // a column sizing line
     EXPECT_EQ(At(50, 30), Inverse(clYellow));
     EXPECT_EQ(At(51, 30), clYellow);
@@ -62,7 +62,7 @@ TEST_F(OverlayTest, InvertedLinesToggleAndOverlapsCancel)
 TEST_F(OverlayTest, RubberBandAndFocusFrame)
 {
     TScreenOverlay* o = ScreenOverlay();
-    TRect band(Org.X + 10, Org.Y + 10, Org.X + 60, Org.Y + 40);
+    TRect band{Org.X + 10, Org.Y + 10, Org.X + 60, Org.Y + 40};
     o->InvertFrame(band, 2);
     EXPECT_EQ(At(10, 20), Inverse(clYellow));
     EXPECT_EQ(At(11, 20), Inverse(clYellow));

@@ -3,28 +3,55 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <thread>
 
 namespace {
+
+// Where the deepest level of the last recursion had its frame.
+const volatile char* Deepest = nullptr;
 
 // A recursion that keeps to the guard: half a kilobyte of frame a level.
 int Depth(int n)
 {
     volatile char pad[512];
     pad[0] = char(n);
-    if (n == 0) return pad[0];
+    if (n == 0) {
+        Deepest = pad;
+        return pad[0];
+    }
     if (SpareStack::HasRoom()) return Depth(n - 1) + 1;
     int r = 0;
     SpareStack::Run([&] { r = Depth(n - 1) + 1; }, "too deep");
     return r;
 }
 
+// True when p lies in the stack of the thread that runs this.
+bool OnThisThreadsStack(const volatile char* p)
+{
+    pthread_attr_t attr;
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+    const bool known = pthread_attr_getstack(&attr, &addr, &size) == 0;
+    pthread_attr_destroy(&attr);
+    const char* low = static_cast<const char*>(addr);
+    const char* q = const_cast<const char*>(p);
+    return known && q >= low && q < low + size;
+}
+
 TEST(SpareStack, RecursionGoesOnPastTheThreadsStack)
 {
-    // 30,000 levels take more than the 8 MB of a thread's stack
-    EXPECT_EQ(Depth(30000), 30000);
+    // 20,000 levels of over half a kilobyte take more than the 8 MB of a
+    // thread's stack (a sanitizer build's larger frames still fit the spare
+    // stack's 32 MB beside it): the deepest level runs on the spare stack
+    EXPECT_EQ(Depth(20000), 20000);
+    EXPECT_FALSE(OnThisThreadsStack(Deepest));
     // and the spare stack is free again afterwards
-    EXPECT_EQ(Depth(30000), 30000);
+    EXPECT_EQ(Depth(20000), 20000);
+    EXPECT_FALSE(OnThisThreadsStack(Deepest));
+    EXPECT_EQ(Depth(100), 100);
+    EXPECT_TRUE(OnThisThreadsStack(Deepest));
 }
 
 TEST(SpareStack, RunawayRecursionEndsWithTheError)

@@ -474,8 +474,8 @@ TEST_F(VariantsTest, TextComparesInGbkByteOrder)
 
 TEST_F(VariantsTest, ComparingArraysOrInterfacesIsAnInvalidOperation)
 {
-    EXPECT_THROW(VarArrayOf({1}) == Variant(1), EVariantInvalidOpError);
-    EXPECT_THROW(Variant::FromDispatch(nullptr) < Variant(1), EVariantInvalidOpError);
+    EXPECT_THROW((void)(VarArrayOf({1}) == Variant(1)), EVariantInvalidOpError);
+    EXPECT_THROW((void)(Variant::FromDispatch(nullptr) < Variant(1)), EVariantInvalidOpError);
 }
 
 // ---- arrays -------------------------------------------------------------------------
