@@ -52,12 +52,22 @@ TGroupBox* TfrxExportDialog::AddOptionsGroup(const std::string& name, int height
     OkButton->SetTop(buttons);
     CancelButton->SetTop(buttons);
     SetClientSize(277, buttons + 25 + 8);
+    ButtonsLast();
     return g;
 }
 
 TCheckBox* TfrxExportDialog::AddCheckBox(TWinControl* parent, const std::string& name, int left, int top)
 {
-    return MakeControl<TCheckBox>(this, parent, name, left, top, 237, 17);
+    TCheckBox* c = MakeControl<TCheckBox>(this, parent, name, left, top, 237, 17);
+    if (parent == this) ButtonsLast();
+    return c;
+}
+
+void TfrxExportDialog::ButtonsLast()
+{
+    // The buttons under the options come after them in the tab order.
+    OkButton->SetTabOrder(ControlCount());
+    CancelButton->SetTabOrder(ControlCount());
 }
 
 void TfrxExportDialog::Localize() { frxRes::Resources().LocalizeForm(this); }

@@ -49,5 +49,6 @@ protected:
     int OptionsBottom() const { return FOptionsBottom; }
 
 private:
+    void ButtonsLast();
     int FOptionsBottom = 0;
 };

@@ -94,6 +94,8 @@ void TfmFilterControlDialog::SetFilterControl(std::unique_ptr<TcxCustomFilterCon
     FFilterControl = std::move(AControl);
     FFilterControl->SetParent(this);
     FFilterControl->SetAlign(alClient);
+    // The filter above the buttons comes first, and the dialog opens on it.
+    FFilterControl->SetTabOrder(0);
     FFilterControl->OnKeyPress = [this](TObject*, char& Key) {
         if (Key == 27) {
             Key = 0;

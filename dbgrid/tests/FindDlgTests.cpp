@@ -6,6 +6,7 @@
 #include "RecordingHost.h"
 #include "DBCtrlsEh.h"
 #include "StdCtrls.h"
+#include "TabWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -286,3 +287,17 @@ TEST_F(FindDialog, CtrlFInTheCellEditorSearchesForItsSelectedText)
 }
 
 } // namespace
+
+// The dialog by the keyboard alone: Tab walks its boxes in their order and
+// comes round to the text, each label's accelerator reaches its box, Esc closes it.
+TEST_F(FindDialog, WalkedByTheKeyboardAlone)
+{
+    Dlg->PrepareForGrid(Grid, "");
+    std::vector<std::string> faults;
+    GuiTest::Later([&] {
+        faults = GuiTest::KeyboardFaults(Dlg.get());
+        if (Dlg->ModalResult() == mrNone) Dlg->SetModalResult(mrCancel);
+    });
+    Dlg->ShowModal();
+    EXPECT_TRUE(faults.empty()) << GuiTest::Lines(faults);
+}

@@ -4,6 +4,7 @@
 #include "QzPropsPrivate.h"
 #include "Forms.h"
 #include "ActnList.h"
+#include "StdCtrls.h"
 #include "TextUtils.h"
 
 #include <QApplication>
@@ -1396,6 +1397,26 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const
     }
 }
 
+// Radio buttons side by side in one parent are one stop of Tab: the one
+// chosen, else the first of them (the arrows go from one to the next). Tab
+// onto another would choose it where focus chooses, or at least stop on a
+// choice that is not made.
+static bool RadioStop(const TWinControl* c)
+{
+    auto* radio = DynamicCast<TRadioButton>(const_cast<TWinControl*>(c));
+    if (!radio || !c->Parent()) return true;
+    std::vector<TWinControl*> order;
+    c->Parent()->GetTabOrderList(order);
+    const TRadioButton* first = nullptr;
+    for (TWinControl* w : order) {
+        auto* r = DynamicCast<TRadioButton>(w);
+        if (!r || r->Parent() != c->Parent() || !r->CanFocus() || !r->TabStop()) continue;
+        if (r->Checked()) return r == radio;
+        if (!first) first = r;
+    }
+    return first == radio;
+}
+
 TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool fwd, bool checkTabStop, bool checkParent) const
 {
     std::vector<TWinControl*> list;
@@ -1412,7 +1433,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool fwd, bool check
         TWinControl* c = list[size_t(i)];
         if (c == cur) break;
         if (!c->CanFocus()) continue;
-        if (checkTabStop && !c->TabStop()) continue;
+        if (checkTabStop && (!c->TabStop() || !RadioStop(c))) continue;
         if (checkParent && c->Parent() != this) continue;
         return c;
     }

@@ -427,16 +427,7 @@ void TCustomRadioGroup::ItemsChanged(TObject*)
     }
     FUpdating = false;
     if (FItemIndex >= int(FButtons.size())) FItemIndex = int(FButtons.size()) - 1;
-    UpdateTabStops();
     ArrangeButtons();
-}
-
-void TCustomRadioGroup::UpdateTabStops()
-{
-    // The group is one stop of Tab: its chosen button, else its first; the
-    // arrows go from button to button.
-    const size_t stop = FItemIndex >= 0 ? size_t(FItemIndex) : 0;
-    for (size_t i = 0; i < FButtons.size(); ++i) FButtons[i]->SetTabStop(i == stop);
 }
 
 void TCustomRadioGroup::ButtonClicked(TObject* sender)
@@ -445,7 +436,6 @@ void TCustomRadioGroup::ButtonClicked(TObject* sender)
     auto it = std::find(FButtons.begin(), FButtons.end(), sender);
     if (it == FButtons.end()) return;
     FItemIndex = int(it - FButtons.begin());
-    UpdateTabStops();
     Changed();
     Click();
 }
@@ -462,7 +452,6 @@ void TCustomRadioGroup::SetItemIndex(int v)
     FItemIndex = v;
     // Checking the button tells the group as a click would.
     if (v >= 0) FButtons[size_t(v)]->SetChecked(true);
-    UpdateTabStops();
 }
 
 void TCustomRadioGroup::SetColumns(int v)

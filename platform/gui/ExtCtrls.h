@@ -196,7 +196,6 @@ private:
     void ItemsChanged(TObject*);
     void ButtonClicked(TObject* sender);
     void ArrangeButtons();
-    void UpdateTabStops();
     std::unique_ptr<TStringList> FItems;
     std::vector<TRadioButton*> FButtons;
     int FItemIndex = -1;

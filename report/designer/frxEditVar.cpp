@@ -142,6 +142,10 @@ TfrxVarEditorForm::TfrxVarEditorForm(TfrxCustomDesigner* designer)
     VarTree->SetImages(frxRes::Resources().ButtonImageList());
     VarTree->SetAlign(alClient);
     VarTree->SetHideSelection(false);
+    // Tab goes as the eye reads: the variables, the data tree beside them,
+    // then the value under both.
+    VarTree->SetTabOrder(0);
+    ExprPanel->SetTabOrder(ControlCount());
 
     if (designer && designer->Report()) FVariables->Assign(designer->Report()->Variables());
 

@@ -56,37 +56,13 @@ struct TWindowCase {
     bool ReadingOrder = true;
 };
 
-// What the keyboard finds wrong with the window shown now.
-std::vector<std::string> KeyboardFaults(TCustomForm* f, bool modal, bool readingOrder)
-{
-    std::vector<std::string> faults;
-    GuiTest::TTabWalk walk = GuiTest::WalkTabs(f);
-    for (const std::string& l : walk.Faults)
-        if (readingOrder || l.find("reading order") == std::string::npos) faults.push_back(l);
-    if (!faults.empty()) faults.push_back("the walk: " + walk.Order());
-    for (const std::string& l : GuiTest::CheckLabelAccelerators(f)) faults.push_back(l);
-    if (!modal) return faults;
-    // Esc does what the cancel button says, from the first field.
-    TButton* cancel = nullptr;
-    for (int i = 0; i < f->ComponentCount(); ++i)
-        if (auto* b = DynamicCast<TButton>(f->Components(i)); b && b->Cancel() && b->Visible() && b->Enabled()) cancel = b;
-    if (cancel && !walk.Visited.empty() && cancel->ModalResult() != mrNone) {
-        walk.Visited.front()->SetFocus();
-        GuiTest::ProcessEvents();
-        GuiTest::KeyPress(VK_ESCAPE);
-        if (f->ModalResult() != cancel->ModalResult())
-            faults.push_back("Esc does not do what " + GuiTest::Describe(f, cancel) + " says");
-    }
-    return faults;
-}
-
 std::vector<std::string> WalkWindow(TCustomForm* f, bool modal, bool readingOrder)
 {
     std::vector<std::string> faults;
     if (!modal) {
         f->Show();
         GuiTest::ProcessEvents();
-        faults = KeyboardFaults(f, false, readingOrder);
+        faults = GuiTest::KeyboardFaults(f, readingOrder);
         f->Hide();
         return faults;
     }
@@ -94,7 +70,7 @@ std::vector<std::string> WalkWindow(TCustomForm* f, bool modal, bool readingOrde
     GuiTest::Later([&] {
         TCustomForm* up = ModalForm();
         shown = up == f;
-        if (shown) faults = KeyboardFaults(f, true, readingOrder);
+        if (shown) faults = GuiTest::KeyboardFaults(f, readingOrder);
         if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
     });
     f->ShowModal();

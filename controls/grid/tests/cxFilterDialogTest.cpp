@@ -7,6 +7,7 @@
 #include "StdCtrls.h"
 #include "Streams.h"
 #include "SysUtils.h"
+#include "TabWalk.h"
 #include "cxButtons.h"
 #include "cxDropDownEdit.h"
 #include "cxEdit.h"
@@ -334,6 +335,28 @@ TEST_F(FilterBuilderDialogTest, PictureOfTheBuilder)
         EXPECT_TRUE(GuiTest::SavePng(d, "/tmp/gv2-filter-builder.png"));
         d->btCancel->Click();
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Both filter dialogs by the keyboard alone: Tab walks the operators, the
+// value editors, And/Or and the buttons and comes round, each label's
+// accelerator reaches its field, Esc cancels.
+TEST_F(FilterBuilderDialogTest, BothDialogsAreWalkedByTheKeyboardAlone)
+{
+    std::vector<std::string> custom, builder;
+    RunCustom(0, [&](TcxFilterDialog* d) {
+        custom = GuiTest::KeyboardFaults(d);
+        if (d->ModalResult() == mrNone) d->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(custom.empty()) << "the custom filter:" << GuiTest::Lines(custom);
+    Run([&](TfmFilterControlDialog* d) {
+        builder = GuiTest::KeyboardFaults(d);
+        if (d->ModalResult() == mrNone) d->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(builder.empty()) << "the filter builder:" << GuiTest::Lines(builder);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool HoldsTabs(const TWinControl* c) { return c->InheritsFrom(TCustomTabControl:
 // Bars, scroll bars and the like take no typing.
 bool TakesNoInput(const TWinControl* c)
 {
-    for (const char* part : {"ToolBar", "StatusBar", "ScrollBar", "ProgressBar", "Splitter", "SizeGrip", "CoolBar"})
+    for (const char* part : {"ToolBar", "StatusBar", "ScrollBar", "ProgressBar", "Splitter", "SizeGrip", "CoolBar", "UpDown"})
         if (ClassNamed(c, part)) return true;
     return false;
 }
@@ -75,11 +75,32 @@ bool Covered(TCustomForm* f, const TControl* c)
     return false;
 }
 
+// Radio buttons side by side are one field: the one chosen, else the
+// first of them; the others are reached by the arrows.
+bool OtherRadio(TCustomForm* f, TWinControl* c)
+{
+    auto* radio = DynamicCast<TRadioButton>(c);
+    if (!radio || !c->Parent()) return false;
+    std::vector<TWinControl*> order;
+    c->Parent()->GetTabOrderList(order);
+    TWinControl* stop = nullptr;
+    for (TWinControl* w : order) {
+        auto* r = DynamicCast<TRadioButton>(w);
+        if (!r || r->Parent() != c->Parent() || !Shown(f, r) || !r->TabStop()) continue;
+        if (r->Checked()) {
+            stop = r;
+            break;
+        }
+        if (!stop) stop = r;
+    }
+    return stop && stop != c;
+}
+
 void Collect(TCustomForm* f, TWinControl* parent, std::vector<TWinControl*>& out)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         auto* c = DynamicCast<TWinControl>(parent->Controls(i));
-        if (!c || !Shown(f, c) || Covered(f, c)) continue;
+        if (!c || !Shown(f, c) || Covered(f, c) || OtherRadio(f, c)) continue;
         if (WholeField(c)) {
             out.push_back(c);
             continue;
@@ -211,17 +232,33 @@ TTabWalk WalkTabs(TCustomForm* f, int limit)
 {
     TTabWalk w;
     ProcessEvents();
+    const std::vector<TWinControl*> fields = KeyboardFields(f);
     TWinControl* first = FocusedField(f);
     if (!first) {
-        w.Faults.push_back("no field has the focus");
+        if (!fields.empty()) w.Faults.push_back("no field has the focus");
         return w;
     }
+    // Where the tab order starts: the one step back up the window, from the
+    // last field to this one, is the walk going round.
+    TWinControl* start = f->FindNextControl(nullptr, true, true, false);
+    start = start ? FieldOf(f, start) : nullptr;
+    if (start)
+        for (TWinControl* c : fields)
+            if (c != start && AgainstReading(f, start, c)) {
+                w.Faults.push_back("Tab starts at " + Describe(f, start) + ", after " + Describe(f, c) +
+                                   " in the reading order");
+                break;
+            }
     w.Visited.push_back(first);
     bool cameBack = false;
     for (int i = 0; i < limit; ++i) {
         TWinControl* from = w.Visited.back();
         bool stuck = false;
         TWinControl* at = Step(f, from, false, stuck);
+        if (stuck && from == first && fields.size() == 1) {
+            cameBack = true;   // the window's one field
+            break;
+        }
         if (stuck) {
             w.Faults.push_back("Tab stays in " + Describe(f, from));
             break;
@@ -230,6 +267,9 @@ TTabWalk WalkTabs(TCustomForm* f, int limit)
             w.Faults.push_back("Tab from " + Describe(f, from) + " leaves no field focused");
             break;
         }
+        if (at != start && AgainstReading(f, from, at))
+            w.Faults.push_back("Tab jumps against the reading order from " + Describe(f, from) + " to " +
+                               Describe(f, at));
         if (at == first) {
             cameBack = true;
             break;
@@ -240,13 +280,10 @@ TTabWalk WalkTabs(TCustomForm* f, int limit)
             break;
         }
         if (Covered(f, at)) w.Faults.push_back("Tab reaches " + Describe(f, at) + " out of sight");
-        if (AgainstReading(f, from, at))
-            w.Faults.push_back("Tab jumps against the reading order from " + Describe(f, from) + " to " +
-                               Describe(f, at));
         w.Visited.push_back(at);
     }
     if (!cameBack && w.Faults.empty()) w.Faults.push_back("Tab never comes back to " + Describe(f, first));
-    for (TWinControl* c : KeyboardFields(f))
+    for (TWinControl* c : fields)
         if (std::find(w.Visited.begin(), w.Visited.end(), c) == w.Visited.end())
             w.Faults.push_back("Tab never reaches " + Describe(f, c));
     if (!cameBack) return w;
@@ -303,6 +340,28 @@ std::vector<std::string> CheckLabelAccelerators(TCustomForm* f)
             faults.push_back("Alt+" + std::string(1, key) + " of label \"" + l->Caption() + "\" goes to " +
                              Describe(f, at) + ", not to " + Describe(f, const_cast<TWinControl*>(want)));
     }
+    return faults;
+}
+
+std::vector<std::string> KeyboardFaults(TCustomForm* f, bool readingOrder)
+{
+    std::vector<std::string> faults;
+    const TTabWalk walk = WalkTabs(f);
+    for (const std::string& l : walk.Faults)
+        if (readingOrder || l.find("reading order") == std::string::npos) faults.push_back(l);
+    if (!faults.empty()) faults.push_back("the walk: " + walk.Order());
+    for (const std::string& l : CheckLabelAccelerators(f)) faults.push_back(l);
+    if (!f->FormState().Contains(fsModal) || walk.Visited.empty()) return faults;
+    TButton* cancel = nullptr;
+    for (int i = 0; i < f->ComponentCount(); ++i)
+        if (auto* b = DynamicCast<TButton>(f->Components(i)); b && b->Cancel() && b->Showing() && b->Enabled())
+            cancel = b;
+    if (!cancel || cancel->ModalResult() == mrNone) return faults;
+    walk.Visited.front()->SetFocus();
+    ProcessEvents();
+    KeyPress(VK_ESCAPE);
+    if (f->ModalResult() != cancel->ModalResult())
+        faults.push_back("Esc does not do what " + Describe(f, cancel) + " says");
     return faults;
 }
 

@@ -100,8 +100,41 @@ TEST_F(KeyboardNavigationTest, CtrlTabLeavesAGridWhoseTabMovesBetweenCells)
     EXPECT_EQ(walk.Visited, (std::vector<TWinControl*>{before, grid, after}));
 }
 
-// A radio group is one stop of Tab: its chosen button, or its first while
-// none is chosen. Tab went through every button of the group.
+// Radio buttons side by side are one stop of Tab: the chosen one, or the
+// first while none is chosen; Shift+Tab comes back the same way. Tab went
+// through every button of a radio group, and onto an unchosen "或" beside a
+// chosen "且" (where focus chooses, that turned an And into an Or).
+TEST_F(KeyboardNavigationTest, RadioButtonsSideBySideAreOneStopOfTab)
+{
+    auto* before = Make<TEdit>(10, 10, 100, 21);
+    auto* both = Make<TRadioButton>(10, 40, 60, 17);
+    both->SetCaption("且");
+    both->SetChecked(true);
+    auto* either = Make<TRadioButton>(80, 40, 60, 17);
+    either->SetCaption("或");
+    auto* after = Make<TButton>(10, 70, 75, 25);
+    ShowForm();
+    before->SetFocus();
+    const GuiTest::TTabWalk walk = GuiTest::WalkTabs(Form);
+    EXPECT_TRUE(walk.Faults.empty()) << GuiTest::Lines(walk.Faults);
+    EXPECT_EQ(walk.Visited, (std::vector<TWinControl*>{before, both, after}));
+    EXPECT_TRUE(both->Checked());
+    EXPECT_FALSE(either->Checked());
+    // Chosen by Space after the arrow, "或" is the stop.
+    both->SetFocus();
+    GuiTest::KeyPress(VK_RIGHT);
+    EXPECT_EQ(Form->ActiveControl(), either);
+    GuiTest::KeyPress(VK_SPACE);
+    EXPECT_TRUE(either->Checked());
+    before->SetFocus();
+    GuiTest::KeyPress(VK_TAB);
+    EXPECT_EQ(Form->ActiveControl(), either);
+    GuiTest::KeyPress(VK_TAB);
+    EXPECT_EQ(Form->ActiveControl(), after);
+}
+
+// A radio group is one stop of Tab too: its chosen button, or its first
+// while none is chosen.
 TEST_F(KeyboardNavigationTest, ARadioGroupIsOneStopOfTab)
 {
     auto* before = Make<TEdit>(10, 10, 100, 21);

@@ -1,0 +1,99 @@
+// The designer's dialogs walked by the keyboard alone: Tab reaches every
+// field in reading order and comes round, Shift+Tab walks it back, each
+// label's accelerator takes the keyboard to its field, Esc cancels.
+#include "EditorFixture.h"
+
+#include "StringLists.h"
+#include "TabWalk.h"
+#include "frxBarcode.h"
+#include "frxBarcodeEditor.h"
+#include "frxEditDataBand.h"
+#include "frxEditFormat.h"
+#include "frxEditFrame.h"
+#include "frxEditGroup.h"
+#include "frxEditHighlight.h"
+#include "frxEditMemo.h"
+#include "frxEditOptions.h"
+#include "frxEditPage.h"
+#include "frxEditPicture.h"
+#include "frxEditReport.h"
+#include "frxEditReportData.h"
+#include "frxEditStrings.h"
+#include "frxEditStyle.h"
+#include "frxEditSysMemo.h"
+#include "frxEditVar.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyboardDialogs : ::testing::Test, TEditorFixture {
+    // The faults of the dialog the opener shows, which is then cancelled.
+    std::vector<std::string> Walk(const std::function<void()>& open)
+    {
+        std::vector<std::string> faults;
+        bool shown = false;
+        GuiTest::Later([&] {
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                TCustomForm* f = Screen->Forms(i);
+                if (!f->Visible() || !f->FormState().Contains(fsModal)) continue;
+                shown = true;
+                faults = GuiTest::KeyboardFaults(f);
+                if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
+                return;
+            }
+        });
+        open();
+        GuiTest::ProcessEvents();
+        if (!shown) faults.push_back("no dialog came up");
+        return faults;
+    }
+};
+
+TEST_F(KeyboardDialogs, EveryDialogIsWalkedByTheKeyboardAlone)
+{
+    AddDataSet("学员", {"Name", "Sex"});
+    auto* band = new TfrxMasterData(Page);
+    band->SetName("MasterData1");
+    auto* memo = new TfrxMemoView(band);
+    memo->SetName("Memo1");
+    auto* header = new TfrxGroupHeader(Page);
+    header->SetName("GroupHeader1");
+    frxBarcodeEditor::Initialize();
+    auto* code = new TfrxBarCodeView(Page);
+    code->SetName("BarCode1");
+    Designer.Fill();
+    TfrxFormat format;
+    TfrxFrame frame;
+    TfrxPicture picture;
+    TStringList lines;
+    std::string text;
+    TfrxDesignerOptions options;
+
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"format", [&] { frxEditFormat::EditFormat(nullptr, &format); }},
+        {"frame", [&] { frxEditFrame::EditFrame(nullptr, &frame); }},
+        {"page", [&] { frxEditPage::EditPage(nullptr, &Designer); }},
+        {"memo", [&] { frxEditMemo::EditMemo(nullptr, &Designer, memo); }},
+        {"group", [&] { frxEditGroup::EditGroup(nullptr, &Designer, header); }},
+        {"data band", [&] { frxEditDataBand::EditDataBand(nullptr, &Report, band); }},
+        {"picture", [&] { frxEditPicture::EditPicture(nullptr, &picture); }},
+        {"system text", [&] { frxEditSysMemo::EditSysText(nullptr, &Designer, text); }},
+        {"lines", [&] { frxEditStrings::EditStrings(nullptr, &lines); }},
+        {"options", [&] { frxEditOptions::EditOptions(nullptr, options); }},
+        {"report settings", [&] { frxEditReport::EditReportSettings(nullptr, &Report); }},
+        {"variables", [&] { frxEditVar::EditVariables(&Designer); }},
+        {"highlight", [&] { frxEditHighlight::EditHighlight(nullptr, &Designer, memo); }},
+        {"styles", [&] { frxEditStyle::EditStyles(nullptr, &Report); }},
+        {"report data", [&] { frxEditReportData::EditReportData(nullptr, &Report); }},
+        {"bar code", [&] { frxBarcodeEditor::EditBarcode(nullptr, &Designer, code); }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> faults = Walk(open);
+        EXPECT_TRUE(faults.empty()) << name << ":" << GuiTest::Lines(faults);
+    }
+}
+
+}  // namespace
