@@ -105,6 +105,8 @@ TmainFrm::TmainFrm(TComponent* owner) : TaFrm(owner)
     pnlFind1 = MakePanel(this, TabControl2, alTop);
     pnlFind1->SetVisible(false);
     pnlGrid1 = MakePanel(this, TabControl2, alClient);
+    // Tab goes as the eye reads: the students above, then their details.
+    TabControl2->SetTabOrder(0);
     BuildPanels();
 
     SetWindowState(wsMaximized);
@@ -625,6 +627,8 @@ TGridcx* TmainFrm::MakeDetailGrid(int layoutId, TDataSet* dataSet, TPanel* paren
     auto* grid =
         static_cast<TGridcx*>(TqzGridcx::CreateWithLayout(this, layoutId, dataSet, parent, TGridcx::StaticClass()));
     grid->OnDblClick = [edit](TObject*) { edit->Execute(); };
+    // The grid on the left comes before the buttons on the right.
+    grid->SetTabOrder(0);
     // "添加", "修改", a line, the grid's own items, a line, "删除".
     TqzPopupMenu* menu = grid->PopupMenuQz();
     TqzPopupMenu::AddSeparator(menu, 0, nullptr);

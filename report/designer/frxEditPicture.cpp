@@ -104,6 +104,7 @@ TfrxPictureEditorForm::TfrxPictureEditorForm(TComponent* owner)
     ClearB->OnClick = [this](TObject*) { ClearPicture(); };
     OkB->OnClick = [this](TObject*) { SetModalResult(mrOk); };
     CancelB->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+    frxEditUtils::ToolButtonKeys(this, OkB, CancelB);
 }
 
 TfrxPictureEditorForm::~TfrxPictureEditorForm() = default;

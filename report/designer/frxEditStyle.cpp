@@ -91,6 +91,7 @@ TfrxStyleEditorForm::TfrxStyleEditorForm(TComponent* owner, TfrxReport* report)
         SetModalResult(mrOk);
     };
     CancelB->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+    frxEditUtils::ToolButtonKeys(this, OkB, CancelB);
     ColorB->OnClick = [this](TObject*) { EditColor(); };
     FontB->OnClick = [this](TObject*) { EditFont(); };
     FrameB->OnClick = [this](TObject*) { EditFrame(); };

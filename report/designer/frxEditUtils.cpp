@@ -1,6 +1,7 @@
 #include "frxEditUtils.h"
 
 #include "ComCtrls.h"
+#include "Forms.h"
 #include "frxUtils.h"
 
 #include <cmath>
@@ -58,6 +59,24 @@ void CaptionButtonsFromHints(TToolBar* bar)
         TToolButton* b = bar->Buttons(i);
         if (!b->Hint().empty()) b->SetCaption(b->Hint());
     }
+}
+
+void ToolButtonKeys(TForm* form, TToolButton* ok, TToolButton* cancel)
+{
+    form->SetKeyPreview(true);
+    TKeyEvent before = form->OnKeyDown;
+    form->OnKeyDown = [form, ok, cancel, before](TObject* sender, WORD& key, TShiftState shift) {
+        if (before) before(sender, key, shift);
+        auto* tree = DynamicCast<TCustomTreeView>(form->ActiveControl());
+        if (key == 0 || (tree && tree->IsEditing())) return;
+        if (key == VK_ESCAPE && shift.Empty()) {
+            key = 0;
+            cancel->Click();
+        } else if (key == VK_RETURN && shift == TShiftState{ssCtrl}) {
+            key = 0;
+            ok->Click();
+        }
+    };
 }
 
 }  // namespace frxEditUtils

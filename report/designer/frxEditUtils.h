@@ -5,6 +5,7 @@
 #include <string>
 
 class TComponent;
+class TForm;
 class TToolBar;
 class TToolButton;
 
@@ -20,4 +21,8 @@ std::string UnitText(double value);
 TToolButton* AddToolButton(TComponent* owner, TToolBar* bar, const char* name, int tag = 0);
 // The bars of the dialogs show words: each button's caption is its hint.
 void CaptionButtonsFromHints(TToolBar* bar);
+// A dialog whose OK and Cancel are tool buttons, which Tab does not reach:
+// Ctrl+Enter runs its OK and Esc its Cancel from anywhere in it (not while
+// a tree's item is being renamed, which Esc ends).
+void ToolButtonKeys(TForm* form, TToolButton* ok, TToolButton* cancel);
 }  // namespace frxEditUtils

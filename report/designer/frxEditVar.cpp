@@ -166,6 +166,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TfrxCustomDesigner* designer)
         SetModalResult(mrOk);
     };
     CancelB->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+    frxEditUtils::ToolButtonKeys(this, OkB, CancelB);
     VarTree->OnChanging = [this](TObject*, TTreeNode*, bool&) {
         if (!FBuilding) StorePendingValue();
     };

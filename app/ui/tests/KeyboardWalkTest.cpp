@@ -14,7 +14,9 @@
 #include "ExamQry.h"
 #include "FltrDlg.h"
 #include "GraduateQry.h"
+#include "Facade.h"
 #include "GridWrapFixture.h"
+#include "InfoList.h"
 #include "InfoDlgs.h"
 #include "Login.h"
 #include "Operators.h"
@@ -24,6 +26,7 @@
 #include "SortFrm.h"
 #include "StuFind.h"
 #include "TotalQry.h"
+#include "main.h"
 #include "Backup.h"
 
 #include "ComCtrls.h"
@@ -43,6 +46,7 @@ protected:
         Exec("insert into examitems (Id, Name, Notes) values (1, '科目一', '')");
         Exec("insert into employees (Id, Name, Duty) values (1, '王教练', '教练员'), (2, '李业务', '业务员')");
         if (!PubFrm) PubFrm = new TPubFrm(Application);
+        if (!GMall) GMall = new Tmall(Application);
     }
 };
 
@@ -144,6 +148,16 @@ const std::vector<TWindowCase>& KeyboardWindows()
         {"folder", [](TDataSet*) { return new TDirPickerFrm(nullptr); }},
         {"feedback", [](TDataSet*) { return new TFeedbackFrm(nullptr); }},
         {"report centre", [](TDataSet*) { return new TReporterFrm(nullptr); }},
+        {"trainers", [](TDataSet*) { return TInfoListFrm::ShowTrainers(); }, false},
+        {"main window",
+         [](TDataSet*) {
+             auto* f = new TmainFrm(nullptr);
+             f->SetCommandLine({"sa", "", "x"});
+             f->Login(true);
+             f->SetBounds(0, 0, 1024, 740);
+             return f;
+         },
+         false},
     };
     return windows;
 }

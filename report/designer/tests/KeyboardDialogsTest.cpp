@@ -96,4 +96,39 @@ TEST_F(KeyboardDialogs, EveryDialogIsWalkedByTheKeyboardAlone)
     }
 }
 
+// The dialogs whose OK and Cancel are tool buttons, out of Tab's way:
+// Ctrl+Enter confirms them and Esc cancels them. The keyboard could not
+// leave the variables, the styles or the picture dialog at all.
+TEST_F(KeyboardDialogs, ToolButtonDialogsTakeCtrlEnterAndEsc)
+{
+    TfrxPicture picture;
+    const std::pair<const char*, std::function<bool()>> dialogs[] = {
+        {"variables", [&] { return frxEditVar::EditVariables(&Designer); }},
+        {"styles", [&] { return frxEditStyle::EditStyles(nullptr, &Report); }},
+        {"picture", [&] { return frxEditPicture::EditPicture(nullptr, &picture); }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        for (const bool confirm : {true, false}) {
+            bool up = false;
+            int answered = mrNone;
+            GuiTest::Later([&] {
+                TCustomForm* f = nullptr;
+                for (int i = 0; i < Screen->FormCount() && !f; ++i)
+                    if (Screen->Forms(i)->Visible() && Screen->Forms(i)->FormState().Contains(fsModal)) f = Screen->Forms(i);
+                up = f != nullptr;
+                if (!f) return;
+                if (confirm) GuiTest::KeyPress(VK_RETURN, {ssCtrl});
+                else GuiTest::KeyPress(VK_ESCAPE);
+                answered = f->ModalResult();
+                // Should the key do nothing, the dialog does not stay up.
+                if (f->ModalResult() == mrNone) f->SetModalResult(mrAbort);
+            });
+            EXPECT_EQ(open(), confirm) << (confirm ? "Ctrl+Enter" : "Esc");
+            EXPECT_TRUE(up);
+            EXPECT_EQ(answered, confirm ? mrOk : mrCancel) << (confirm ? "Ctrl+Enter" : "Esc");
+        }
+    }
+}
+
 }  // namespace
