@@ -351,6 +351,31 @@ std::vector<std::string> KeyboardFaults(TCustomForm* f, bool readingOrder)
         if (readingOrder || l.find("reading order") == std::string::npos) faults.push_back(l);
     if (!faults.empty()) faults.push_back("the walk: " + walk.Order());
     for (const std::string& l : CheckLabelAccelerators(f)) faults.push_back(l);
+    // The other pages of each page control, turned to by Ctrl+Tab on its tabs.
+    for (TWinControl* c : KeyboardFields(f)) {
+        auto* pages = DynamicCast<TPageControl>(c);
+        if (!pages || !pages->ActivePage()) continue;
+        int tabs = 0;
+        for (int i = 0; i < pages->PageCount(); ++i) tabs += pages->Pages(i)->TabVisible();
+        const int start = pages->ActivePageIndex();
+        for (int k = 1; k < tabs; ++k) {
+            pages->SetFocus();
+            ProcessEvents();
+            const int before = pages->ActivePageIndex();
+            KeyPress(VK_TAB, {ssCtrl});
+            if (pages->ActivePageIndex() == before) {
+                faults.push_back("Ctrl+Tab does not turn the page of " + Describe(f, pages));
+                break;
+            }
+            const std::string on = "on page \"" + pages->ActivePage()->Caption() + "\": ";
+            const TTabWalk page = WalkTabs(f);
+            for (const std::string& l : page.Faults)
+                if (readingOrder || l.find("reading order") == std::string::npos) faults.push_back(on + l);
+            if (!page.Faults.empty()) faults.push_back(on + "the walk: " + page.Order());
+            for (const std::string& l : CheckLabelAccelerators(f)) faults.push_back(on + l);
+        }
+        pages->SetActivePageIndex(start);
+    }
     if (!f->FormState().Contains(fsModal) || walk.Visited.empty()) return faults;
     TButton* cancel = nullptr;
     for (int i = 0; i < f->ComponentCount(); ++i)

@@ -45,7 +45,8 @@ TTabWalk WalkTabs(TCustomForm* f, int limit = 200);
 // accelerator and no field to take the keyboard to is a fault too.
 std::vector<std::string> CheckLabelAccelerators(TCustomForm* f);
 
-// All of the above for the window shown now, and, for a modal one, Esc
+// All of the above for the window shown now, on every page of its page
+// controls (turned to by Ctrl+Tab), and, for a modal one, Esc
 // from its first field doing what its cancel button says. With
 // readingOrder false the order of the walk is not judged (a window whose
 // order is meant to differ).
