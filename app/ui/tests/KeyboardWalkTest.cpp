@@ -27,6 +27,7 @@
 #include "StuFind.h"
 #include "TotalQry.h"
 #include "main.h"
+#include "xVisible.h"
 #include "Backup.h"
 
 #include "ComCtrls.h"
@@ -135,6 +136,13 @@ const std::vector<TWindowCase>& KeyboardWindows()
              f->Init(data, true);
              return f;
          }},
+        {"column choice",
+         [](TDataSet*) {
+             static RColItems items{{0, "编号", true}, {1, "姓名", false}, {2, "性别", true}};
+             auto* f = new TxVisibleFrm(nullptr);
+             f->SetColItems(items);
+             return f;
+         }},
         {"batch update",
          [](TDataSet*) {
              auto* f = new TBatchUpdateFrm(nullptr);
@@ -147,6 +155,8 @@ const std::vector<TWindowCase>& KeyboardWindows()
         {"backup", [](TDataSet*) { return new TFrmBackup(nullptr); }},
         {"folder", [](TDataSet*) { return new TDirPickerFrm(nullptr); }},
         {"feedback", [](TDataSet*) { return new TFeedbackFrm(nullptr); }},
+        {"tips", [](TDataSet*) { return new TTipsFrm(nullptr); }},
+        {"about", [](TDataSet*) { return new TaboutFrm(nullptr); }},
         {"report centre", [](TDataSet*) { return new TReporterFrm(nullptr); }},
         {"trainers", [](TDataSet*) { return TInfoListFrm::ShowTrainers(); }, false},
         {"main window",

@@ -8,6 +8,7 @@
 #include "frxBarcode.h"
 #include "frxBarcodeEditor.h"
 #include "frxEditDataBand.h"
+#include "frxEditExpr.h"
 #include "frxEditFormat.h"
 #include "frxEditFrame.h"
 #include "frxEditGroup.h"
@@ -22,6 +23,7 @@
 #include "frxEditStyle.h"
 #include "frxEditSysMemo.h"
 #include "frxEditVar.h"
+#include "frxNewItem.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -88,6 +90,8 @@ TEST_F(KeyboardDialogs, EveryDialogIsWalkedByTheKeyboardAlone)
         {"styles", [&] { frxEditStyle::EditStyles(nullptr, &Report); }},
         {"report data", [&] { frxEditReportData::EditReportData(nullptr, &Report); }},
         {"bar code", [&] { frxBarcodeEditor::EditBarcode(nullptr, &Designer, code); }},
+        {"expression", [&] { frxEditExpr::EditExpression(&Designer, "1 + "); }},
+        {"new item", [&] { frxNewItem::Execute(&Designer); }},
     };
     for (const auto& [name, open] : dialogs) {
         SCOPED_TRACE(name);
