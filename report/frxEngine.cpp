@@ -226,17 +226,17 @@ bool TfrxEngine::InitializeRun()
         auto* page = DynamicCast<TfrxReportPage>(report->PageAt(i));
         if (!page) continue;
         if (report->DataSet() && report->DataSet() == page->DataSet()) {
-            report->Errors()->Add("Cannot use the same dataset for Report.DataSet and Page.DataSet");
+            report->Errors()->Add("报表的 DataSet 与页面的 DataSet 不能是同一个数据集");
             break;
         }
         for (TfrxBand* b : TopBands(page, false)) {
             TfrxDataSet* ds = Info(b).DataSet;
             if (report->DataSet() && ds == report->DataSet()) {
-                report->Errors()->Add("Cannot use the same dataset for Report.DataSet and Band.DataSet");
+                report->Errors()->Add("报表的 DataSet 与区带的 DataSet 不能是同一个数据集");
                 break;
             }
             if (page->DataSet() && ds == page->DataSet()) {
-                report->Errors()->Add("Cannot use the same dataset for Page.DataSet and Band.DataSet");
+                report->Errors()->Add("页面的 DataSet 与区带的 DataSet 不能是同一个数据集");
                 break;
             }
         }

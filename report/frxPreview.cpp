@@ -1075,7 +1075,7 @@ TfrxPreviewForm::TfrxPreviewForm(TComponent* owner) : TForm(owner)
     HiddenMenu->SetName("HiddenMenu");
     Showtemplate1 = new TMenuItem(this);
     Showtemplate1->SetName("Showtemplate1");
-    Showtemplate1->SetCaption("Show template");
+    Showtemplate1->SetCaption("显示模板");
     Showtemplate1->OnClick = [this](TObject*) { FPreview->EditTemplate(); };
     HiddenMenu->Items()->Add(Showtemplate1);
     DesignerB->SetPopupMenu(HiddenMenu);

@@ -76,8 +76,8 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* owner) : TForm(owner)
     CancelB->SetModalResult(mrCancel);
     FileDlg = new TSaveDialog(this);
     FileDlg->SetName("FileDlg");
-    FileDlg->Filter = "Printer files (*.prn)|*.prn";
-    FileDlg->Title = "Print To File";
+    FileDlg->Filter = "打印机文件 (*.prn)|*.prn";
+    FileDlg->Title = "打印到文件";
     FileDlg->DefaultExt = "prn";
     PrintersCB->OnChange = [this](TObject*) { PrinterChanged(); };
     PropButton->OnClick = [](TObject*) {

@@ -318,7 +318,7 @@ void TqzGridcx::DrawIndicatorCell(TcxGridTableView* Sender, TcxCanvas* ACanvas,
     if (AViewInfo->InheritsFrom(TcxGridIndicatorHeaderItemViewInfo::StaticClass())) {
         bounds = AViewInfo->Bounds;
         borders = cxBordersAll;
-        text = "NO";
+        text = "序号";
     } else if (auto* row = DynamicCast<TcxGridIndicatorRowItemViewInfo>(AViewInfo)) {
         TcxCustomGridRecord* record = row->RowViewInfo ? row->RowViewInfo->GridRecord() : nullptr;
         if (!record) return;

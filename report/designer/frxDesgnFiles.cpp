@@ -225,7 +225,7 @@ std::string TfrxDesignerForm::ReportFileTitle() const
     // in the database) goes by the name its report gives it.
     if (!Report()->FileName.empty()) return ExtractFileName(Report()->FileName);
     const std::string& name = Report()->ReportOptions()->Name;
-    return name.empty() ? std::string("Untitled.fr3") : name;
+    return name.empty() ? std::string("未命名.fr3") : name;
 }
 
 void TfrxDesignerForm::UpdateCaption() { SetCaption("报表设计器 - " + ReportFileTitle()); }

@@ -604,8 +604,10 @@ void TfrxDesignerForm::CreateToolBars()
     ScaleCB->SetName("ScaleCB");
     ScaleCB->SetParent(scalePanel);
     ScaleCB->SetBounds(2, 2, 70, 22);
-    for (const char* s : {"25%", "50%", "75%", "100%", "150%", "200%", "Page width", "Whole page"})
-        ScaleCB->Items()->Add(s);
+    // Items 6 and 7 fit the page's width and the whole page; they are told by position.
+    for (const char* s : {"25%", "50%", "75%", "100%", "150%", "200%"}) ScaleCB->Items()->Add(s);
+    ScaleCB->Items()->Add(Res("zmPageWidth"));
+    ScaleCB->Items()->Add(Res("zmWholePage"));
     ScaleCB->OnSelect = [this](TObject*) { ScaleChosen(ScaleCB->Text(), ScaleCB->ItemIndex()); };
     ScaleCB->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
         if (key == VK_RETURN) ScaleChosen(ScaleCB->Text(), -1);

@@ -192,12 +192,12 @@ TfrxObjectInspector::TfrxObjectInspector(TComponent* owner)
         PopupMenu1->Items()->Add(m);
         return m;
     };
-    N11 = item("N11", "Cut", "Ctrl+X", 1);
-    N21 = item("N21", "Paste", "Ctrl+V", 2);
-    N31 = item("N31", "Copy", "Ctrl+C", 3);
-    N41 = item("N41", "Cut", "Shift+Del", 1);
-    N51 = item("N51", "Paste", "Shift+Ins", 2);
-    N61 = item("N61", "Copy", "Ctrl+Ins", 3);
+    N11 = item("N11", "剪切", "Ctrl+X", 1);
+    N21 = item("N21", "粘贴", "Ctrl+V", 2);
+    N31 = item("N31", "复制", "Ctrl+C", 3);
+    N41 = item("N41", "剪切", "Shift+Del", 1);
+    N51 = item("N51", "粘贴", "Shift+Ins", 2);
+    N61 = item("N61", "复制", "Ctrl+Ins", 3);
     SetPopupMenu(PopupMenu1);
 
     FBitmap = std::make_unique<TBitmap>();

@@ -336,7 +336,7 @@ void BuildReport(TfrxReport* report, const TWizardChoice& c)
     m->Align = baWidth;
     m->HAlign = frxClass::haCenter;
     m->VAlign = frxClass::vaCenter;
-    m->SetText("Report");
+    m->SetText("报表");
     m->SetStyle("Title");
 
     // Column captions above every page (tabular layout).
@@ -414,7 +414,7 @@ void BuildReport(TfrxReport* report, const TWizardChoice& c)
     TfrxCustomMemoView* number = memo(footer, 100, 1, 75.5906, TextHeight);
     number->Align = baRight;
     number->HAlign = frxClass::haRight;
-    number->SetText("Page [Page#]");
+    number->SetText("第 [Page#] 页");
 
     if (!c.DotMatrix && c.Styles) {
         report->SetStyles(c.Styles);

@@ -453,6 +453,14 @@ TEST_F(GridcxTest, ZebraRowsAndRowNumbersArePainted)
         EXPECT_EQ(shown, row % 2 == 0 ? TqzGridcx::ZebraColor : TColor(0xFFFFFF)) << "row " << row;
     }
     if (const std::string file = PictureFile("gridcx-students.png"); !file.empty()) GuiTest::SavePng(Grid, file);
+    // The row numbers' column is titled in the operator's language.
+    TRecordingCanvas shown(Grid->View()->Site()->Width(), Grid->View()->Site()->Height());
+    Grid->View()->Site()->PaintTo(&shown, 0, 0);
+    std::vector<std::string> texts;
+    for (const TCanvasOp& op : shown.Ops())
+        if (!op.Text.empty()) texts.push_back(op.Text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "序号"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "NO"), texts.end());
 }
 
 }  // namespace

@@ -554,7 +554,7 @@ TEST_F(Files, OpeningThroughTheHookOffersToSaveFirst)
     }
     EXPECT_EQ(Report->PageAt(0)->Name(), "Loaded");
     EXPECT_FALSE(f->Modified());
-    EXPECT_EQ(Host->CallsOf(THostCallKind::MessageBox).back().Text, "保存修改至 Untitled.fr3?");
+    EXPECT_EQ(Host->CallsOf(THostCallKind::MessageBox).back().Text, "保存修改至 未命名.fr3?");
 
     // Unchanged: no question; No: loads without saving.
     f->OpenCmd->Execute();

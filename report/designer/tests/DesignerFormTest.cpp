@@ -36,7 +36,7 @@ TEST_F(Fixture, OpensOnTheFirstPageWithTabsCaptionAndNothingToUndo)
     EXPECT_EQ(TabTexts(f), (std::vector<std::string>{"代码", "Page1"}));
     EXPECT_EQ(f->Tab->TabIndex(), 1);
     EXPECT_EQ(f->Page(), Report->PageAt(0));
-    EXPECT_EQ(f->Caption(), "报表设计器 - Untitled.fr3");
+    EXPECT_EQ(f->Caption(), "报表设计器 - 未命名.fr3");
     EXPECT_EQ(f->FileMenu->Caption(), "文件(&F)");
     // The commands take their texts from the designer's text block, and
     // their menu items and buttons show them (the file menu was blank).
@@ -159,7 +159,7 @@ TEST_F(Fixture, CloseAsksWithTheExactQuestionAndClosesOnlyWhenSaved)
     EXPECT_FALSE(f->Closed);
     auto boxes = Host->CallsOf(THostCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "保存修改至 Untitled.fr3?");
+    EXPECT_EQ(boxes[0].Text, "保存修改至 未命名.fr3?");
     EXPECT_EQ(boxes[0].Caption, "确认");
     EXPECT_EQ(boxes[0].Flags, int64_t(MB_YESNOCANCEL | MB_ICONQUESTION));
     EXPECT_EQ(hook.Calls, 0);
@@ -272,7 +272,7 @@ TEST_F(Fixture, SaveThroughTheHookHandsOverWhatTheReportSavesItself)
     EXPECT_FALSE(hook.LastSaveAs);
     EXPECT_TRUE(Host->CallsOf(THostCallKind::SaveFile).empty());
     EXPECT_FALSE(f->Modified());
-    EXPECT_EQ(f->Caption(), "报表设计器 - Untitled.fr3");
+    EXPECT_EQ(f->Caption(), "报表设计器 - 未命名.fr3");
     EXPECT_EQ(WithoutLastChange(hook.Bytes), direct);
     EXPECT_NE(hook.Bytes.find("ReportOptions.LastChange="), std::string::npos);
 
@@ -455,10 +455,10 @@ TEST_F(Fixture, ZoomIsClampedAndRefusesNothingOrLess)
     EXPECT_DOUBLE_EQ(f->Scale, 0.015);
     f->SetScale(1);
     EXPECT_EQ(f->ScaleCB->Text(), "100%");
-    // "Whole page" takes the smaller of the two ratios.
+    // "整页" takes the smaller of the two ratios.
     const double w = f->ScrollBox->Width() - 20, h = f->ScrollBox->Height() - 20;
     const double pw = std::nearbyint(210 * 96 / 25.4), ph = std::nearbyint(297 * 96 / 25.4);
-    f->ScaleChosen("Whole page", 7);
+    f->ScaleChosen("整页", 7);
     EXPECT_DOUBLE_EQ(f->Scale, std::nearbyint(std::min(w / pw, h / ph) * 100) / 100);
 }
 

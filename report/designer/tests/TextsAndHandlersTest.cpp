@@ -98,8 +98,8 @@ TEST(DesignerTexts, OrderAndFormBlocks)
     ASSERT_GE(firstMenu, 0);
     EXPECT_EQ(designer[firstMenu], "FileMenu.Caption=文件(&F)");
     EXPECT_EQ(designer.Values("UndoCmd.Caption"), "撤消");
-    EXPECT_EQ(designer.Values("SetToGridB.Hint"), "Fit to Grid");
-    EXPECT_EQ(designer.Values("OpenDialog.Filter"), "Report (*.fr3)|*.fr3");
+    EXPECT_EQ(designer.Values("SetToGridB.Hint"), "适合网格");
+    EXPECT_EQ(designer.Values("OpenDialog.Filter"), "报表文件 (*.fr3)|*.fr3");
     EXPECT_EQ(designer.Values("OpenScriptDialog.Filter"),
               "Pascal 文件 (*.pas)|*.pas|C++ 文件 (*.cpp)|*.cpp|JavaScript 文件 (*.js)|*.js|Basic 文件 (*.vb)|*.vb|所有文件|*.*");
 }

@@ -119,38 +119,38 @@ TEST(WizardLayout, EachChoiceMakesItsBandsBindingsAndGroups)
     };
     const Case cases[] = {
         {"three fields, one grouped, tabular", {"姓名", "教练"}, {"班别"}, true, false, true,
-         "ReportTitle: Report\n"
+         "ReportTitle: 报表\n"
          "PageHeader: _ 姓名 教练\n"
          "GroupHeader if 学员.\"班别\": =班别\n"
          "MasterData of 学员: =姓名 =教练\n"
          "GroupFooter@1000:\n"
-         "PageFooter@1000: _ [Date] [Time] Page [Page#]\n"},
+         "PageFooter@1000: _ [Date] [Time] 第 [Page#] 页\n"},
         {"columnar: a caption beside each field, no page header", {"姓名", "班别"}, {}, false, false, true,
-         "ReportTitle: Report\n"
+         "ReportTitle: 报表\n"
          "MasterData of 学员: 姓名 =姓名 班别 =班别\n"
-         "PageFooter@1000: _ [Date] [Time] Page [Page#]\n"},
+         "PageFooter@1000: _ [Date] [Time] 第 [Page#] 页\n"},
         {"two groups: footers stacked up from 1000", {"姓名"}, {"班别", "教练"}, true, false, true,
-         "ReportTitle: Report\n"
+         "ReportTitle: 报表\n"
          "PageHeader: _ 姓名\n"
          "GroupHeader if 学员.\"班别\": =班别\n"
          "GroupHeader if 学员.\"教练\": =教练\n"
          "MasterData of 学员: =姓名\n"
          "GroupFooter@1000:\n"
          "GroupFooter@970:\n"
-         "PageFooter@1000: _ [Date] [Time] Page [Page#]\n"},
+         "PageFooter@1000: _ [Date] [Time] 第 [Page#] 页\n"},
         // (bands of a character page keep to whole rows of 17 pixels)
         {"dot-matrix: no header line", {"姓名", "教练"}, {"班别"}, true, true, true,
-         "ReportTitle: Report\n"
+         "ReportTitle: 报表\n"
          "PageHeader: 姓名 教练\n"
          "GroupHeader if 学员.\"班别\": =班别\n"
          "MasterData of 学员: =姓名 =教练\n"
          "GroupFooter@1003:\n"
-         "PageFooter@1003: _ [Date] [Time] Page [Page#]\n"},
+         "PageFooter@1003: _ [Date] [Time] 第 [Page#] 页\n"},
         {"no data set: an unbound data band without columns", {}, {}, true, false, false,
-         "ReportTitle: Report\n"
+         "ReportTitle: 报表\n"
          "PageHeader: _\n"
          "MasterData of -:\n"
-         "PageFooter@1000: _ [Date] [Time] Page [Page#]\n"},
+         "PageFooter@1000: _ [Date] [Time] 第 [Page#] 页\n"},
     };
     TfrxStyleSheet sheet;
     TStringStream text(frxStdWizard::StyleSheetText);
@@ -221,7 +221,7 @@ TEST(WizardLayout, TheBuiltReportRunsOverTheData)
     TfrxReportPage* prepared = pages->GetPage(0);
     for (TfrxComponent* o : prepared->AllObjects())
         if (auto* m = DynamicCast<TfrxCustomMemoView>(o)) shown += m->Text() + "|";
-    for (const char* s : {"张伟", "李娜", "王强", "赵敏", "钱进", "周末班", "普通班", "快速班", "Page 1"})
+    for (const char* s : {"张伟", "李娜", "王强", "赵敏", "钱进", "周末班", "普通班", "快速班", "第 1 页"})
         EXPECT_NE(shown.find(s), std::string::npos) << s << " in " << shown;
 }
 
@@ -388,12 +388,12 @@ TEST_F(WizardForm, DrivenThroughItsPagesBuildsTheChosenReport)
     EXPECT_EQ(designer.LockCount, 1);
     EXPECT_EQ(designer.ReloadReportCount, 1);
     EXPECT_EQ(Shape(Report),
-              "ReportTitle: Report\n"
+              "ReportTitle: 报表\n"
               "PageHeader: _ 姓名 教练\n"
               "GroupHeader if 学员.\"班别\": =班别\n"
               "MasterData of 学员: =姓名 =教练\n"
               "GroupFooter@1000:\n"
-              "PageFooter@1000: _ [Date] [Time] Page [Page#]\n");
+              "PageFooter@1000: _ [Date] [Time] 第 [Page#] 页\n");
     EXPECT_EQ(FirstPage(Report)->Orientation(), frxEnums::poLandscape);
     // The corporate set: black title with white letters.
     auto* title = static_cast<TfrxCustomMemoView*>(FirstPage(Report)->FindBand(TfrxReportTitle::StaticClass())->Objects()[0]);
