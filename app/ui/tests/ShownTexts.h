@@ -61,11 +61,12 @@ inline const std::set<std::string>& AllowedWords()
 }
 
 // Parts of a text that are not words: "(&S)" accelerators, file patterns
-// "(*.xls)" and "*.*", e-mail and web addresses.
+// "(*.xls)" and "*.*", e-mail and web addresses, paths of files.
 inline std::string WithoutMarks(std::string t)
 {
-    // An address runs to the next blank.
-    for (const char* mark : {"://", "@"})
+    // An address or a file's path (where the program keeps its database)
+    // runs to the next blank.
+    for (const char* mark : {"://", "@", "/"})
         for (size_t p; (p = t.find(mark)) != std::string::npos;) {
             size_t b = t.find_last_of(" \t\n", p), e = t.find_first_of(" \t\n", p);
             b = b == std::string::npos ? 0 : b + 1;
