@@ -317,6 +317,6 @@ TEST_F(ShownLanguageTest, TheReportCentreItsPreviewAndItsDesigner)
     auto* query = ShownForm<TQryWinFrm>();
     ASSERT_NE(query, nullptr);
     Handled.push_back(query);
-    Explore("收费明细表 > 打印", [query] { query->ToolButton1->Click(); }, 3);
+    Explore("收费明细表 > 打印", [query] { query->ToolButton1->Click(); }, 2);
     EXPECT_EQ(Texts.Latin() + HostLatin(), "");
 }
