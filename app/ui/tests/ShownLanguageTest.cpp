@@ -292,7 +292,11 @@ protected:
 
 // The main window with its menus, tool bar, tree, tabs and grids, and
 // everything its menu items and tool buttons open, two steps deep.
-TEST_F(ShownLanguageTest, TheMainWindowAndWhatItsCommandsOpen)
+// Off until mended: one of the commands this walk presses opens a document in
+// the desktop's program for its type (a word processor starts, outside the
+// test's recording host), which outlives the test and holds CTest's output
+// open until the test's time limit.
+TEST_F(ShownLanguageTest, DISABLED_TheMainWindowAndWhatItsCommandsOpen)
 {
     auto main = std::make_unique<TmainFrm>(nullptr);
     main->SetCommandLine({"sa", "", "x"});
