@@ -13,7 +13,7 @@ namespace {
 
 // The program's own file as a new process, as a user would start it: without
 // the arguments of this run, so a command-line login is not repeated.
-void StartAgain() { qzProj::StartProcess(ApplicationExeName(), {}); }
+void StartAgain() { StartProgram(ApplicationExeName(), {}); }
 
 TRestartHook& Hook()
 {

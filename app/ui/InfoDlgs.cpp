@@ -11,17 +11,10 @@
 #include "qzLib.h"
 #include "qzProj.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 QZ_CLASS_IMPL(TFeedbackFrm, TADlgFrm)
 QZ_CLASS_IMPL(TTipsFrm, TaFrm)
@@ -346,7 +339,7 @@ bool StartFirst(const std::vector<std::vector<std::string>>& commands, const std
 {
     for (const auto& words : commands) {
         if (words.empty()) continue;
-        if (StartProcess(words.front(), std::vector<std::string>(words.begin() + 1, words.end()))) return true;
+        if (StartProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()))) return true;
     }
     std::string looked;
     for (const std::string& w : lookedFor) looked += (looked.empty() ? "" : "、") + w;
@@ -369,33 +362,13 @@ std::string MailLink(const std::string& address, const std::string& subject)
     return "mailto:" + address + "?subject=" + StringReplace(Http::UrlEncode(subject), "+", "%20", {rfReplaceAll});
 }
 
-bool StartProcess(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (program.empty() || posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    // The program lives on its own; a waiting thread collects its exit so it
-    // leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
-}
-
 bool StartCommand(const std::string& command)
 {
     std::vector<std::string> words = SplitCommandLine(command);
     if (words.empty()) return false;
     const std::string program = words.front();
     words.erase(words.begin());
-    return StartProcess(program, words);
+    return StartProgram(program, words);
 }
 void ShowFeedbackForm() { Feedback::ShowFeedback(); }
 void ShowAboutBox() { about::ShowAbout(); }

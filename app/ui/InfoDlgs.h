@@ -103,10 +103,6 @@ std::vector<std::vector<std::string>> CalculatorCommands();
 // A mail link to the address with the subject, the subject percent-encoded
 // (UTF-8) so a blank or a Chinese character keeps the link valid.
 std::string MailLink(const std::string& address, const std::string& subject);
-// Starts the program (found on the path unless it names a file) with the
-// arguments as a process of its own, which is reaped when it ends; false
-// when it could not be started.
-bool StartProcess(const std::string& program, const std::vector<std::string>& args);
 // Starts a command line of blank-separated words, a word with blanks in
 // double quotes (no shell).
 bool StartCommand(const std::string& command);

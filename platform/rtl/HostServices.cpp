@@ -4,6 +4,13 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 // ---- answers without a choice ------------------------------------------------
 
@@ -102,6 +109,26 @@ int TConsoleHost::ShellExecute(const std::string& operation, const std::string& 
     return 31;   // no association: the shell's "no application" code
 }
 
+bool IHostServices::StartProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    if (program.empty()) return false;
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The program lives on its own; a waiting thread collects its exit so it
+    // leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
 bool TConsoleHost::HelpCommand(const std::string&, unsigned, int64_t) { return false; }
 
 // ---- current host ------------------------------------------------------------
@@ -181,6 +208,11 @@ int ShellExecute(const std::string& operation, const std::string& file, const st
                  const std::string& dir, int showCmd)
 {
     return Host()->ShellExecute(operation, file, params, dir, showCmd);
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    return Host()->StartProgram(program, args);
 }
 
 bool HelpCommand(const std::string& helpFile, unsigned command, int64_t data)

@@ -205,6 +205,10 @@ public:
     // the platform's shell does, and an error code (2: file not found…) otherwise.
     virtual int ShellExecute(const std::string& operation, const std::string& file,
                              const std::string& params, const std::string& dir, int showCmd) = 0;
+    // Starts a program (looked up in PATH when its name holds no folder) with
+    // its arguments, to run on its own: it is not waited for. False when it
+    // could not be started. Every host starts it for real, but the recording host.
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args);
     // Shows a help topic; false when the help could not be shown.
     virtual bool HelpCommand(const std::string& helpFile, unsigned command, int64_t data) = 0;
     // The print and printer set-up dialogs edit data; false when cancelled.
@@ -257,6 +261,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory);
 int ShellExecute(const std::string& operation, const std::string& file, const std::string& params,
                  const std::string& dir, int showCmd = SW_SHOWNORMAL);
+bool StartProgram(const std::string& program, const std::vector<std::string>& args);
 bool HelpCommand(const std::string& helpFile, unsigned command, int64_t data);
 
 // Installs a host for the life of a scope (tests), restoring the previous one.

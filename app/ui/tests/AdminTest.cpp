@@ -431,10 +431,28 @@ private:
     std::map<std::string, std::optional<std::string>> FSaved;
 };
 
+// A recording host that starts the programs it is asked for, as the desktop's does.
+struct TStartingHost : TRecordingHost {
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args) override
+    {
+        TRecordingHost::StartProgram(program, args);
+        return IHostServices::StartProgram(program, args);
+    }
+    std::vector<std::string> Started() const
+    {
+        std::vector<std::string> names;
+        for (const THostCall& c : CallsOf(THostCallKind::StartProgram))
+            names.push_back(std::filesystem::path(c.Text).filename().string());
+        return names;
+    }
+};
+
 TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
 {
     namespace fs = std::filesystem;
     TEnvSaver env;
+    auto host = std::make_shared<TStartingHost>();
+    THostScope scope(host);
     const fs::path bin = Dir.File("bin");
     fs::create_directories(bin);
     // A program of the desktop that leaves a mark when it starts.
@@ -453,7 +471,7 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
     env.Set("PATH", bin.string());
     EXPECT_FALSE(qzProj::RunNotepad());
     EXPECT_FALSE(qzProj::RunCalculator());
-    const auto said = Rec.Messages();
+    const auto said = host->Messages();
     ASSERT_EQ(said.size(), 2u);
     for (const char* part : {"没有找到可以启动的文本编辑器", "桌面为纯文本文件设定的程序", "gedit、gnome-text-editor",
                              "mousepad", "PEMTAL_EDITOR=mousepad"})
@@ -463,11 +481,15 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
 
     // One of the common ones further down the list is found.
     const fs::path kcalc = program(bin / "kcalc"), mousepad = program(bin / "mousepad");
+    const size_t tried = host->Started().size();
     EXPECT_TRUE(qzProj::RunCalculator());
     EXPECT_TRUE(started(kcalc));
+    const std::vector<std::string> names = host->Started();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + tried, names.end()),
+              (std::vector<std::string>{"gnome-calculator", "kcalc"}));
     EXPECT_TRUE(qzProj::RunNotepad());
     EXPECT_TRUE(started(mousepad));
-    EXPECT_EQ(Rec.Messages().size(), 2u);
+    EXPECT_EQ(host->Messages().size(), 2u);
 
     // The desktop's program for plain text comes before the common ones
     // (its Exec line quoted, its file argument left out).
@@ -499,7 +521,26 @@ TEST_F(AdminTest, TextEditorAndCalculatorTryTheDesktopsProgramsInOrder)
     EXPECT_TRUE(started(mark));
     EXPECT_FALSE(qzProj::StartCommand("no-such-program-of-pemtal"));
     EXPECT_FALSE(qzProj::StartCommand("  "));
-    EXPECT_EQ(Rec.Messages().size(), 2u);
+    EXPECT_EQ(host->Messages().size(), 2u);
+}
+
+// Under a host that starts nothing (as the tests' recording host), the
+// commands ask it and start nothing behind its back.
+TEST_F(AdminTest, TextEditorAndCalculatorAreStartedByTheHost)
+{
+    TEnvSaver env;
+    env.Set("PEMTAL_EDITOR", "\"/opt/my editor/edit\" --new");
+    env.Set("PEMTAL_CALCULATOR", std::nullopt);
+    EXPECT_TRUE(qzProj::RunNotepad());
+    Rec.Host->QueueStartProgram(false);
+    EXPECT_TRUE(qzProj::RunCalculator());
+    const auto calls = Rec.Host->CallsOf(THostCallKind::StartProgram);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].Text, "/opt/my editor/edit");
+    EXPECT_EQ(calls[0].Args, std::vector<std::string>{"--new"});
+    EXPECT_EQ(calls[1].Text, "gnome-calculator");
+    EXPECT_EQ(calls[2].Text, "kcalc");
+    EXPECT_TRUE(Rec.Messages().empty());
 }
 
 TEST_F(AdminTest, FeedbackPostedAndAnswered)

@@ -243,7 +243,9 @@ protected:
     {
         std::string out;
         for (const THostCall& c : Rec.Host->Calls) {
-            if (c.Kind == THostCallKind::ShellExecute || c.Kind == THostCallKind::Help) continue;
+            if (c.Kind == THostCallKind::ShellExecute || c.Kind == THostCallKind::Help ||
+                c.Kind == THostCallKind::StartProgram)
+                continue;
             for (const std::string& t : {c.Text, c.Caption, c.Request.Title, c.Request.Filter})
                 if (!ShownTexts::LatinWords(t).empty() && !Texts.AllowedTexts.count(t)) out += "host: \"" + t + "\"\n";
         }
@@ -292,11 +294,7 @@ protected:
 
 // The main window with its menus, tool bar, tree, tabs and grids, and
 // everything its menu items and tool buttons open, two steps deep.
-// Off until mended: one of the commands this walk presses opens a document in
-// the desktop's program for its type (a word processor starts, outside the
-// test's recording host), which outlives the test and holds CTest's output
-// open until the test's time limit.
-TEST_F(ShownLanguageTest, DISABLED_TheMainWindowAndWhatItsCommandsOpen)
+TEST_F(ShownLanguageTest, TheMainWindowAndWhatItsCommandsOpen)
 {
     auto main = std::make_unique<TmainFrm>(nullptr);
     main->SetCommandLine({"sa", "", "x"});

@@ -120,6 +120,18 @@ bool TRecordingHost::SelectDirectory(const std::string& caption, const std::stri
     return a.first;
 }
 
+bool TRecordingHost::StartProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    THostCall c{THostCallKind::StartProgram};
+    c.Text = program;
+    c.Args = args;
+    Calls.push_back(c);
+    if (FStart.empty()) return true;   // started, as far as the program knows
+    const bool a = FStart.front();
+    FStart.pop_front();
+    return a;
+}
+
 int TRecordingHost::ShellExecute(const std::string& operation, const std::string& file,
                                  const std::string& params, const std::string& dir, int showCmd)
 {

@@ -12,7 +12,7 @@
 
 enum class THostCallKind { MessageBox, MessageDlg, ShowMessage, InputQuery, OpenFile, SaveFile,
                            SelectDirectory, ShellExecute, Help, PrintDialog, PrinterSetup, FontDialog,
-                           ColorDialog, FindDialog };
+                           ColorDialog, FindDialog, StartProgram };
 
 struct THostCall {
     THostCallKind Kind;
@@ -27,6 +27,7 @@ struct THostCall {
     TFontDialogData Font;         // the font dialog, as asked
     TColorDialogData Color;       // the colour dialog, as asked
     TFindDialogData Find;         // the find and replace dialogs, as asked
+    std::vector<std::string> Args;   // a program's arguments (its name in Text)
 };
 
 // Records every call; answers from a queue per kind, and when a queue is
@@ -46,6 +47,8 @@ public:
     void QueueDirectory(bool ok, const std::string& dir = {}) { FDir.push_back({ok, dir}); }
     void QueueShellExecute(int result) { FShell.push_back(result); }
     void QueueHelp(bool ok) { FHelp.push_back(ok); }
+    // Whether the next program asked for starts; none is ever started.
+    void QueueStartProgram(bool started) { FStart.push_back(started); }
     // The print dialogs' answer: edits the data and returns OK or Cancel.
     using TPrintAnswer = std::function<bool(TPrintDialogData&)>;
     void QueuePrintDialog(TPrintAnswer a) { FPrint.push_back(std::move(a)); }
@@ -81,6 +84,7 @@ public:
     int ShellExecute(const std::string& operation, const std::string& file,
                      const std::string& params, const std::string& dir, int showCmd) override;
     bool HelpCommand(const std::string& helpFile, unsigned command, int64_t data) override;
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
     bool PrintDialog(TPrintDialogData& data) override;
     bool PrinterSetupDialog(TPrintDialogData& data) override;
     bool FontDialog(TFontDialogData& data) override;
@@ -100,5 +104,5 @@ private:
     std::deque<std::vector<std::string>> FOpen, FSave;
     std::deque<std::pair<bool, std::string>> FDir;
     std::deque<int> FShell;
-    std::deque<bool> FHelp;
+    std::deque<bool> FHelp, FStart;
 };

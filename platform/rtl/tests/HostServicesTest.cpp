@@ -5,6 +5,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
 
 TEST(HostServices, AnswersWithoutAChoice)
 {
@@ -128,6 +133,40 @@ TEST(HostServices, ConsoleHostCancelsAndScopesRestore)
     TFileDialogResult r;
     EXPECT_FALSE(HostServices().OpenFileDialog(TFileDialogRequest{}, r));
     EXPECT_TRUE(r.Files.empty());
+}
+
+// A program is started by the host: for real by the console host (the
+// desktop's does the same), never by the recording host the tests install.
+TEST(HostServices, ProgramsAreStartedByTheHost)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qz-start-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path mark = dir / "mark";
+    // The program writes its argument to a scratch name and renames it, so
+    // the mark is there only once it is whole.
+    const std::vector<std::string> args{"-c", "printf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                                        mark.string(), "带 空格 的参数"};
+    {
+        auto host = std::make_shared<TRecordingHost>();
+        THostScope scope(host);
+        host->QueueStartProgram(false);
+        EXPECT_FALSE(StartProgram("sh", args));
+        EXPECT_TRUE(StartProgram("sh", args));
+        const auto calls = host->CallsOf(THostCallKind::StartProgram);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].Text, "sh");
+        EXPECT_EQ(calls[1].Args, args);
+    }
+    EXPECT_TRUE(StartProgram("sh", args));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(mark) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(mark);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "带 空格 的参数");
+    EXPECT_FALSE(StartProgram("no-such-program-of-this-school", {}));
+    EXPECT_FALSE(StartProgram("", {}));
+    fs::remove_all(dir);
 }
 
 TEST(HostServices, ReplaceableClock)
