@@ -492,6 +492,11 @@ int RunTests(const std::string& cmd, std::string& out)
 
 } // namespace
 
+// -noreset: an X server resets when its last client leaves, and a client
+// that comes during the reset cannot open the display; the window manager's
+// probe below may be the first client and leave before the manager comes.
+static const char* const kXvfbArgs = "-screen 0 1024x768x24 -noreset";
+
 int RunUnderX(const std::string& filter, std::string& out)
 {
     out.clear();
@@ -499,7 +504,7 @@ int RunUnderX(const std::string& filter, std::string& out)
     if (system("command -v xvfb-run >/dev/null 2>&1") != 0) return -1;
     const std::string exe = SelfExe();
     if (exe.empty()) return 1;
-    return RunTests(std::string("env QZ_GUI_UNDER_X=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1024x768x24' '") +
+    return RunTests(std::string("env QZ_GUI_UNDER_X=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '") + kXvfbArgs + "' '" +
                         exe + "' --gtest_brief=1 '--gtest_filter=" + filter + "' 2>&1",
                     out);
 }
@@ -525,7 +530,7 @@ int RunUnderWindowManager(const std::string& filter, std::string& out)
                                "'; rc=\\$?; kill \\$wm; wait \\$wm 2>/dev/null; exit \\$rc";
     // The bound of the whole run: the server, the window manager and the
     // tests, on a loaded machine.
-    return RunTests("timeout 300 xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"" + script + "\" 2>&1", out);
+    return RunTests(std::string("timeout 300 xvfb-run -a -s '") + kXvfbArgs + "' sh -c \"" + script + "\" 2>&1", out);
 }
 
 } // namespace GuiTest
