@@ -96,7 +96,7 @@ public:
     void Add() override;
     void Edit() override;
     void Delete() override;
-    void Refresh() override {}
+    void Refresh() override { Query(); }
     void Print() override {}
     bool Import() override { return false; }
     bool Select() override;
@@ -114,7 +114,7 @@ public:
     void Add() override;
     void Edit() override;
     void Delete() override;
-    void Refresh() override {}
+    void Refresh() override { Query(); }
     void Print() override {}
     bool Import() override { return false; }
     bool Select() override;
@@ -137,7 +137,7 @@ public:
     void Add() override;
     void Edit() override;
     void Delete() override;
-    void Refresh() override {}
+    void Refresh() override { Query(); }
     void Print() override {}
     bool Import() override;
     bool Select() override;

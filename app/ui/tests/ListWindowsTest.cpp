@@ -174,15 +174,53 @@ TEST_F(ListWindowsTest, ToolBarDrivesTheList)
     EXPECT_TRUE(ShownListWindows().empty());
 }
 
-TEST_F(ListWindowsTest, FeeItemWindowRefreshAndImportDoNothing)
+// "刷新" shows what was added since the window opened (another desk of the
+// school, an import); the lists of employees show only their own duty.
+TEST_F(ListWindowsTest, RefreshShowsWhatWasAddedSinceTheWindowOpened)
 {
+    struct Case {
+        TInfoListFrm* (*Show)();
+        const char* Insert;
+        int Before, After;
+    };
+    const Case cases[] = {
+        {&TInfoListFrm::ShowTrainers, "insert into employees (Id, Name, Duty) values (10, '钱教练', '教练员'), (11, '孙业务', '业务员')", 2, 3},
+        {&TInfoListFrm::ShowSalesmen, "insert into employees (Id, Name, Duty) values (12, '李业务', '业务员'), (13, '周教练', '教练员')", 3, 4},
+        {&TInfoListFrm::ShowRecitems, "insert into recitems (Id, Name) values (3, '资料费')", 2, 3},
+        {&TInfoListFrm::ShowExamitems, "insert into examitems (Id, Name) values (4, '科目四')", 3, 4},
+    };
+    for (const Case& c : cases) {
+        TInfoListFrm* f = c.Show();
+        EXPECT_EQ(f->Grid->DataSet()->RecordCount(), c.Before) << f->Caption();
+        Exec(c.Insert);
+        f->ToolButton4->Click();
+        EXPECT_EQ(f->Grid->DataSet()->RecordCount(), c.After) << f->Caption();
+        f->Close();
+        GuiTest::ProcessEvents();
+    }
+    // Fee items are not imported, nor printed: the buttons say nothing and change nothing.
     TInfoListFrm* f = TInfoListFrm::ShowRecitems();
-    Exec("insert into recitems (Id, Name) values (3, '资料费')");
-    f->ToolButton4->Click();
     f->ToolButton11->Click();
     f->ToolButton5->Click();
-    EXPECT_EQ(f->Grid->DataSet()->RecordCount(), 2);
+    EXPECT_EQ(f->Grid->DataSet()->RecordCount(), 3);
     EXPECT_TRUE(Rec.Messages().empty());
+}
+
+// Employees imported into the salesmen's window show there once the import
+// says it is done.
+TEST_F(ListWindowsTest, ImportedSalesmenShowInTheirWindow)
+{
+    TInfoListFrm* f = TInfoListFrm::ShowSalesmen();
+    Uis::SetImportRoutine(TImportKind::Employees, [this] {
+        Exec("insert into employees (Id, Name, Duty) values (20, '李晓梅', '业务员'), (21, '张国强', '教练员')");
+        return true;
+    });
+    f->ToolButton11->Click();
+    Uis::SetImportRoutine(TImportKind::Employees, nullptr);
+    std::vector<std::string> names;
+    TDataSet* ds = f->Grid->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) names.push_back(ds->FieldByName("Name")->AsString());
+    EXPECT_EQ(names, (std::vector<std::string>{"O'Neil", "张业务", "李晓梅"}));
 }
 
 TEST_F(ListWindowsTest, PictureOfAListWindow)
