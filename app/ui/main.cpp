@@ -165,7 +165,11 @@ void TmainFrm::BuildActions()
         return a;
     };
     CarListAction1 = make("CarListAction1", "车辆资料", 2, [] { Facade::ShowCars(); });
-    LoadExcelAction1 = make("LoadExcelAction1", "从Excel导入...", 7, [this] { FStudentList->Import(); });
+    // Students imported show at once among those listed (the node's or the
+    // search's students, queried again).
+    LoadExcelAction1 = make("LoadExcelAction1", "从Excel导入...", 7, [this] {
+        if (FStudentList->Import() && FStudentList->DataSet()->Active()) FStudentList->Query();
+    });
     AddAction1 = make("AddAction1", "添加", 3, [this] { FStudentList->Add(); });
     EditAction1 = make("EditAction1", "修改", 4, [this] { FStudentList->Edit(); });
     DeleteAction1 = make("DeleteAction1", "删除", 5, [this] { FStudentList->Delete(); });

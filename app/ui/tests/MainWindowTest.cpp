@@ -13,6 +13,7 @@
 #include "SmallDlgs.h"
 #include "TreePath.h"
 #include "UiTestDb.h"
+#include "Uis.h"
 #include "UisGrids.h"
 #include "cxGridDBTableView.h"
 #include "cxGridTableLayout.h"
@@ -302,6 +303,24 @@ TEST_F(MainWindowTest, SelectingANodeListsItsStudents)
     const TRect r = Node("已毕业/双击输入...")->DisplayRect(true);
     GuiTest::DoubleClick(Frm->TreeView1, Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     EXPECT_EQ(Listed(), "王五,赵六");
+}
+
+// Students imported from a workbook show among the listed ones once the
+// import says it is done: the node's students, queried again.
+TEST_F(MainWindowTest, ImportedStudentsShowInTheList)
+{
+    MakeLoggedIn();
+    Frm->Show();
+    Select("培训中/业务员/周业务");
+    EXPECT_EQ(Listed(), "李四");
+    Uis::SetImportRoutine(TImportKind::Students, [this] {
+        Exec("insert into students (Id, Name, SalemanId, Passinfo, Appsinfo) values (20, '陈小明', 2, ',', ','), "
+             "(21, '刘芳', 1, ',', ',')");
+        return true;
+    });
+    Frm->LoadExcelAction1->Execute();
+    Uis::SetImportRoutine(TImportKind::Students, nullptr);
+    EXPECT_EQ(Listed(), "李四,陈小明");
 }
 
 TEST_F(MainWindowTest, ANodeReplacesTheSearchCriteria)
