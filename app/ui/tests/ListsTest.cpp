@@ -871,7 +871,9 @@ TEST_F(ListsTest, ATextLongerThanItsFieldIsKeptWholeAndTypingPastTheSizeIsRefuse
 
 // ---- what the reference lists do through their interface ---------------------------------
 
-TEST_F(ListsTest, ListOperationsThatDoNothingAndImport)
+// Refresh queries again (a row added since shows), Print does nothing,
+// Import runs the import of the list's kind.
+TEST_F(ListsTest, ListsRefreshPrintNothingAndImport)
 {
     Exec("insert into cars (Id, CarNo) values (1, '粤A1')");
     std::vector<TImportKind> imported;
@@ -882,14 +884,13 @@ TEST_F(ListsTest, ListOperationsThatDoNothingAndImport)
         });
     struct {
         std::function<TComponent*()> Make;
-        bool RefreshQueries;
         std::vector<TImportKind> Imports;
     } cases[] = {
-        {[] { return new TRecitemList(nullptr); }, false, {}},
-        {[] { return new TExamitemList(nullptr); }, false, {}},
-        {[] { return new TTrainerList(nullptr); }, false, {TImportKind::Employees}},
-        {[] { return new TSalesmanList(nullptr); }, false, {TImportKind::Employees}},
-        {[] { return new TCarList(nullptr); }, true, {TImportKind::Cars}},
+        {[] { return new TRecitemList(nullptr); }, {}},
+        {[] { return new TExamitemList(nullptr); }, {}},
+        {[] { return new TTrainerList(nullptr); }, {TImportKind::Employees}},
+        {[] { return new TSalesmanList(nullptr); }, {TImportKind::Employees}},
+        {[] { return new TCarList(nullptr); }, {TImportKind::Cars}},
     };
     for (auto& c : cases) {
         std::unique_ptr<TComponent> owner(c.Make());
@@ -906,7 +907,7 @@ TEST_F(ListsTest, ListOperationsThatDoNothingAndImport)
              "insert into employees (Id, Name, Duty) values (98, 'x', '教练员'), (99, 'y', '业务员')");
         list->Refresh();
         list->Print();
-        EXPECT_EQ(set->DataSet()->RecordCount(), rows + (c.RefreshQueries ? 1 : 0)) << set->ClassName();
+        EXPECT_EQ(set->DataSet()->RecordCount(), rows + 1) << set->ClassName();
         imported.clear();
         EXPECT_EQ(list->Import(), !c.Imports.empty()) << set->ClassName();
         EXPECT_EQ(imported, c.Imports) << set->ClassName();
