@@ -581,6 +581,10 @@ void TCustomTabControl::KeyDown(WORD& key, TShiftState shift)
     } else if (key == VK_LEFT || key == VK_UP) {
         if (cur > 0) SelectTab(cur - 1);
         key = 0;
+    } else if (key == VK_HOME || key == VK_END) {
+        // The first and the last tab, as the desktop's tab controls choose them.
+        SelectTab(key == VK_HOME ? 0 : n - 1);
+        key = 0;
     }
 }
 

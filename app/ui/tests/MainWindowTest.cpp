@@ -603,6 +603,49 @@ TEST_F(MainWindowTest, TabStopsOnlyOnTheDetailPanelInFront)
     EXPECT_EQ(add->Action(), Frm->ExamAddAction1);
 }
 
+// Home and End on the detail tabs choose the first and the last tab, and
+// the panel in front follows: the first 添加 reached by Tab then opens the
+// form of the tab in front (it opened the receipt form behind 考试情况).
+TEST_F(MainWindowTest, HomeAndEndOnTheDetailTabsChooseTheFirstAndTheLastTab)
+{
+    MakeLoggedIn();
+    Frm->SetBounds(0, 0, 1024, 740);
+    Frm->Show();
+    Select("培训中");
+    Locate("张三");
+    Frm->StudentGrid->SetFocus();
+    for (int i = 0; i < 10 && Frm->ActiveControl() != Frm->TabControl3; ++i) GuiTest::KeyPress(VK_TAB);
+    ASSERT_EQ(Frm->ActiveControl(), Frm->TabControl3);
+    struct TStep {
+        WORD Key;
+        int Tab;
+        TPanel* TmainFrm::*Panel;
+    };
+    const TStep steps[] = {{VK_RIGHT, 1, &TmainFrm::pnlReceipts1}, {VK_HOME, 0, &TmainFrm::pnlExams1},
+                           {VK_END, 3, &TmainFrm::pnlGraduateNull1}, {VK_HOME, 0, &TmainFrm::pnlExams1}};
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Key);
+        GuiTest::KeyPress(s.Key);
+        EXPECT_EQ(Frm->TabControl3->TabIndex(), s.Tab);
+        EXPECT_EQ(Frm->ShownDetail(), Frm.get()->*s.Panel);
+        EXPECT_EQ(Frm->ActiveControl(), Frm->TabControl3);
+    }
+    TButton* add = nullptr;
+    for (int i = 0; i < 60 && !add; ++i) {
+        GuiTest::KeyPress(VK_TAB);
+        if (auto* b = DynamicCast<TButton>(Frm->ActiveControl()); b && b->Caption() == "添加") add = b;
+    }
+    ASSERT_NE(add, nullptr);
+    std::string opened;
+    TDialogScript script({[&] {
+        TCustomForm* f = ModalForm();
+        opened = f->ClassName();
+        f->SetModalResult(mrCancel);
+    }});
+    GuiTest::KeyPress(VK_SPACE);
+    EXPECT_EQ(opened, "TExamEditFrm");
+}
+
 // ---- menus, tool bar and actions ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrder)

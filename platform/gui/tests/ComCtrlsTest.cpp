@@ -203,6 +203,53 @@ TEST_F(ComCtrlsTest, PageControlShowsTheActiveSheetAndHidesTabsOnRequest)
     EXPECT_NE(pc->ActivePage(), nullptr);
 }
 
+// The keys of a focused tab row, on a tab control and on a page control
+// (whose page in front follows): the arrows step, Home and End go to the
+// first and the last tab, each telling OnChange once.
+TEST_F(ComCtrlsTest, TabKeysStepAndHomeAndEndGoToTheEnds)
+{
+    auto* tc = Make<TTabControl>(10, 10, 300, 100);
+    for (const char* t : {"考试情况", "收费记录", "分班信息", "毕业情况"}) tc->Tabs()->Add(t);
+    auto* pc = Make<TPageControl>(10, 120, 300, 150);
+    std::vector<TTabSheet*> sheets;
+    for (const char* t : {"文件", "表", "完成"}) {
+        auto* s = new TTabSheet(Form);
+        s->SetPageControl(pc);
+        s->SetCaption(t);
+        sheets.push_back(s);
+    }
+    int changes = 0;
+    tc->OnChange = [&](TObject*) { ++changes; };
+    pc->OnChange = [&](TObject*) { ++changes; };
+    ShowForm();
+    struct TStep {
+        WORD Key;
+        int Tab, Page, Changes;
+    };
+    const TStep steps[] = {
+        {VK_RIGHT, 1, 1, 1}, {VK_HOME, 0, 0, 1}, {VK_HOME, 0, 0, 0}, {VK_END, 3, 2, 1},
+        {VK_END, 3, 2, 0},   {VK_LEFT, 2, 1, 1}, {VK_HOME, 0, 0, 1},
+    };
+    for (bool page : {false, true}) {
+        TCustomTabControl* c = page ? static_cast<TCustomTabControl*>(pc) : tc;
+        c->SetFocus();
+        GuiTest::ProcessEvents();
+        for (const TStep& s : steps) {
+            SCOPED_TRACE(std::string(page ? "page control, key " : "tab control, key ") + std::to_string(s.Key));
+            changes = 0;
+            GuiTest::KeyPress(s.Key);
+            if (page) {
+                EXPECT_EQ(pc->ActivePage(), sheets[size_t(s.Page)]);
+                EXPECT_TRUE(sheets[size_t(s.Page)]->Showing());
+            } else {
+                EXPECT_EQ(tc->TabIndex(), s.Tab);
+            }
+            EXPECT_EQ(changes, s.Changes);
+            EXPECT_EQ(Form->ActiveControl(), c);
+        }
+    }
+}
+
 TEST_F(ComCtrlsTest, TreeViewNodesSelectionExpandingAndDeletion)
 {
     auto* tv = Make<TTreeView>(10, 10, 200, 200);
