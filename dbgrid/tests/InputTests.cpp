@@ -387,12 +387,23 @@ TEST_F(GridScrolling, ScrollCodesMoveTheRecord)
     EXPECT_EQ(Id(), 45);
 }
 
+// The wheel over the grid moves it whether the grid or another control
+// holds the focus (the wheel goes to what is under the pointer).
 TEST_F(GridScrolling, TheWheelMovesOneRecord)
 {
     GuiTest::Wheel(G, Point(50, 50), -120);
     EXPECT_EQ(Id(), 2);
     GuiTest::Wheel(G, Point(50, 50), 120);
     EXPECT_EQ(Id(), 1);
+    auto* edit = new TEdit(Host->Form.get());
+    edit->SetParent(Host->Form.get());
+    edit->SetBounds(0, G->Height() + 5, 100, 21);
+    edit->SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_FALSE(G->Focused());
+    GuiTest::Wheel(G, Point(50, 50), -120);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_TRUE(edit->Focused());
 }
 
 } // namespace

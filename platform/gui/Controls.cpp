@@ -7,10 +7,12 @@
 #include "StdCtrls.h"
 #include "TextUtils.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -312,6 +314,10 @@ void TControl::DefaultHandler(TMessage& m)
         break;
     }
     case WM_GETTEXTLENGTH: m.Result = LRESULT(FText.size()); break;
+    case WM_MOUSEWHEEL:
+        // Nothing here scrolls: the parent may.
+        if (FParent) m.Result = FParent->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
+        break;
     case WM_SETTEXT: {
         auto* in = reinterpret_cast<const std::string*>(m.LParam);
         FText = in ? *in : std::string();
@@ -670,8 +676,8 @@ void TControl::WMMouseWheel(TMessage& m)
         m.Result = 1;
         return;
     }
-    // Not taken here: the parent may scroll.
-    if (FParent) m.Result = FParent->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
+    // Not taken by the handlers: the window's own scrolling, else its parent's.
+    DefaultHandler(m);
 }
 
 void TControl::CMMouseWheel(TMessage& m) { WMMouseWheel(m); }
@@ -1739,6 +1745,22 @@ void TWinControl::Dispatch(TMessage& m)
     TControl::Dispatch(m);
 }
 
+// A turn of the wheel over a native scrolled view: the toolkit's lines a
+// notch on its vertical bar, or on its horizontal one when only that one
+// has anything to show (a list flowing sideways). False when neither does.
+static bool NativeWheelScroll(QWidget* w, int delta)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    if (!area || delta == 0) return false;
+    QScrollBar* sb = area->verticalScrollBar();
+    if (sb->maximum() <= sb->minimum()) sb = area->horizontalScrollBar();
+    if (sb->maximum() <= sb->minimum()) return false;
+    const int lines = Mouse ? Mouse->WheelScrollLines() : 3;
+    const int step = std::max(1, sb->singleStep());
+    sb->setValue(std::clamp(sb->value() - delta * lines * step / WHEEL_DELTA, sb->minimum(), sb->maximum()));
+    return true;
+}
+
 void TWinControl::DefaultHandler(TMessage& m)
 {
     if (FWindow) FWindow->PassedToDefault = true;
@@ -1863,6 +1885,15 @@ void TWinControl::DefaultHandler(TMessage& m)
     case CM_CURSORCHANGED:
         if (FWindow->W) FWindow->W->setCursor(QtCursor(FCursor));
         break;
+    case WM_MOUSEWHEEL:
+        // A native view (tree, list view) scrolls itself as the toolkit
+        // would; one with nothing to scroll leaves the wheel to its parent.
+        if (NativeWheelScroll(FWindow->W, int16_t(HIWORD(m.WParam)))) {
+            m.Result = 1;
+            return;
+        }
+        TControl::DefaultHandler(m);
+        return;
     case WM_COMMAND:
         // A child's notification goes back to the child (CN_COMMAND), which handles its own.
         if (TWinControl* c = FindControl(reinterpret_cast<HWND>(m.LParam)); c && c != this)

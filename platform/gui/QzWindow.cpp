@@ -386,10 +386,14 @@ bool HandleEvent(TWinControl* c, QWidget* w, QEvent* e)
             int delta = we->angleDelta().y();
             if (delta == 0) return true;
             QPoint gp = we->globalPosition().toPoint();
-            // The wheel goes to the control with the focus, as the platform sends it.
+            // The wheel scrolls the control under the pointer, focused or not,
+            // as the desktop sends it (a control holding the mouse keeps it);
+            // what that control does not take goes up to its parents.
+            // A disabled control passes it to the window holding it.
             TWinControl* target = c;
-            if (QWidget* fw = QApplication::focusWidget())
-                if (TWinControl* fc = ControlOfWidget(fw); fc && fw->window() == w->window()) target = fc;
+            while (target && !target->Enabled()) target = target->Parent();
+            if (TWinControl* cap = FindControl(CaptureWnd)) target = cap;
+            if (!target) return true;
             TMessage m{WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeys(we->buttons(), we->modifiers())), delta),
                        MAKELPARAM(gp.x(), gp.y()), 0};
             Deliver(target, m, TMessageFilterKind::Mouse);

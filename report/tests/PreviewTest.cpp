@@ -142,6 +142,27 @@ TEST_F(TPreviewFixture, NavigationAndScrolling)
     EXPECT_EQ(ws->VertPosition(), 0);
 }
 
+// The wheel over the pages scrolls them while another control (a field of
+// the window around the preview) holds the focus, as with the focus in them.
+TEST_F(TPreviewFixture, TheWheelOverThePagesScrollsThemWhereverTheFocusIs)
+{
+    auto* edit = new TEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetAlign(alBottom);
+    edit->SetFocus();
+    GuiTest::ProcessEvents();
+    TfrxPreviewWorkspace* ws = Preview->Workspace();
+    ASSERT_EQ(ws->VertPosition(), 0);
+    const TPoint middle = Point(ws->ClientWidth() / 2, ws->ClientHeight() / 2);
+    GuiTest::Wheel(ws, middle, -WHEEL_DELTA);
+    EXPECT_EQ(ws->VertPosition(), 20);
+    EXPECT_TRUE(edit->Focused());
+    ws->SetFocus();
+    GuiTest::ProcessEvents();
+    GuiTest::Wheel(ws, middle, -WHEEL_DELTA);
+    EXPECT_EQ(ws->VertPosition(), 40);
+}
+
 TEST_F(TPreviewFixture, ZoomModes)
 {
     TfrxPreviewWorkspace* ws = Preview->Workspace();

@@ -646,6 +646,60 @@ TEST_F(MainWindowTest, HomeAndEndOnTheDetailTabsChooseTheFirstAndTheLastTab)
     EXPECT_EQ(opened, "TExamEditFrm");
 }
 
+// The wheel scrolls what is under the pointer: the filter tree of a school
+// with 40 salesmen in a short window, with the focus in the student grid and
+// with the focus in the tree on a chosen node; the students under the
+// pointer while the tree holds the focus.
+TEST_F(MainWindowTest, TheWheelScrollsTheTreeAndTheStudentsUnderThePointer)
+{
+    std::string school;
+    for (int i = 0; i < 40; ++i)
+        school += "insert into employees(Id, Name, Duty) values (" + std::to_string(100 + i) + ", '业务员" +
+                  std::to_string(i) + "', '业务员');";
+    for (int i = 0; i < 80; ++i)
+        school += "insert into students(Id, Name, Drivetype, SalemanId, Signdate) values (" + std::to_string(100 + i) +
+                  ", '学员" + std::to_string(i) + "', 'C1', 1, '2012-12-05');";
+    Exec(school);
+    MakeLoggedIn();
+    Frm->SetWindowState(wsNormal);
+    Frm->SetBounds(0, 0, 900, 480);
+    Frm->Show();
+    Node("培训中/业务员")->Expand(false);
+    Select("培训中");
+    TTreeView* tree = Frm->TreeView1;
+    const auto top = [tree] { return tree->TopItem() ? tree->TopItem()->AbsoluteIndex() : -1; };
+    const auto middle = [](TControl* c) { return Point(c->Width() / 2, c->Height() / 2); };
+    ASSERT_EQ(top(), 0);
+
+    Frm->StudentGrid->SetFocus();
+    GuiTest::ProcessEvents();
+    const auto gridFocused = [this] {
+        TWinControl* at = Frm->ActiveControl();
+        return at && (at == Frm->StudentGrid || Frm->StudentGrid->ContainsControl(at));
+    };
+    ASSERT_TRUE(gridFocused());
+    GuiTest::Wheel(tree, middle(tree), -WHEEL_DELTA);
+    const int once = top();
+    EXPECT_GT(once, 0) << "focus in the student grid";
+    EXPECT_TRUE(gridFocused());
+
+    tree->SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(tree->Selected(), Node("培训中"));
+    for (int i = 0; i < 30; ++i) GuiTest::Wheel(tree, middle(tree), -WHEEL_DELTA);
+    EXPECT_GT(top(), once) << "focus in the tree";
+    const TRect graduated = Node("已毕业")->DisplayRect(false);
+    EXPECT_TRUE(graduated.Top >= 0 && graduated.Bottom <= tree->ClientHeight()) << "wheeled down to 已毕业";
+
+    TcxGridSite* site = Frm->StudentGrid->View()->Site();
+    TcxCustomGridTableController* students = Frm->StudentGrid->View()->Controller();
+    ASSERT_EQ(students->TopRecordIndex(), 0);
+    GuiTest::Wheel(site, middle(site), -WHEEL_DELTA);
+    EXPECT_GT(students->TopRecordIndex(), 0) << "the students under the pointer";
+    EXPECT_TRUE(tree->Focused());
+    EXPECT_EQ(tree->Selected(), Node("培训中")) << "the wheel only scrolls";
+}
+
 // ---- menus, tool bar and actions ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrder)

@@ -331,24 +331,31 @@ TEST_F(ControlsTest, GraphicControlsPaintOnTheirParentAndGetItsMouse)
     EXPECT_EQ(GuiTest::PixelAt(form, Point(205, 105)), TColor(GetSysColor(COLOR_BTNFACE)));
 }
 
-TEST_F(ControlsTest, WheelGoesToTheFocusedControlAndUpToItsParent)
+// The wheel goes to the control under the pointer, not to the one with the
+// focus, and what that one does not take to its parent.
+TEST_F(ControlsTest, WheelGoesToTheControlUnderThePointerAndUpToItsParent)
 {
     ShowForm();
     b->SetFocus();
     GuiTest::ProcessEvents();
-    int down = 0, parentWheel = 0;
-    b->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& handled) {
+    int down = 0, focusedDown = 0, parentWheel = 0;
+    a->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& handled) {
         ++down;
+        handled = true;
+    };
+    b->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& handled) {
+        ++focusedDown;
         handled = true;
     };
     GuiTest::Wheel(a, Point(5, 5), -120);
     EXPECT_EQ(down, 1);
-    EXPECT_FALSE(a->Has(WM_MOUSEWHEEL));
+    EXPECT_EQ(focusedDown, 0);
+    EXPECT_FALSE(b->Has(WM_MOUSEWHEEL));
     form->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
         parentWheel = delta;
         handled = true;
     };
-    GuiTest::Wheel(a, Point(5, 5), 120);   // b does not take an upward turn
+    GuiTest::Wheel(a, Point(5, 5), 120);   // a does not take an upward turn
     EXPECT_EQ(parentWheel, 120);
 }
 
