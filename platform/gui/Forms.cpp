@@ -236,8 +236,11 @@ void TCustomForm::CreateParams(TCreateParams& p)
     }
     if (FBorderStyle == fbsToolWindow || FBorderStyle == fbsSizeToolWin) p.ExStyle |= WS_EX_TOOLWINDOW;
     if (FBorderIcons.Contains(biSystemMenu)) p.Style |= WS_SYSMENU;
-    if (FBorderIcons.Contains(biMinimize)) p.Style |= WS_MINIMIZEBOX;
-    if (FBorderIcons.Contains(biMaximize)) p.Style |= WS_MAXIMIZEBOX;
+    // A dialog frame and a tool window's caption have no minimise and
+    // maximise buttons, whatever the border icons ask for.
+    const bool boxes = FBorderStyle != fbsDialog && FBorderStyle != fbsToolWindow && FBorderStyle != fbsSizeToolWin;
+    if (boxes && FBorderIcons.Contains(biMinimize)) p.Style |= WS_MINIMIZEBOX;
+    if (boxes && FBorderIcons.Contains(biMaximize)) p.Style |= WS_MAXIMIZEBOX;
     if (FFormStyle == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
     if (Parent()) {
         // A form placed inside another control (a drop-down, a page) is a
@@ -274,8 +277,8 @@ void TCustomForm::UpdateWindowFlags()
     default: f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
     }
     if (FBorderIcons.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (FBorderIcons.Contains(biMinimize) && FBorderStyle != fbsDialog) f |= Qt::WindowMinimizeButtonHint;
-    if (FBorderIcons.Contains(biMaximize) && FBorderStyle != fbsDialog) f |= Qt::WindowMaximizeButtonHint;
+    if (params.Style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+    if (params.Style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
     if (FFormStyle == fsStayOnTop || (FWindow->Params.ExStyle & WS_EX_TOPMOST)) f |= Qt::WindowStaysOnTopHint;
     // A window that belongs to one staying on top stays on top as well: the
     // window system keeps those apart, and put it under its owner.

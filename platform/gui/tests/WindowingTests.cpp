@@ -248,6 +248,39 @@ TEST_F(WindowingTest, StayOnTopAndBorderStylesReachTheWindow)
     delete f;
 }
 
+// The caption's buttons each frame has: a dialog frame and the tool windows
+// only their close button, whatever the border icons ask; the other frames
+// those of their icons. The window manager reads them from the flags.
+TEST_F(WindowingTest, DialogAndToolFramesHaveOnlyTheirCloseButton)
+{
+    struct TCase {
+        TFormBorderStyle Style;
+        bool Boxes;
+    };
+    const TCase cases[] = {{fbsSizeable, true}, {fbsSingle, true}, {fbsDialog, false},
+                           {fbsToolWindow, false}, {fbsSizeToolWin, false}};
+    auto* f = new TForm(nullptr);
+    f->SetBounds(50, 50, 300, 200);
+    f->Show();
+    QWidget* w = f->Widget();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Style));
+        f->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+        f->SetBorderStyle(c.Style);
+        const Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.Boxes);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.Boxes);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        const DWORD style = GetWindowLong(f->Handle(), GWL_STYLE);
+        EXPECT_EQ(bool(style & WS_MINIMIZEBOX), c.Boxes);
+        EXPECT_EQ(bool(style & WS_MAXIMIZEBOX), c.Boxes);
+        // Without them in the icons no frame has them.
+        f->SetBorderIcons(TBorderIcons{biSystemMenu});
+        EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    }
+    delete f;
+}
+
 // The window system's message box: buttons, default and answer.
 TEST_F(WindowingTest, RealMessageBoxAnswersWithThePressedButton)
 {
