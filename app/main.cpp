@@ -1,5 +1,4 @@
 // Entry point of 恒岳驾校管理系统: the main block, in its fixed order of steps.
-#include "BusyWait.h"
 #include "Database.h"
 #include "DBConfig.h"
 #include "ExtCtrls.h"
@@ -79,10 +78,10 @@ int main(int argc, char** argv)
     // (Login::LoginStep): the splash, the connection dialog and the login
     // need none of them.
 
-    // The data objects of the application core, made in their order. A
-    // statement waiting for another workstation keeps the windows painted.
+    // The data objects of the application core, made in their order. (A
+    // statement waiting for another workstation asks the window system's
+    // host, which keeps the windows painted and lets the operator give up.)
     Database::Initialize();
-    qzAdo::SetBusyWaitHook(BusyWait::Tick);
     qzProj::Initialize();
     InstallStartupProbe();
 

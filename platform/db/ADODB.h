@@ -36,7 +36,8 @@ enum class TADOFault {
     DuplicateKey,   // a second row with a key (primary key or unique index) a row already holds
     DiskFull,       // the disk (or the database's own size limit) is full
     ReadOnly,       // the database can only be read
-    Busy,           // another workstation kept the database to itself until the time-out
+    Busy,           // another workstation kept the database to itself until the time-out,
+                    // or the operator gave up waiting (HostServices' WaitForOtherWorkstation)
 };
 
 class EADOError : public EDatabaseError {
@@ -57,16 +58,6 @@ public:
     bool DuplicateKey = false;
     TADOFault Fault = TADOFault::Other;
 };
-
-namespace qzAdo {
-// While a statement waits for a database that another workstation is
-// writing (up to the command time-out), the window system keeps the
-// windows painted and shows the wait cursor: the hook is called with true
-// when a wait begins and again every few dozen milliseconds while it
-// lasts, and with false once it ends. Returns the previous hook.
-using TBusyWaitHook = std::function<void(bool waiting)>;
-TBusyWaitHook SetBusyWaitHook(TBusyWaitHook hook);
-}  // namespace qzAdo
 
 enum TConnectMode {
     cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive,

@@ -171,18 +171,12 @@ std::string FileEngineMessage(sqlite3* db, int rc)
     return m ? m : sqlite3_errstr(rc);
 }
 
-TBusyWaitHook& BusyWaitHook()
-{
-    static TBusyWaitHook hook;
-    return hook;
-}
-
 // The failure of a step, a statement or a transaction command, worded for
 // the operator where the engine's own words would mislead: a write refused
 // because the file can only be read names the file, and a time-out waiting
-// for another workstation says so.
+// for another workstation says so (or that the operator gave it up).
 EADOError EngineError(sqlite3* db, int rc, const std::string& fileName, int timeoutSeconds,
-                      const std::string& engineText = {})
+                      const std::string& engineText = {}, bool gaveUp = false)
 {
     const std::string text = engineText.empty() ? FileEngineMessage(db, rc) : engineText;
     // A write the system refused for want of room (or over the size a file
@@ -194,6 +188,9 @@ EADOError EngineError(sqlite3* db, int rc, const std::string& fileName, int time
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (gaveUp)
+            return EADOError("您取消了等候:另一台工作站正在保存数据,这次操作没有完成,没有保存任何内容,请稍后再试.",
+                             TADOFault::Busy);
         return EADOError("另一台工作站正在保存数据,等候 " + std::to_string(timeoutSeconds) +
                              " 秒后数据库仍未空出,这次操作没有完成,请稍后再试.",
                          TADOFault::Busy);
@@ -763,7 +760,7 @@ private:
     }
     EADOError Failure(int rc, const std::string& engineText = {}) const
     {
-        return EngineError(FDb, rc, FFileName, FWaitTimeout, engineText);
+        return EngineError(FDb, rc, FFileName, FWaitTimeout, engineText, FGaveUp);
     }
     void Exec(const std::string& sql)
     {
@@ -779,12 +776,12 @@ private:
 
     // A statement that finds the database held by another workstation
     // waits for it up to its time-out, a few dozen milliseconds at a time,
-    // with the window system's hook called in between.
+    // telling the host in between (the window system keeps the windows
+    // painted and lets the operator give up).
     static int BusyHandler(void* self, int count)
     {
         auto* e = static_cast<TSqliteEngine*>(self);
         using Clock = std::chrono::steady_clock;
-        const TBusyWaitHook& hook = BusyWaitHook();
         if (count == 0 || !e->FWaiting) {
             e->FWaitStart = Clock::now();
             e->FWaiting = true;
@@ -792,30 +789,35 @@ private:
         const auto limit = std::chrono::seconds(e->FWaitTimeout);
         const auto waited = Clock::now() - e->FWaitStart;
         if (waited >= limit) return 0;
-        if (hook) {
-            e->FInHook = true;
-            try {
-                hook(true);
-            } catch (...) {
-            }
-            e->FInHook = false;
+        bool goOn = true;
+        e->FInHook = true;
+        try {
+            goOn = HostServices().WaitForOtherWorkstation(true);
+        } catch (...) {
+        }
+        e->FInHook = false;
+        if (!goOn) {
+            e->FGaveUp = true;
+            return 0;
         }
         const auto step = std::chrono::milliseconds(count < 10 ? 5 : 40);
         std::this_thread::sleep_for(std::min<Clock::duration>(step, limit - waited));
         return 1;
     }
-    // One statement's time-out; the end of a wait is told to the hook.
+    // One statement's time-out; the end of a wait is told to the host.
     struct TWaitScope {
-        TWaitScope(TSqliteEngine& e, int timeout) : E(e) { E.FWaitTimeout = std::max(1, timeout); }
+        TWaitScope(TSqliteEngine& e, int timeout) : E(e)
+        {
+            E.FWaitTimeout = std::max(1, timeout);
+            E.FGaveUp = false;
+        }
         ~TWaitScope()
         {
             if (!E.FWaiting) return;
             E.FWaiting = false;
-            if (const TBusyWaitHook& hook = BusyWaitHook()) {
-                try {
-                    hook(false);
-                } catch (...) {
-                }
+            try {
+                HostServices().WaitForOtherWorkstation(false);
+            } catch (...) {
             }
         }
         TSqliteEngine& E;
@@ -831,6 +833,7 @@ private:
     // ended some other way (the check when the file opens) must not shut the
     // connection out afterwards.
     bool FInHook = false;
+    bool FGaveUp = false;   // the operator gave up the statement's wait
     std::chrono::steady_clock::time_point FWaitStart;
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
@@ -844,11 +847,6 @@ private:
 std::unique_ptr<TEngine> CreateSqliteEngine(const std::string& fileName, bool readOnly)
 {
     return std::make_unique<TSqliteEngine>(fileName, readOnly);
-}
-
-TBusyWaitHook SetBusyWaitHook(TBusyWaitHook hook)
-{
-    return std::exchange(BusyWaitHook(), std::move(hook));
 }
 
 }

@@ -1,6 +1,7 @@
 // The host services of the run-time library over Qt's dialogs: message
 // boxes, input boxes, file and folder dialogs and the shell.
 #include "QzGuiPrivate.h"
+#include "BusyWait.h"
 #include "Forms.h"
 #include "HelpViewer.h"
 
@@ -442,6 +443,7 @@ public:
         d->close();
     }
 
+    bool WaitForOtherWorkstation(bool waiting) override { return BusyWait::ForOtherWorkstation(waiting); }
     bool PrintDialog(TPrintDialogData& d) override { return RunPrintDialog(d, false); }
     bool PrinterSetupDialog(TPrintDialogData& d) override { return RunPrintDialog(d, true); }
 

@@ -224,6 +224,15 @@ public:
     // CloseFindDialog takes it down. False when no dialog could be shown.
     virtual bool ShowFindDialog(const TFindDialogData& data, TFindDialogCallback callback) { return false; }
     virtual void CloseFindDialog() {}
+    // A statement waiting for a database another workstation is writing
+    // tells the host when the wait begins and every few dozen milliseconds
+    // while it lasts (waiting true), and once it ends (false). The window
+    // system shows the busy cursor at once, keeps the windows painted and,
+    // after a few seconds, a small window that says the program waits for
+    // another workstation, with 取消. The answer to a call with true is
+    // whether to go on waiting: false gives up, the statement fails and
+    // writes nothing. A host without windows waits out the time-out.
+    virtual bool WaitForOtherWorkstation(bool waiting) { return true; }
 };
 
 // The host without a GUI: message texts go to stderr, dialogs answer with

@@ -7,6 +7,8 @@
 #include "DataImport.h"
 #include "Facade.h"
 #include "Objs.h"
+#include "Uis.h"
+#include "EditForms.h"
 #include "UiTestDb.h"
 
 #include "BusyWait.h"
@@ -15,6 +17,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -163,6 +171,49 @@ TEST_F(FaultsTest, ClearingDataOnAFullDiskShowsTheFirstErrorAndKeepsEverything)
     EXPECT_EQ(Count("students"), 1);
 }
 
+// The recording host, but a wait for another workstation goes to the window
+// system's, as in the program; the operator's hand is the test's: Act runs
+// on every call while the wait goes on.
+class TWaitingDesk : public TRecordingHost {
+public:
+    std::function<void()> Act;
+    bool WaitForOtherWorkstation(bool waiting) override
+    {
+        TRecordingHost::WaitForOtherWorkstation(waiting);
+        const bool goOn = BusyWait::ForOtherWorkstation(waiting);
+        if (waiting && Act) Act();
+        return goOn;
+    }
+};
+
+// The wait window up now, if any.
+QWidget* WaitWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(BusyWait::WindowCaption)) return w;
+    return nullptr;
+}
+
+// A second connection to the school's file holding the right to write, as
+// another workstation in the middle of a save.
+struct TOtherWorkstation {
+    explicit TOtherWorkstation(const std::string& file)
+    {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &Db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(Db, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~TOtherWorkstation() { Done(); }
+    void Done()
+    {
+        if (!Db) return;
+        sqlite3_exec(Db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(Db);
+        Db = nullptr;
+    }
+    sqlite3* Db = nullptr;
+};
+
 TEST_F(FaultsTest, ASaveWaitingForAnotherWorkstationKeepsTheWindowPaintedUnderTheWaitCursor)
 {
     TForm form(nullptr);
@@ -176,30 +227,99 @@ TEST_F(FaultsTest, ASaveWaitingForAnotherWorkstationKeepsTheWindowPaintedUnderTh
     };
     form.Show();
     GuiTest::ProcessEvents();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    auto desk = std::make_shared<TWaitingDesk>();
+    THostScope scope(desk);
+    std::optional<TOtherWorkstation> other(File);
     // The save waits its time-out (one second here); meanwhile the window
     // is uncovered and must paint.
     paints = 0;
     form.Invalidate();
-    // The program's start installs the window system's wait.
-    auto prevHook = qzAdo::SetBusyWaitHook(BusyWait::Tick);
     TADOCommand save;
     save.SetConnection(GDatabase->Connection());
     save.SetCommandTimeout(1);
     save.SetCommandText("insert into cars (Id) values (1)");
     const std::string message = FailureText([&] { save.Execute(); });
-    qzAdo::SetBusyWaitHook(prevHook);
     EXPECT_GT(paints, 0) << "the window was not painted while the save waited";
     EXPECT_TRUE(waitCursorWhilePainting);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stays after the wait";
+    EXPECT_EQ(WaitWindow(), nullptr) << "a wait shorter than the window's delay shows no window";
     EXPECT_NE(message.find("另一台工作站正在保存数据"), std::string::npos) << message;
-    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.reset();
     EXPECT_NO_THROW(save.Execute());
     EXPECT_EQ(Count("cars"), 1);
+}
+
+// 确定 in an edit form while another workstation holds the database: the
+// busy cursor at once, after the window's delay a small window that says the
+// program waits for another workstation; its 取消 gives the save up. The
+// form stays open with what was typed, the operator reads one plain
+// sentence (no statement), and nothing is written.
+TEST_F(FaultsTest, TheWaitWindowComesAfterItsDelayAndItsCancelKeepsTheInput)
+{
+    const int delay = BusyWait::WindowDelay();
+    BusyWait::SetWindowDelay(400);
+    auto desk = std::make_shared<TWaitingDesk>();
+    THostScope scope(desk);
+    TOtherWorkstation other(File);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point waitStart, windowShown;
+    int calls = 0;
+    bool cursorAtFirstCall = false, windowAtFirstCall = true;
+    std::string windowText;
+    desk->Act = [&] {
+        if (++calls == 1) {
+            waitStart = Clock::now();
+            const QCursor* c = QApplication::overrideCursor();
+            cursorAtFirstCall = c && c->shape() == Qt::WaitCursor;
+            windowAtFirstCall = WaitWindow() != nullptr;
+            return;
+        }
+        QWidget* w = WaitWindow();
+        if (!w || windowShown != Clock::time_point()) return;
+        windowShown = Clock::now();
+        for (QLabel* l : w->findChildren<QLabel*>()) windowText += l->text().toStdString() + "\n";
+        if (const std::string dir = GuiTest::KeepPicturesDir(); !dir.empty())
+            w->grab().save(QString::fromStdString(dir + "/wait-window.png"));
+        // The operator clicks 取消.
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(BusyWait::CancelCaption))
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+    TRecitemList list(nullptr);
+    list.Query();
+    const int items = Count("recitems");
+    bool openAfterGivingUp = false;
+    std::string nameAfter, notesAfter;
+    TDialogScript script({[&] {
+        auto* f = ShownForm<TRecitemEditFrm>();
+        ASSERT_NE(f, nullptr);
+        f->edtName1->SetText("资料费");
+        f->edtNotes1->SetText("每人一套");
+        f->btnOk1->Click();
+        openAfterGivingUp = f->Visible() && f->ModalResult() == mrNone;
+        nameAfter = f->edtName1->GetText();
+        notesAfter = f->edtNotes1->GetText();
+        f->btnCancel1->Click();
+    }});
+    list.Add();
+    BusyWait::SetWindowDelay(delay);
+    EXPECT_TRUE(cursorAtFirstCall) << "the busy cursor did not show at once";
+    EXPECT_FALSE(windowAtFirstCall) << "the wait window came before its delay";
+    ASSERT_NE(windowShown, Clock::time_point()) << "no wait window came up";
+    EXPECT_GE(std::chrono::duration<double>(windowShown - waitStart).count(), 0.35);
+    EXPECT_NE(windowText.find("另一台工作站正在保存数据"), std::string::npos) << windowText;
+    EXPECT_TRUE(openAfterGivingUp) << "the edit form closed when its save was given up";
+    EXPECT_EQ(nameAfter, "资料费");
+    EXPECT_EQ(notesAfter, "每人一套");
+    EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed up";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    const auto msgs = desk->Messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0],
+              "保存时失败,提示如下:\r\n您取消了等候:另一台工作站正在保存数据,这次操作没有完成,没有保存任何内容,请稍后再试.");
+    other.Done();
+    EXPECT_EQ(Count("recitems"), items);
+    EXPECT_EQ(Value("select count(*) from recitems where Name='资料费'"), "0");
 }
 
 TEST_F(FaultsTest, AnErrorOnTheWayOutIsShownOnceAndTheProgramStillEnds)

@@ -2,12 +2,14 @@
 // engine's own size limit answers exactly as a full disk), another
 // connection holding the right to write, a file opened for reading only.
 #include "ADODB.h"
+#include "RecordingHost.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,7 +106,25 @@ TEST_F(AdoFaultsTest, AFullDatabaseKeepsItsFirstErrorAndTheRollbackIsQuiet)
     EXPECT_EQ(Count(), "1");
 }
 
-TEST_F(AdoFaultsTest, AWaitForAnotherWorkstationKeepsTheWindowSystemCalledAndSaysWhyItEnded)
+// A host that records the wait's calls; what it runs while called must not
+// reach the waiting connection. It gives the wait up at a call when asked.
+class TWaitingHost : public TRecordingHost {
+public:
+    std::function<void()> WhileWaiting;
+    int Ticks = 0, Ends = 0, EndsBeforeLastTick = 0;
+    bool WaitForOtherWorkstation(bool waiting) override
+    {
+        if (!waiting) ++Ends;
+        else {
+            ++Ticks;
+            EndsBeforeLastTick = Ends;
+            if (WhileWaiting) WhileWaiting();
+        }
+        return TRecordingHost::WaitForOtherWorkstation(waiting);
+    }
+};
+
+TEST_F(AdoFaultsTest, AWaitForAnotherWorkstationKeepsTheHostCalledAndSaysWhyItEnded)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
@@ -112,32 +132,42 @@ TEST_F(AdoFaultsTest, AWaitForAnotherWorkstationKeepsTheWindowSystemCalledAndSay
               SQLITE_OK);
     Conn.SetCommandTimeout(1);
     Conn.Open();
-    int ticks = 0, ends = 0;
+    auto host = std::make_shared<TWaitingHost>();
+    THostScope scope(host);
     std::string reentered;
-    auto prev = qzAdo::SetBusyWaitHook([&](bool waiting) {
-        if (!waiting) {
-            ++ends;
-            return;
-        }
+    host->WhileWaiting = [&] {
         // What the window system runs meanwhile cannot reach the waiting connection.
-        if (ticks++ == 3) reentered = Failure([&] { Count(); }).what();
-        EXPECT_EQ(ends, 0);
-    });
-    const auto start = std::chrono::steady_clock::now();
+        if (host->Ticks == 4) reentered = Failure([&] { Count(); }).what();
+    };
+    auto start = std::chrono::steady_clock::now();
     const EADOError busy = Failure([&] { Conn.Execute("insert into t values (2, 'b')"); });
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    qzAdo::SetBusyWaitHook(prev);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(busy.Fault, TADOFault::Busy);
     const std::string text = busy.what();
-    EXPECT_NE(text.find("另一台工作站"), std::string::npos) << text;
-    for (const char* word : {"lock", "SQLite", "sqlite", "锁"}) EXPECT_EQ(text.find(word), std::string::npos) << text;
+    EXPECT_EQ(text, "另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.");
     EXPECT_GE(waited, 0.9);
     EXPECT_LT(waited, 5.0);
-    EXPECT_GT(ticks, 5);   // called all through the wait, not once
-    EXPECT_EQ(ends, 1);
+    EXPECT_GT(host->Ticks, 5);   // called all through the wait, not once
+    EXPECT_EQ(host->EndsBeforeLastTick, 0);
+    EXPECT_EQ(host->Ends, 1);
     EXPECT_NE(reentered.find("另一台工作站"), std::string::npos) << reentered;
+
+    // The operator gives the next wait up: the statement fails at once,
+    // saying so, and writes nothing.
+    host->Ticks = host->Ends = 0;
+    host->QueueGiveUpWaiting(3);
+    start = std::chrono::steady_clock::now();
+    const EADOError gaveUp = Failure([&] { Conn.Execute("insert into t values (2, 'b')"); });
+    waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(gaveUp.Fault, TADOFault::Busy);
+    EXPECT_EQ(std::string(gaveUp.what()),
+              "您取消了等候:另一台工作站正在保存数据,这次操作没有完成,没有保存任何内容,请稍后再试.");
+    EXPECT_EQ(host->Ticks, 3);
+    EXPECT_EQ(host->Ends, 1);
+    EXPECT_LT(waited, 0.9);
+
     // Once the other workstation is done, the same statement goes through
-    // and the connection is usable.
+    // and the connection is usable; a wait that ended says nothing more.
     sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_NO_THROW(Conn.Execute("insert into t values (2, 'b')"));

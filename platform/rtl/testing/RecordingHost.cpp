@@ -132,6 +132,21 @@ bool TRecordingHost::StartProgram(const std::string& program, const std::vector<
     return a;
 }
 
+bool TRecordingHost::WaitForOtherWorkstation(bool waiting)
+{
+    THostCall c{THostCallKind::WaitForOtherWorkstation};
+    c.Flags = waiting ? 1 : 0;
+    Calls.push_back(c);
+    if (!waiting) {
+        FWaitCalls = 0;
+        return true;
+    }
+    ++FWaitCalls;
+    if (FGiveUp.empty() || FWaitCalls < FGiveUp.front()) return true;
+    FGiveUp.pop_front();
+    return false;
+}
+
 int TRecordingHost::ShellExecute(const std::string& operation, const std::string& file,
                                  const std::string& params, const std::string& dir, int showCmd)
 {

@@ -12,7 +12,7 @@
 
 enum class THostCallKind { MessageBox, MessageDlg, ShowMessage, InputQuery, OpenFile, SaveFile,
                            SelectDirectory, ShellExecute, Help, PrintDialog, PrinterSetup, FontDialog,
-                           ColorDialog, FindDialog, StartProgram };
+                           ColorDialog, FindDialog, StartProgram, WaitForOtherWorkstation };
 
 struct THostCall {
     THostCallKind Kind;
@@ -65,6 +65,10 @@ public:
         FFind.push_back(std::move(requests));
     }
     bool FindDialogOpen() const { return bool(FFindCallback); }
+    // The operator gives up a wait for another workstation (presses 取消)
+    // at the given call with true of the next wait, counted from 1; the
+    // waits after it are waited out.
+    void QueueGiveUpWaiting(int atCall) { FGiveUp.push_back(atCall); }
 
     // The calls of one kind, in order.
     std::vector<THostCall> CallsOf(THostCallKind kind) const;
@@ -91,6 +95,8 @@ public:
     bool ColorDialog(TColorDialogData& data) override;
     bool ShowFindDialog(const TFindDialogData& data, TFindDialogCallback callback) override;
     void CloseFindDialog() override { FFindCallback = nullptr; }
+    // Recorded with Flags 1 for a call while waiting, 0 for the end.
+    bool WaitForOtherWorkstation(bool waiting) override;
 
 private:
     std::deque<TPrintAnswer> FPrint, FSetup;
@@ -105,4 +111,6 @@ private:
     std::deque<std::pair<bool, std::string>> FDir;
     std::deque<int> FShell;
     std::deque<bool> FHelp, FStart;
+    std::deque<int> FGiveUp;
+    int FWaitCalls = 0;   // of the wait going on
 };
