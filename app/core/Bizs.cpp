@@ -3,6 +3,8 @@
 #include "SysUtils.h"
 #include "qzLib.h"
 
+#include <iostream>
+
 using Database::MakeParam;
 
 QZ_CLASS_IMPL(TEmployeeWhere, TCustomWhere)
@@ -94,16 +96,19 @@ void Put(TField* f, const Variant& v)
 // duplicate key takes the next id and tries again (or, for the tables of
 // one row a student, updates the row the other workstation just inserted).
 // What still fails reaches the operator once, in the program's words, with
-// the database's message and the statement it refused.
+// the database's message; the statement it refused goes to the program's
+// error output, for whoever looks into the failure.
 
 // How often a save tries another id before it gives up.
 constexpr int kSaveAttempts = 20;
 
-// The program's words for a save the database refused; the error's own text
-// is the driver's message, a line break and the statement.
+// The program's words for a save the database refused: the driver's message
+// (the engine's own, or the program's sentence for a busy or read-only
+// database), never the statement.
 [[noreturn]] void SaveFailed(const EStatementError& e)
 {
-    throw Exception(Format("保存时失败,提示如下:\r\n%s", {e.Message()}));
+    std::cerr << "保存时失败: " << e.Message() << std::endl;
+    throw Exception(Format("保存时失败,提示如下:\r\n%s", {e.DriverMessage}));
 }
 
 // Runs a save; a database failure inside it is reported through SaveFailed.

@@ -166,7 +166,7 @@ std::unique_ptr<TADOQuery> TDatabase::NewCommand(const std::string& sql)
     q->SetConnection(FConnection.get());
     q->SQL()->SetText(sql);
     q->SetExecuteOptions(TExecuteOptions{eoExecuteNoRecords});
-    q->SetCommandTimeout(StatementTimeout);
+    q->SetCommandTimeout(FConnection->CommandTimeout());
     return q;
 }
 
@@ -174,6 +174,7 @@ TADOQuery* TDatabase::KeptQuery(const std::string& sql)
 {
     TADOQuery* q = FKeptQueries.Find(sql);
     if (!q) return FKeptQueries.Add(sql, NewCommand(sql));
+    q->SetCommandTimeout(FConnection->CommandTimeout());
     // Every parameter as a new command has it: no value, no type.
     TParameters* ps = q->Parameters();
     for (int p = 0; p < ps->Count(); ++p) {
@@ -222,7 +223,7 @@ std::unique_ptr<TADOCommand> TDatabase::CreateCommand(const std::string& sql)
 {
     auto cmd = std::make_unique<TADOCommand>();
     cmd->SetConnection(FConnection.get());
-    cmd->SetCommandTimeout(StatementTimeout);
+    cmd->SetCommandTimeout(FConnection->CommandTimeout());
     cmd->SetCommandText(sql);
     return cmd;
 }

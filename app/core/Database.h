@@ -83,8 +83,8 @@ public:
     // returns none). A failure raises EStatementError and shows nothing,
     // unlike the row sets' Open.
     Variant ReadValue(const std::string& sql, const TDBParameters& params = {});
-    // A command on the connection (time-out 300 s) holding the statement;
-    // the caller frees it.
+    // A command on the connection holding the statement, with the
+    // connection's command time-out (300 s); the caller frees it.
     std::unique_ptr<TADOCommand> CreateCommand(const std::string& sql);
 
     bool GetConnected() const;

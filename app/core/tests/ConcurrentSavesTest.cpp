@@ -8,6 +8,8 @@
 #include "Objs.h"
 #include "TestDb.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -287,26 +289,23 @@ namespace {
 class FailedSaves : public DbTest {};
 
 // A save that fails for good says so once, in the program's words with the
-// database's message, a line break and the statement: no message box besides.
+// database's message and no statement: no message box besides.
 TEST_F(FailedSaves, ReportTheDatabasesMessageOnce)
 {
     Exec("drop table receipts; drop table graduates");
     RReceipt r;
     r.StudentId = 1;
-    EXPECT_EQ(ErrorOf([&] { TReceiptSet::Save(r); }),
-              "保存时失败,提示如下:\r\nno such table: receipts\r\nselect max(Id) from receipts");
+    EXPECT_EQ(ErrorOf([&] { TReceiptSet::Save(r); }), "保存时失败,提示如下:\r\nno such table: receipts");
     EXPECT_EQ(r.Id, 0) << "a failed save leaves the id as it was";
     RGraduate g;
     g.StudentId = 1;
-    EXPECT_EQ(ErrorOf([&] { TGraduateSet::Save(g); }),
-              "保存时失败,提示如下:\r\nno such table: graduates\r\n"
-              "select StudentId from graduates where StudentId=:StudentId");
+    EXPECT_EQ(ErrorOf([&] { TGraduateSet::Save(g); }), "保存时失败,提示如下:\r\nno such table: graduates");
     EXPECT_TRUE(Rec.Messages().empty());
 }
 
-// A database with no room left refuses every kind of save; each names the
-// statement it refused, and nothing is written.
-TEST_F(FailedSaves, AFullDatabaseNamesTheRefusedStatement)
+// A database with no room left refuses every kind of save with the disk's
+// message, naming no statement, and nothing is written.
+TEST_F(FailedSaves, AFullDatabaseRefusesEverySaveWithTheDisksMessage)
 {
     RStudent s;
     s.Name = "张三";
@@ -327,20 +326,13 @@ TEST_F(FailedSaves, AFullDatabaseNamesTheRefusedStatement)
     struct Case {
         const char* What;
         std::function<void()> Save;
-        const char* Statement;
     } cases[] = {
-        {"student", [&] { TStudentSet::Save(n); }, "insert into students("},
-        {"employee", [&] { TEmployeeSet::Save(e); }, "insert into employees("},
-        {"class", [&] { TClassSet::Save(c); }, "insert into classes("},
+        {"student", [&] { TStudentSet::Save(n); }},
+        {"employee", [&] { TEmployeeSet::Save(e); }},
+        {"class", [&] { TClassSet::Save(c); }},
     };
-    for (const Case& k : cases) {
-        const std::string m = ErrorOf(k.Save);
-        EXPECT_EQ(m.rfind("保存时失败,提示如下:\r\n", 0), 0u) << k.What << ": " << m;
-        const size_t brk = m.find("\r\n", std::string("保存时失败,提示如下:\r\n").size());
-        ASSERT_NE(brk, std::string::npos) << k.What << ": " << m;
-        EXPECT_NE(m.find("full"), std::string::npos) << k.What << ": the driver's message: " << m;
-        EXPECT_EQ(m.substr(brk + 2, std::string(k.Statement).size()), k.Statement) << k.What << ": " << m;
-    }
+    for (const Case& k : cases)
+        EXPECT_EQ(ErrorOf(k.Save), "保存时失败,提示如下:\r\ndatabase or disk is full") << k.What;
     EXPECT_EQ(n.Id, 0);
     EXPECT_EQ(e.Id, 0);
     EXPECT_EQ(Count("students"), students);
@@ -360,13 +352,71 @@ TEST_F(FailedSaves, TryOnlySoManyIds)
     RStudent b;
     b.Name = "张三";
     EXPECT_EQ(ErrorOf([&] { TStudentSet::Save(b); }),
-              "保存时失败,提示如下:\r\nUNIQUE constraint failed: students.Name\r\n"
-              "insert into students(Name, Sex, Idcode, LinkTel, Addr, Native, Notes, Signdate, Drivetype, "
-              "SalemanId, Id)values(:Name,:Sex,:Idcode,:LinkTel,:Addr, :Native,:Notes,:Signdate,"
-              ":Drivetype,:SalemanId,:Id)");
+              "保存时失败,提示如下:\r\nUNIQUE constraint failed: students.Name");
     EXPECT_EQ(b.Id, 0);
     EXPECT_EQ(Count("students"), 1);
     EXPECT_TRUE(Rec.Messages().empty());
+}
+
+// Another workstation (a second connection to the file) holds the right to
+// write: a save waits (the program's time-out, shortened here to a second)
+// or the operator gives the wait up; either way the operator reads the
+// program's sentence alone, no statement, and nothing is written.
+TEST_F(FailedSaves, ABusyDatabaseIsToldInTheProgramsWordsAlone)
+{
+    Exec("insert into students (Id, Name, LinkTel) values (1, '张三', '111')");
+    const int timeout = GDatabase->Connection()->CommandTimeout();
+    GDatabase->Connection()->SetCommandTimeout(1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string waitedOut =
+        "保存时失败,提示如下:\r\n另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.";
+    const std::string gaveUp =
+        "保存时失败,提示如下:\r\n您取消了等候:另一台工作站正在保存数据,这次操作没有完成,没有保存任何内容,请稍后再试.";
+    RReceipt r;
+    r.StudentId = 1;
+    r.RecSign = 1;
+    r.Recfund = 555;
+    RStudent s;
+    s.Id = 1;
+    s.Name = "张三";
+    s.LinkTel = "222";
+    struct Case {
+        const char* What;
+        int GiveUpAt;   // 0: waits out the time-out
+        std::function<void()> Save;
+        std::string Message;
+    } cases[] = {
+        {"a new receipt", 0, [&] { TReceiptSet::Save(r); }, waitedOut},
+        {"a student edited", 0, [&] { TStudentSet::Save(s); }, waitedOut},
+        {"a new receipt, given up", 3, [&] { TReceiptSet::Save(r); }, gaveUp},
+        {"a student edited, given up", 3, [&] { TStudentSet::Save(s); }, gaveUp},
+    };
+    for (const Case& k : cases) {
+        if (k.GiveUpAt) Rec.Host->QueueGiveUpWaiting(k.GiveUpAt);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ErrorOf(k.Save), k.Message) << k.What;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (k.GiveUpAt) EXPECT_LT(waited, 0.9) << k.What << ": the wait went on after the operator gave it up";
+        else EXPECT_GE(waited, 0.9) << k.What;
+    }
+    EXPECT_EQ(r.Id, 0);
+    // the wait was told to the host, and its end
+    const auto waits = Rec.Host->CallsOf(THostCallKind::WaitForOtherWorkstation);
+    EXPECT_EQ(std::count_if(waits.begin(), waits.end(), [](const THostCall& c) { return c.Flags == 0; }), 4);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    GDatabase->Connection()->SetCommandTimeout(timeout);
+    EXPECT_EQ(Count("receipts"), 0);
+    EXPECT_EQ(Value("select LinkTel from students where Id=1"), "111");
+    EXPECT_TRUE(Rec.Messages().empty());
+    // The other workstation done, the same saves go through.
+    EXPECT_TRUE(TReceiptSet::Save(r));
+    EXPECT_TRUE(TStudentSet::Save(s));
+    EXPECT_EQ(Value("select Recfund from receipts"), "555.0");
+    EXPECT_EQ(Value("select LinkTel from students where Id=1"), "222");
 }
 
 }  // namespace
