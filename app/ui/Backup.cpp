@@ -201,7 +201,10 @@ void TFrmBackup::BackupClick()
     TFileDialogResult res;
     if (!HostServices().SaveFileDialog(req, res) || res.Files.empty()) return;
     try {
-        BackupTo(res.Files[0]);
+        {
+            UiKit::THourGlass wait;
+            BackupTo(res.Files[0]);
+        }
         qzLib::ShowInfo("\r\n备份操作执行成功!");
     } catch (const Exception& e) {
         qzLib::ShowInfo(std::string("\r\n") + e.what());
@@ -218,7 +221,10 @@ void TFrmBackup::RestoreClick()
     if (!HostServices().OpenFileDialog(req, res) || res.Files.empty()) return;
     if (MessageBox("\r\n您确定要进行数据恢复操作吗?\t", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
     try {
-        RestoreFrom(res.Files[0]);
+        {
+            UiKit::THourGlass wait;
+            RestoreFrom(res.Files[0]);
+        }
         qzLib::ShowInfo("\r\n恢复操作执行成功!");
     } catch (const Exception& e) {
         qzLib::ShowInfo(std::string("\r\n") + e.what());

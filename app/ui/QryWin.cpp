@@ -131,6 +131,8 @@ void TQryWinFrm::Button1Click(TObject*)
 {
     FWhere->Clear();
     CopyCriteria();
+    // A query over every student takes seconds: the busy cursor shows from its start.
+    UiKit::THourGlass wait;
     RunQuery();
 }
 

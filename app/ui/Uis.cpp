@@ -11,6 +11,7 @@
 #include "StuFind.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
+#include "a.h"
 #include "qzLib.h"
 
 #include <map>
@@ -407,6 +408,8 @@ bool TStudentList::ApplyFind(RStufind& f)
     w->UnappItemIdFld->SetValue(f.UnappItemId);
     w->PassItemIdFld->SetValue(f.PassItemId);
     w->UnpassItemIdFld->SetValue(f.UnpassItemId);
+    // A search over every student takes seconds: the busy cursor shows from its start.
+    UiKit::THourGlass wait;
     Query();
     return true;
 }

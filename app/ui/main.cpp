@@ -577,6 +577,8 @@ void TmainFrm::QueryByNode(TTreeNode* node)
         w->GraduateGrantdate1Fld->SetValue(d->GraduateGrantdate1);
         w->GraduateGrantdate2Fld->SetValue(d->GraduateGrantdate2);
     }
+    // A node over every student takes seconds to list: the busy cursor shows from its start.
+    UiKit::THourGlass wait;
     FStudentList->Query();
 }
 
