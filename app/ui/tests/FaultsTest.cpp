@@ -258,6 +258,9 @@ TEST_F(FaultsTest, TheWaitWindowComesAfterItsDelayAndItsCancelKeepsTheInput)
 {
     const int delay = BusyWait::WindowDelay();
     BusyWait::SetWindowDelay(400);
+    // Without the window the save would wait out its time-out: shortened.
+    const int timeout = GDatabase->Connection()->CommandTimeout();
+    GDatabase->Connection()->SetCommandTimeout(5);
     auto desk = std::make_shared<TWaitingDesk>();
     THostScope scope(desk);
     TOtherWorkstation other(File);
@@ -303,6 +306,7 @@ TEST_F(FaultsTest, TheWaitWindowComesAfterItsDelayAndItsCancelKeepsTheInput)
     }});
     list.Add();
     BusyWait::SetWindowDelay(delay);
+    GDatabase->Connection()->SetCommandTimeout(timeout);
     EXPECT_TRUE(cursorAtFirstCall) << "the busy cursor did not show at once";
     EXPECT_FALSE(windowAtFirstCall) << "the wait window came before its delay";
     ASSERT_NE(windowShown, Clock::time_point()) << "no wait window came up";
