@@ -8,6 +8,7 @@
 #include "qzLib.h"
 
 #include <filesystem>
+#include <iostream>
 
 TDatabase* GDatabase = nullptr;
 TRecordSet* GRecordSet = nullptr;
@@ -137,9 +138,15 @@ void TDatabase::AssignBlobParams(TParameters* params, const TxDBParameters& blob
 
 EStatementError::EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey,
                                  TADOFault fault)
-    : Exception(Database::StatementError(driverMessage, sql)), DriverMessage(driverMessage),
-      DuplicateKey(duplicateKey), Fault(fault)
+    : Exception(fault == TADOFault::Busy || fault == TADOFault::ReadOnly ? driverMessage
+                                                                         : Database::StatementError(driverMessage, sql)),
+      DriverMessage(driverMessage), DuplicateKey(duplicateKey), Fault(fault)
 {
+    // A database another workstation holds, or one that can only be read, is
+    // told in the program's own sentence: the statement says nothing to the
+    // operator and goes to the error output for whoever looks into it.
+    if (fault == TADOFault::Busy || fault == TADOFault::ReadOnly)
+        std::cerr << driverMessage << "\n" << sql << std::endl;
 }
 
 namespace {

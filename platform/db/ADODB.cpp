@@ -813,6 +813,12 @@ void TADOConnection::SetConnectionString(const std::string& v)
     FConnectionString = v;
 }
 
+void TADOConnection::SetCommandTimeout(int v)
+{
+    FCommandTimeout = v;
+    if (FEngine) FEngine->SetCommandTimeout(v);
+}
+
 bool TADOConnection::Connected() const { return FEngine && FEngine->Connected(); }
 
 bool TADOConnection::ReadOnly() const { return Connected() && FEngine->ReadOnly(); }

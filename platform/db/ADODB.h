@@ -172,7 +172,8 @@ public:
     bool LoginPrompt() const { return FLoginPrompt; }
     void SetLoginPrompt(bool v) { FLoginPrompt = v; }
     int CommandTimeout() const { return FCommandTimeout; }
-    void SetCommandTimeout(int v) { FCommandTimeout = v; }
+    // An open connection's transactions wait as long as its statements.
+    void SetCommandTimeout(int v);
     int ConnectionTimeout() const { return FConnectionTimeout; }
     void SetConnectionTimeout(int v) { FConnectionTimeout = v; }
     TConnectMode Mode() const { return FMode; }

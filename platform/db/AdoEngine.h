@@ -51,6 +51,9 @@ public:
     virtual int Execute(const std::string& sql, const std::vector<TBind>& params, int timeout) = 0;
     virtual void Query(const std::string& sql, const std::vector<TBind>& params, int timeout,
                        TResult& out, bool describeOnly) = 0;
+    // The time-out of what the connection runs without a command of its own
+    // (beginning and ending a transaction), changed while it is open.
+    virtual void SetCommandTimeout(int) {}
     virtual void BeginTrans(int level) = 0;
     virtual void CommitTrans(int level) = 0;
     virtual void RollbackTrans(int level) = 0;

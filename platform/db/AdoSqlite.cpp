@@ -632,6 +632,7 @@ public:
         }
     }
 
+    void SetCommandTimeout(int seconds) override { FTimeout = std::max(1, seconds); }
     void BeginTrans(int level) override
     {
         CheckOpen();

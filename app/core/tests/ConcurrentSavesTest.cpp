@@ -419,4 +419,26 @@ TEST_F(FailedSaves, ABusyDatabaseIsToldInTheProgramsWordsAlone)
     EXPECT_EQ(Value("select LinkTel from students where Id=1"), "222");
 }
 
+// Outside a save (a delete, the next key of a list) a busy database is told
+// in the same sentence alone: the delete's statements are not shown.
+TEST_F(FailedSaves, ABusyDatabaseShowsNoStatementOnADelete)
+{
+    Exec("insert into students (Id, Name) values (1, '张三'); insert into receipts (Id, StudentId) values (1, 1)");
+    const int timeout = GDatabase->Connection()->CommandTimeout();
+    GDatabase->Connection()->SetCommandTimeout(1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ErrorOf([] { TStudentSet::Delete(1); }),
+              "另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.");
+    EXPECT_EQ(ErrorOf([] { TReceiptSet::Delete(1); }),
+              "另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.");
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    GDatabase->Connection()->SetCommandTimeout(timeout);
+    EXPECT_EQ(Count("students"), 1);
+    EXPECT_EQ(Count("receipts"), 1);
+}
+
 }  // namespace
