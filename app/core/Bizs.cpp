@@ -201,6 +201,50 @@ namespace {
 
 bool DeleteById(const std::string& sql, int id) { return GDatabase->ExecSQL(sql, {MakeParam("Id", id)}) == 1; }
 
+// Runs fn in a transaction of its own; inside a caller's transaction it runs
+// there, and the caller's commit or rollback decides. On the built-in
+// engine a transaction takes the right to write when it begins, so what fn
+// reads no other workstation changes before fn's writes are committed.
+template <class Fn> auto InTransaction(Fn&& fn) -> decltype(fn())
+{
+    const bool own = !GDatabase->InTransaction();
+    if (own) GDatabase->BeginTrans();
+    try {
+        auto result = fn();
+        if (own) GDatabase->CommitTrans();
+        return result;
+    } catch (...) {
+        if (own) {
+            try {
+                GDatabase->RollbackTrans();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+// A record of a student (a receipt, an exam, a class, a graduation, a
+// drop-out) is written only while the student is there: another workstation
+// may have deleted him, with his records, since the form was opened. The
+// test and the write are one transaction, and the test writes the student's
+// row as it is: that takes the right to write (on a server, the row's lock)
+// before the test reads, so another workstation's delete waits for this
+// commit and cannot come between. A student who is gone refuses the save
+// and nothing is written.
+template <class Fn> bool SaveOfStudent(int studentId, Fn&& save)
+{
+    return Saving([&] {
+        return InTransaction([&] {
+            if (GDatabase->ExecSQL("update students set Name=Name where Id=:Id", {MakeParam("Id", studentId)}) != 1)
+                throw Exception("这名学员已在另一台工作站被删除,这条记录没有保存.");
+            return save();
+        });
+    });
+}
+
+int StudentIdOf(const Variant& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger(); }
+
 // Whether a per-student table holds a row of the student.
 bool StudentRowExists(const std::string& sql, int studentId)
 {
@@ -214,7 +258,7 @@ bool StudentRowExists(const std::string& sql, int studentId)
 bool SaveByStudent(int studentId, const std::string& existsSql, const std::string& insertSql,
                    const std::string& updateSql, const TDBParameters& params)
 {
-    return Saving([&] {
+    return SaveOfStudent(studentId, [&] {
         if (!StudentRowExists(existsSql, studentId))
             return Database::InsertOrUpdate(insertSql, updateSql, params) == 1;
         return GDatabase->ExecSQL(updateSql, params) == 1;
@@ -716,24 +760,10 @@ bool TStudentSet::Delete(int id)
         "delete from receipts where StudentId=:StudentId", "delete from exams where StudentId=:StudentId",
         "delete from classes where StudentId=:StudentId",
     };
-    // Inside a caller's transaction the caller's commit or rollback decides.
-    const bool own = !GDatabase->InTransaction();
-    if (own) GDatabase->BeginTrans();
-    bool deleted = false;
-    try {
+    return InTransaction([&] {
         for (const char* sql : dependents) GDatabase->ExecSQL(sql, {MakeParam("StudentId", id)});
-        deleted = GDatabase->ExecSQL("delete from students where Id=:Id", {MakeParam("Id", id)}) == 1;
-        if (own) GDatabase->CommitTrans();
-    } catch (...) {
-        if (own) {
-            try {
-                GDatabase->RollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    return deleted;
+        return GDatabase->ExecSQL("delete from students where Id=:Id", {MakeParam("Id", id)}) == 1;
+    });
 }
 
 int TStudentSet::GetDrivetypes(RDrivetypes& types)
@@ -859,15 +889,17 @@ void TReceiptSet::Query() { Open(QuerySql()); }
 
 bool TReceiptSet::Save(RReceipt& r)
 {
-    return SaveById(r, "receipts",
-                    "update receipts set StudentId=:StudentId, Recdate=:Recdate, RecItemId=:RecItemId, "
-                    "RecSign=:RecSign, Recfund=:Recfund, Treasurer=:Treasurer, dlNote=:dlNote where Id=:Id",
-                    "insert into receipts(StudentId, Recdate, RecItemId, RecSign, Recfund, Treasurer, dlNote, Id)"
-                    "values(:StudentId,:Recdate,:RecItemId,:RecSign,:Recfund,:Treasurer,:dlNote,:Id)",
-                    {MakeParam("StudentId", r.StudentId), MakeParam("Recdate", r.Recdate),
-                     MakeParam("RecItemId", r.RecItemId), MakeParam("RecSign", r.RecSign),
-                     MakeParam("Recfund", r.Recfund), MakeParam("Treasurer", r.Treasurer),
-                     MakeParam("dlNote", r.dlNote)});
+    return SaveOfStudent(r.StudentId, [&] {
+        return SaveById(
+            r, "receipts",
+            "update receipts set StudentId=:StudentId, Recdate=:Recdate, RecItemId=:RecItemId, "
+            "RecSign=:RecSign, Recfund=:Recfund, Treasurer=:Treasurer, dlNote=:dlNote where Id=:Id",
+            "insert into receipts(StudentId, Recdate, RecItemId, RecSign, Recfund, Treasurer, dlNote, Id)"
+            "values(:StudentId,:Recdate,:RecItemId,:RecSign,:Recfund,:Treasurer,:dlNote,:Id)",
+            {MakeParam("StudentId", r.StudentId), MakeParam("Recdate", r.Recdate), MakeParam("RecItemId", r.RecItemId),
+             MakeParam("RecSign", r.RecSign), MakeParam("Recfund", r.Recfund), MakeParam("Treasurer", r.Treasurer),
+             MakeParam("dlNote", r.dlNote)});
+    });
 }
 
 bool TReceiptSet::Delete(int id) { return DeleteById("delete from receipts where Id=:Id", id); }
@@ -963,17 +995,20 @@ void TExamSet::Query() { Open(QuerySql()); }
 
 bool TExamSet::Save(RExam& r)
 {
-    const bool saved = SaveById(
-        r, "exams",
-        "update exams set StudentId=:StudentId, Appdate=:Appdate, Examdate=:Examdate, ItemId=:ItemId, "
-        "Point=:Point, IsPass=:IsPass, dlNote=:dlNote where Id=:Id",
-        "insert into exams(StudentId, Appdate, Examdate, ItemId, Point, IsPass, dlNote, Id)"
-        "values(:StudentId,:Appdate,:Examdate,:ItemId,:Point,:IsPass,:dlNote,:Id)",
-        {MakeParam("StudentId", r.StudentId), MakeParam("Appdate", r.Appdate), MakeParam("Examdate", r.Examdate),
-         MakeParam("ItemId", r.ItemId), MakeParam("Point", r.Point), MakeParam("IsPass", r.IsPass),
-         MakeParam("dlNote", r.dlNote)});
-    if (!saved) return false;
-    return TStudentSet::RefreshExamInfo(r.StudentId.IsNull() ? 0 : r.StudentId.AsInteger());
+    const int studentId = StudentIdOf(r.StudentId);
+    // The exam and the student's summaries are written together.
+    return SaveOfStudent(studentId, [&] {
+        const bool saved = SaveById(
+            r, "exams",
+            "update exams set StudentId=:StudentId, Appdate=:Appdate, Examdate=:Examdate, ItemId=:ItemId, "
+            "Point=:Point, IsPass=:IsPass, dlNote=:dlNote where Id=:Id",
+            "insert into exams(StudentId, Appdate, Examdate, ItemId, Point, IsPass, dlNote, Id)"
+            "values(:StudentId,:Appdate,:Examdate,:ItemId,:Point,:IsPass,:dlNote,:Id)",
+            {MakeParam("StudentId", r.StudentId), MakeParam("Appdate", r.Appdate), MakeParam("Examdate", r.Examdate),
+             MakeParam("ItemId", r.ItemId), MakeParam("Point", r.Point), MakeParam("IsPass", r.IsPass),
+             MakeParam("dlNote", r.dlNote)});
+        return saved && TStudentSet::RefreshExamInfo(studentId);
+    });
 }
 
 bool TExamSet::Delete(int id)

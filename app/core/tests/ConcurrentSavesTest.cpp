@@ -253,7 +253,10 @@ TEST_F(ConcurrentSaves, EveryWorkstationsSavesSucceedWithUniqueIds)
 
 TEST_F(ConcurrentSaves, ImportsRunsOfInsertsAmongSingleSavesKeepIdsUnique)
 {
-    // Half the workstations import, the other half save one student at a time.
+    // Half the workstations import, the other half save one student at a time
+    // (and graduate and place the shared students, who are there).
+    for (int s = 1; s <= kShared; ++s)
+        Exec("insert into students(Id, Name) values (" + std::to_string(s) + ", 'shared')");
     const std::vector<std::string> reports = RunWorkstations([this](int w) {
         return w % 2 ? ImportingWorkstation(ConnStr(), w) : Workstation(ConnStr(), w);
     });
@@ -272,7 +275,7 @@ TEST_F(ConcurrentSaves, ImportsRunsOfInsertsAmongSingleSavesKeepIdsUnique)
     }
     EXPECT_EQ(failures, "");
     EXPECT_EQ(int(students.size()), kWorkstations * kStudentsEach);
-    EXPECT_EQ(Count("students"), kWorkstations * kStudentsEach);
+    EXPECT_EQ(Count("students"), kShared + kWorkstations * kStudentsEach);
     // each import's students are one run of ids, in the order saved
     for (int w = 1; w < kWorkstations; w += 2) {
         const std::string prefix = "I" + std::to_string(w) + "-";
@@ -292,6 +295,7 @@ class FailedSaves : public DbTest {};
 // database's message and no statement: no message box besides.
 TEST_F(FailedSaves, ReportTheDatabasesMessageOnce)
 {
+    Exec("insert into students(Id, Name) values (1, '张三')");
     Exec("drop table receipts; drop table graduates");
     RReceipt r;
     r.StudentId = 1;

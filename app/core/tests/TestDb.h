@@ -57,6 +57,35 @@ inline std::string RawValue(const std::string& file, const std::string& sql)
     return col.empty() ? "<no row>" : col[0];
 }
 
+// Another workstation on the same database file: a connection of its own,
+// which is the program's (GDatabase) while one of its steps runs.
+class TOtherDesk {
+public:
+    explicit TOtherDesk(const std::string& connStr)
+    {
+        EXPECT_TRUE(Run([&] { return FDb.Connect(connStr); })) << "the other desk did not connect";
+    }
+    ~TOtherDesk() { FDb.SetConnected(false); }
+    TOtherDesk(const TOtherDesk&) = delete;
+    TOtherDesk& operator=(const TOtherDesk&) = delete;
+
+    // The desk's connection, for a step of its own on another thread.
+    TDatabase& Db() { return FDb; }
+
+    template <class Fn> auto Run(Fn&& fn) -> decltype(fn())
+    {
+        struct TBack {
+            TDatabase* Mine;
+            ~TBack() { GDatabase = Mine; }
+        } back{GDatabase};
+        GDatabase = &FDb;
+        return fn();
+    }
+
+private:
+    TDatabase FDb;
+};
+
 // Makes the process-wide objects once, as the program's start-up does.
 class TCoreEnvironment : public ::testing::Environment {
 public:
