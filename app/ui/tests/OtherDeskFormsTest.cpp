@@ -1,0 +1,169 @@
+// An edit form whose record another workstation deleted while it was open:
+// 确定 tells the operator why nothing was saved, every time it is pressed,
+// and the form stays open with what was typed.
+#include "EditForms.h"
+#include "Uis.h"
+#include "UiTestDb.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const std::string StudentGone = "这名学员已在另一台工作站被删除,这条记录没有保存.";
+const std::string RecordGone = "\r\n这条记录已在另一台工作站被删除或修改,这次没有保存.\r\n请取消后刷新列表再看.\t";
+
+class OtherDeskFormsTest : public UiDbTest {
+protected:
+    void SetUp() override
+    {
+        UiDbTest::SetUp();
+        Exec("insert into recitems(Id, Name) values (1, '学费'), (2, '补考费');"
+             "insert into examitems(Id, Name) values (1, '科目一');"
+             "insert into employees(Id, Name, Duty, Tel) values (1, '王教练', '教练员', '020-1');"
+             "insert into cars(Id, CarNo) values (4, '粤A12345');"
+             "insert into students(Id, Name, Sex, LinkTel, Drivetype) values (1, '张三', '男', '13800000001', 'C1');"
+             "insert into receipts(Id, StudentId, RecItemId, RecSign, Recfund) values (1, 1, 1, 1, 2000);"
+             "insert into exams(Id, StudentId, ItemId, Point, IsPass) values (1, 1, 1, 90, 1);"
+             "insert into graduates(StudentId, Valimonth, DocumentNo) values (1, 72, 'D-1');");
+    }
+
+    // What the operator saw of one form: typed into a field, desk B did its
+    // delete, then 确定 twice, then 取消.
+    struct TSeen {
+        bool Shown = false;
+        bool OpenAfterOk = false;
+        std::string Kept;
+    };
+    static std::function<void()> TypeThenOk(TSeen& seen, std::function<Uis::TEdit*(TEditFrm*)> field,
+                                            std::string typed, std::function<void()> deleteAtDeskB)
+    {
+        return [&seen, field, typed, deleteAtDeskB] {
+            auto* f = dynamic_cast<TEditFrm*>(ModalForm());
+            ASSERT_NE(f, nullptr);
+            seen.Shown = true;
+            field(f)->SetText(typed);
+            deleteAtDeskB();
+            f->btnOk1->Click();
+            f->btnOk1->Click();
+            seen.OpenAfterOk = f->ModalResult() == mrNone;
+            seen.Kept = field(f)->GetText();
+            f->btnCancel1->Click();
+        };
+    }
+};
+
+// Desk A opens 添加 in the receipts of 张三; desk B deletes 张三 (his
+// receipts and exams go with him); A types 555 and presses 确定.
+TEST_F(OtherDeskFormsTest, AReceiptForAStudentDeletedAtAnotherDeskIsRefusedAndTheFormKeepsIt)
+{
+    TOtherDesk deskB(ConnStr());
+    TReceiptList list(nullptr);
+    list.Where()->StudentIdFld->SetAsInteger(1);
+    list.Query();
+    RStudent s;
+    s.Id = 1;
+    s.Name = "张三";
+    TSeen seen;
+    {
+        TDialogScript script({TypeThenOk(
+            seen, [](TEditFrm* f) { return static_cast<TReceiptEditFrm*>(f)->edtFund1; }, "555",
+            [&] { ASSERT_TRUE(deskB.Run([] { return TStudentSet::Delete(1); })); })});
+        list.Add(s);
+    }
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.OpenAfterOk);
+    EXPECT_EQ(seen.Kept, "555");
+    EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{StudentGone, StudentGone}));
+    EXPECT_EQ(Value("select count(*) from receipts"), "0") << "no receipt nobody can reach";
+    EXPECT_EQ(list.DataSet()->RecordCount(), 1) << "the list got no row of the refused receipt";
+}
+
+// 修改 on a record desk B deleted meanwhile, for every kind of record the
+// lists edit: the record saved by its id changes no row and the operator is
+// told so; a record of a deleted student says the student is gone.
+TEST_F(OtherDeskFormsTest, AnEditOfARecordDeletedAtAnotherDeskTellsTheOperatorAndKeepsTheForm)
+{
+    TOtherDesk deskB(ConnStr());
+    auto deleteStudent = [&] { ASSERT_TRUE(deskB.Run([] { return TStudentSet::Delete(1); })); };
+    struct Case {
+        const char* What;
+        std::function<void()> Edit;   // opens the form on the record
+        std::function<Uis::TEdit*(TEditFrm*)> Field;
+        std::function<void()> DeleteAtDeskB;
+        std::string Message;
+        const char* Written;   // counts the typed text in the database
+    };
+    TStudentList students(nullptr);
+    TCarList cars(nullptr);
+    TTrainerList trainers(nullptr);
+    TRecitemList recitems(nullptr);
+    TExamList exams(nullptr);
+    const Case cases[] = {
+        {"student", [&] {
+             students.Query();
+             students.Edit();
+         },
+         [](TEditFrm* f) { return static_cast<TStudentEditFrm*>(f)->edtLinktel1; }, deleteStudent, RecordGone,
+         "select count(*) from students where LinkTel='13999999999'"},
+        {"car", [&] {
+             cars.Query();
+             cars.Edit();
+         },
+         [](TEditFrm* f) { return static_cast<TCarEditFrm*>(f)->edtCarNo1; },
+         [&] { ASSERT_TRUE(deskB.Run([] { return TCarSet::Delete(4); })); }, RecordGone,
+         "select count(*) from cars where CarNo='13999999999'"},
+        {"trainer", [&] {
+             trainers.Query();
+             trainers.Edit();
+         },
+         [](TEditFrm* f) { return static_cast<TEmployeeEditFrm*>(f)->edtTel1; },
+         [&] { ASSERT_TRUE(deskB.Run([] { return TEmployeeSet::Delete(1); })); }, RecordGone,
+         "select count(*) from employees where Tel='13999999999'"},
+        {"fee item", [&] {
+             recitems.Query();
+             recitems.Edit();
+         },
+         [](TEditFrm* f) { return static_cast<TRecitemEditFrm*>(f)->edtName1; },
+         [&] { ASSERT_TRUE(deskB.Run([] { return TRecitemSet::Delete(1); })); }, RecordGone,
+         "select count(*) from recitems where Name='13999999999'"},
+        {"exam", [&] {
+             exams.Query();
+             exams.Edit();
+         },
+         [](TEditFrm* f) { return static_cast<TExamEditFrm*>(f)->edtNotes1; }, deleteStudent, StudentGone,
+         "select count(*) from exams"},
+        {"graduation", [&] {
+             students.Query();
+             students.EditGraduation();
+         },
+         [](TEditFrm* f) { return static_cast<TGraduateEditFrm*>(f)->edtDocumentNo1; }, deleteStudent, StudentGone,
+         "select count(*) from graduates"},
+    };
+    for (const Case& c : cases) {
+        // Each case starts with 张三 and his records there.
+        if (Value("select count(*) from students") == "0") {
+            Exec("insert into students(Id, Name, Sex, LinkTel, Drivetype) values (1, '张三', '男', '13800000001', 'C1');"
+                 "insert into exams(Id, StudentId, ItemId, Point, IsPass) values (1, 1, 1, 90, 1);"
+                 "insert into graduates(StudentId, Valimonth, DocumentNo) values (1, 72, 'D-1');");
+        }
+        const size_t before = Rec.Messages().size();
+        TSeen seen;
+        {
+            TDialogScript script({TypeThenOk(seen, c.Field, "13999999999", c.DeleteAtDeskB)});
+            c.Edit();
+        }
+        ASSERT_TRUE(seen.Shown) << c.What;
+        EXPECT_TRUE(seen.OpenAfterOk) << c.What;
+        EXPECT_EQ(seen.Kept, "13999999999") << c.What;
+        const std::vector<std::string> all = Rec.Messages();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(std::min(before, all.size())), all.end()),
+                  (std::vector<std::string>{c.Message, c.Message}))
+            << c.What;
+        EXPECT_EQ(Value(c.Written), "0") << c.What;
+    }
+}
+
+}  // namespace
