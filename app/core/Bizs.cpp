@@ -105,19 +105,22 @@ constexpr int kSaveAttempts = 20;
 // The program's words for a save the database refused: the driver's message
 // (the engine's own, or the program's sentence for a busy or read-only
 // database), never the statement.
-[[noreturn]] void SaveFailed(const EStatementError& e)
+[[noreturn]] void SaveFailed(const std::string& driverMessage, const std::string& logged)
 {
-    std::cerr << "保存时失败: " << e.Message() << std::endl;
-    throw Exception(Format("保存时失败,提示如下:\r\n%s", {e.DriverMessage}));
+    std::cerr << "保存时失败: " << logged << std::endl;
+    throw Exception(Format("保存时失败,提示如下:\r\n%s", {driverMessage}));
 }
 
-// Runs a save; a database failure inside it is reported through SaveFailed.
+// Runs a save; a database failure inside it (a statement, or beginning or
+// ending the save's transaction) is reported through SaveFailed.
 template <class Fn> bool Saving(Fn&& save)
 {
     try {
         return save();
     } catch (const EStatementError& e) {
-        SaveFailed(e);
+        SaveFailed(e.DriverMessage, e.Message());
+    } catch (const EADOError& e) {
+        SaveFailed(e.Message(), e.Message());
     }
 }
 
