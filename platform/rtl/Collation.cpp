@@ -6,9 +6,20 @@
 // tailoring here is the order of the scripts: the Chinese tailoring puts Han
 // first, a Chinese office expects Latin first (as the school's database
 // server orders).
+//
+// Ignoring case ignores case only: ａｂｃ and ABC stay two texts (width breaks
+// their tie), as they do on the desktop the users know, so a sorted list
+// ignoring case keeps both and a search for one does not find the other. The
+// library weighs case and width on one level and cannot drop one without the
+// other, so the texts are case-folded first and then compared with case and
+// width told apart: what is left to tell is width (and the library's other
+// tertiary marks, such as circled or superscript forms).
 #include "TextUtils.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <unicode/uversion.h>
 
 #include <algorithm>
@@ -27,14 +38,14 @@ using TCollatorPtr = std::unique_ptr<UCollator, TCollatorCloser>;
 
 // nullptr when the library cannot open any collator (the callers then fall
 // back to GBK byte order, which still sorts common names by pinyin).
-UCollator* OpenCollator(UCollationStrength strength)
+UCollator* OpenCollator()
 {
     UErrorCode e = U_ZERO_ERROR;
     TCollatorPtr c(ucol_open("zh_CN", &e));   // falls back to "zh", the pinyin order
     if (U_FAILURE(e) || !c) return nullptr;
     const int32_t reorder[] = {UCOL_REORDER_CODE_NONE};   // scripts in their common order
     ucol_setReorderCodes(c.get(), reorder, 1, &e);
-    ucol_setStrength(c.get(), strength);
+    ucol_setStrength(c.get(), UCOL_TERTIARY);   // case and width told apart
     // Normalisation lets texts typed with combining marks meet their
     // composed forms; the names the program holds are composed already, so
     // the check costs a scan only.
@@ -56,32 +67,93 @@ UCollator* CloneCollator(const UCollator* c)
     return r;
 }
 
-// Two collators built once for the process: case and width told apart
-// (tertiary strength) and ignored (secondary). Opening one loads and
-// tailors the rules, which costs far more than a comparison.
-struct TMasters {
-    TCollatorPtr Exact{OpenCollator(UCOL_TERTIARY)};
-    TCollatorPtr Folded{OpenCollator(UCOL_SECONDARY)};
-};
-
-const TMasters& Masters()
+// One collator built once for the process, case and width told apart
+// (tertiary strength); comparisons ignoring case give it case-folded texts.
+// Opening one loads and tailors the rules, which costs far more than a
+// comparison.
+const UCollator* Master()
 {
-    static const TMasters m;
-    return m;
+    static const TCollatorPtr m{OpenCollator()};
+    return m.get();
 }
 
-// Each thread compares with its own clones: a clone is cheap, and no thread
+// Each thread compares with its own clone: a clone is cheap, and no thread
 // then depends on how far the library promises that one collator may serve
 // several threads at once.
-struct TThreadCollators {
-    TCollatorPtr Exact{CloneCollator(Masters().Exact.get())};
-    TCollatorPtr Folded{CloneCollator(Masters().Folded.get())};
-};
-
-UCollator* Collator(bool caseSensitive)
+UCollator* Collator()
 {
-    thread_local TThreadCollators t;
-    return caseSensitive ? t.Exact.get() : t.Folded.get();
+    thread_local const TCollatorPtr t{CloneCollator(Master())};
+    return t.get();
+}
+
+// The next code point of a text, negative for a malformed UTF-8 sequence
+// (a lone surrogate of UTF-16 reads as itself).
+UChar32 NextCollatedPoint(const char* s, int32_t& i, int32_t n)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(s);
+    if (p[i] < 0x80) return p[i++];
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    return c;
+}
+
+UChar32 NextCollatedPoint(const char16_t* p, int32_t& i, int32_t n)
+{
+    UChar32 c;
+    U16_NEXT(p, i, n, c);
+    return c;
+}
+
+void AppendFoldedPoint(std::string& buf, UChar32 c)
+{
+    uint8_t u[U8_MAX_LENGTH];
+    int32_t k = 0;
+    U8_APPEND_UNSAFE(u, k, c);
+    buf.append(reinterpret_cast<const char*>(u), size_t(k));
+}
+
+void AppendFoldedPoint(std::u16string& buf, UChar32 c)
+{
+    if (U_IS_BMP(c)) {
+        buf.push_back(char16_t(c));
+    } else {
+        buf.push_back(char16_t(U16_LEAD(c)));
+        buf.push_back(char16_t(U16_TRAIL(c)));
+    }
+}
+
+UChar32 FoldCodePoint(UChar32 c)
+{
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    if (c >= 0x2E80 && c < 0xA000) return c;   // Chinese and the like: no case
+    return u_foldCase(c, U_FOLD_CASE_DEFAULT);
+}
+
+// The text with every letter case-folded, one code point for one (simple
+// folding: ß and the ligatures stay as they are, as does width: Ａ becomes ａ,
+// never a). Answers the text itself when nothing changes (Chinese, digits,
+// lower-case Latin), else the folded copy in buf. Malformed bytes are kept.
+template <class Char>
+std::basic_string_view<Char> FoldCase(std::basic_string_view<Char> s, std::basic_string<Char>& buf)
+{
+    const int32_t n = int32_t(std::min(s.size(), size_t(INT32_MAX)));
+    int32_t i = 0;
+    bool copying = false;
+    while (i < n) {
+        const int32_t at = i;
+        const UChar32 c = NextCollatedPoint(s.data(), i, n);
+        const UChar32 f = c < 0 ? c : FoldCodePoint(c);
+        if (!copying) {
+            if (f == c) continue;
+            buf.assign(s.data(), size_t(at));
+            copying = true;
+        }
+        if (f < 0) buf.append(s.data() + at, size_t(i - at));
+        else AppendFoldedPoint(buf, f);
+    }
+    if (!copying) return s;
+    buf.append(s.data() + n, s.size() - size_t(n));
+    return buf;
 }
 
 inline int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
@@ -115,8 +187,13 @@ bool IsAscii(std::string_view s)
 
 int Collate(bool caseSensitive, std::string_view s1, std::string_view s2)
 {
-    UCollator* c = Collator(caseSensitive);
+    UCollator* c = Collator();
     if (!c) return caseSensitive ? Sign(CompareStr(s1, s2)) : Sign(CompareText(s1, s2));
+    std::string f1, f2;
+    if (!caseSensitive) {
+        s1 = FoldCase<char>(s1, f1);
+        s2 = FoldCase<char>(s2, f2);
+    }
     UErrorCode e = U_ZERO_ERROR;
     int r = ucol_strcollUTF8(c, s1.data(), Len(s1.size()), s2.data(), Len(s2.size()), &e);
     if (U_FAILURE(e)) return caseSensitive ? Sign(CompareStr(s1, s2)) : Sign(CompareText(s1, s2));
@@ -125,10 +202,15 @@ int Collate(bool caseSensitive, std::string_view s1, std::string_view s2)
 
 int Collate(bool caseSensitive, std::u16string_view s1, std::u16string_view s2)
 {
-    UCollator* c = Collator(caseSensitive);
+    UCollator* c = Collator();
     if (!c) {
         const std::string a = Utf16ToUtf8(s1), b = Utf16ToUtf8(s2);
         return caseSensitive ? Sign(CompareStr(a, b)) : Sign(CompareText(a, b));
+    }
+    std::u16string f1, f2;
+    if (!caseSensitive) {
+        s1 = FoldCase<char16_t>(s1, f1);
+        s2 = FoldCase<char16_t>(s2, f2);
     }
     return ucol_strcoll(c, reinterpret_cast<const UChar*>(s1.data()), Len(s1.size()),
                         reinterpret_cast<const UChar*>(s2.data()), Len(s2.size()));
@@ -172,9 +254,10 @@ int AnsiCompareWideText(std::u16string_view s1, std::u16string_view s2) { return
 
 std::string AnsiSortKey(std::string_view s, bool caseSensitive)
 {
-    UCollator* c = Collator(caseSensitive);
+    UCollator* c = Collator();
     if (!c) return GbkSortKey(s, !caseSensitive);   // the order of the fallback above
-    const std::u16string u = Utf8ToUtf16(s);
+    std::string folded;
+    const std::u16string u = Utf8ToUtf16(caseSensitive ? s : FoldCase<char>(s, folded));
     const UChar* p = reinterpret_cast<const UChar*>(u.data());
     // Chinese names need a few bytes per character; one try is usually enough.
     std::string key(u.size() * 4 + 16, '\0');

@@ -79,8 +79,9 @@ inline bool SameText(std::string_view s1, std::string_view s2)
 // before Chinese and by letter, digits before letters; case and width
 // (ｂｏｂ, ＢＯＢ) decide only between texts otherwise alike.
 // AnsiCompareStr returns 0 for identical texts only: texts the collation
-// finds alike are ordered by code point. AnsiCompareText ignores case and
-// width: AnsiCompareText("ａｂｃ", "ＡＢＣ") == 0. Both return -1, 0 or 1.
+// finds alike are ordered by code point. AnsiCompareText ignores case, not
+// width: AnsiCompareText("ａｂｃ", "ＡＢＣ") == 0, AnsiCompareText("ａｂｃ",
+// "ABC") != 0. Both return -1, 0 or 1.
 // Safe to call from any thread.
 int AnsiCompareStr(std::string_view s1, std::string_view s2);
 int AnsiCompareText(std::string_view s1, std::string_view s2);

@@ -113,6 +113,7 @@ TEST(AnsiText, CompareTextIsTheChineseCollationAndOperatorsAreByteOrder)
             "  if a[j + 1] < a[j] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;\n"
             " Show;\n"
             " ShowMessage(CompareText('ａｂｃ', 'ＡＢＣ')); ShowMessage(CompareText('王珺', '王琤') > 0);\n"
+            " ShowMessage(CompareText('ａｂｃ', 'ABC') > 0);\n"
             " ShowMessage('ａｂｃ' = 'ＡＢＣ'); ShowMessage('王喆' < '王昊');\n"
             "end.";
     auto r = RunScript("PascalScript", text);
@@ -121,7 +122,7 @@ TEST(AnsiText, CompareTextIsTheChineseCollationAndOperatorsAreByteOrder)
     std::string want;
     for (auto s : CollationCases::kNamesInOrder) want += "[" + std::string(s) + "]\n";
     for (auto s : CollationCases::kNamesInGbkOrder) want += "[" + std::string(s) + "]\n";
-    want += "0\nTrue\nFalse\nTrue\n";
+    want += "0\nTrue\nTrue\nFalse\nTrue\n";
     EXPECT_EQ(r.Joined(), want);
 }
 

@@ -160,6 +160,23 @@ TEST(Collation, TheFilterValueListFollowsTheSortingOrder)
         }
 }
 
+TEST(Collation, IgnoringCaseKeepsWidth)
+{
+    // Class names typed in full width and in ASCII, in either case: ignoring
+    // case groups ABC with abc and ＡＢＣ with ａｂｃ, the narrow group first.
+    for (auto type : {&TcxWideStringValueType::Class, &TcxStringValueType::Class}) {
+        auto c = MakeController();
+        c->AddColumn("Class", type());
+        c->AddRows({{Variant("ａｂｃ")}, {Variant("ABC")}, {Variant("ＡＢＣ")}, {Variant("abc")}});
+        c->SetOptions({dcoAnsiSort, dcoCaseInsensitive});
+        c->Groups()->ChangeGroupIndex(0, 0);
+        std::vector<std::string> groups;
+        for (int row = 0; row < c->GetRowCount(); ++row) groups.push_back(NameOf(*c, c->GetRowInfo(row).RecordIndex));
+        // Each group shows its first record as entered.
+        EXPECT_EQ(groups, (std::vector<std::string>{"ABC", "ａｂｃ"}));
+    }
+}
+
 TEST(Collation, ExpandedNameGroupsAreFoundAgainAfterARefresh)
 {
     // Expansion is restored by searching the sorted records for each group's

@@ -35,11 +35,17 @@ inline constexpr std::string_view kNamesInGbkOrder[] = {
     "王芳", "王磊", "王伟", "王昊", "张三", "张伟", "赵磊",
 };
 
-// Texts alike but for case or width: equal when case is ignored, ordered
-// (first before second) when it is not.
+// Texts alike but for case: equal when case is ignored, ordered (first
+// before second) when it is not.
 struct TAlikePair { std::string_view First, Second; };
 inline constexpr TAlikePair kAlikeButForCase[] = {
-    {"ａｂｃ", "ＡＢＣ"}, {"abc", "ａｂｃ"}, {"lily", "Lily"}, {"bob", "ＢＯＢ"}, {"amy", "AMY"},
+    {"ａｂｃ", "ＡＢＣ"}, {"abc", "ABC"}, {"lily", "Lily"}, {"ｂｏｂ", "ＢＯＢ"}, {"amy", "AMY"},
+};
+
+// Texts alike but for width (and perhaps case): two texts whether case is
+// ignored or not, the narrow one first when it is ignored.
+inline constexpr TAlikePair kAlikeButForWidth[] = {
+    {"ABC", "ａｂｃ"}, {"abc", "ａｂｃ"}, {"abc", "ＡＢＣ"}, {"bob", "ＢＯＢ"}, {"LILY", "ｌｉｌｙ"},
 };
 
 // Texts that must stay two whatever the comparison: GBK twins differing in

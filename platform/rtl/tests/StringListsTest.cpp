@@ -314,8 +314,9 @@ TEST(StringListSorted, ChineseFollowsTheChineseCollation)
         EXPECT_EQ(l.IndexOf("孙七"), 8);
     }
 
-    // Without regard to case, texts alike but for case or width are one
-    // line; twins stay two.
+    // Without regard to case, texts alike but for case are one line; texts
+    // alike but for width are two, the narrow first, each found as itself
+    // only; twins stay two.
     TStringList l;
     l.SetSorted(true);
     for (const auto& p : CollationCases::kAlikeButForCase) {
@@ -325,6 +326,25 @@ TEST(StringListSorted, ChineseFollowsTheChineseCollation)
         EXPECT_EQ(l.Count(), 1);
         EXPECT_EQ(l.IndexOf(std::string(p.Second)), 0);
     }
+    for (const auto& p : CollationCases::kAlikeButForWidth) {
+        l.Clear();
+        l.Add(std::string(p.Second));
+        EXPECT_EQ(l.Add(std::string(p.First)), 0) << p.First << " " << p.Second;
+        EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{std::string(p.First), std::string(p.Second)}));
+        int i = -1;
+        EXPECT_TRUE(l.Find(std::string(p.First), i));
+        EXPECT_EQ(i, 0) << p.First;
+        EXPECT_TRUE(l.Find(std::string(p.Second), i));
+        EXPECT_EQ(i, 1) << p.Second;
+    }
+    // The school's clerk types a class name once in full width, once not.
+    l.Clear();
+    for (auto s : {"ＡＢＣ", "ABC", "abc", "ａｂｃ"}) l.Add(s);
+    EXPECT_EQ(ItemsOf(l), (std::vector<std::string>{"ABC", "ＡＢＣ"}));
+    EXPECT_EQ(l.IndexOf("ABC"), 0);
+    EXPECT_EQ(l.IndexOf("ＡＢＣ"), 1);
+    EXPECT_EQ(l.IndexOf("abc"), 0);
+    EXPECT_EQ(l.IndexOf("ａｂｃ"), 1);
     l.Clear();
     for (const auto& p : CollationCases::kTwins) {
         l.Add(std::string(p.Second));

@@ -305,6 +305,19 @@ TEST(Compare, CaseAndWidthBreakTiesOnly)
         EXPECT_EQ(AnsiSortKey(p.First, false), AnsiSortKey(p.Second, false));
         EXPECT_LT(AnsiSortKey(p.First, true), AnsiSortKey(p.Second, true));
     }
+    // Case ignored, width not: the full-width letters and the narrow ones
+    // are two texts, the narrow first, whatever their case.
+    for (const auto& p : CollationCases::kAlikeButForWidth) {
+        const std::u16string w1 = Utf8ToUtf16(p.First), w2 = Utf8ToUtf16(p.Second);
+        EXPECT_EQ(AnsiCompareText(p.First, p.Second), -1) << p.First << " " << p.Second;
+        EXPECT_EQ(AnsiCompareText(p.Second, p.First), 1) << p.First << " " << p.Second;
+        EXPECT_EQ(AnsiCompareWideText(w1, w2), -1) << p.First << " " << p.Second;
+        EXPECT_FALSE(AnsiSameText(p.First, p.Second)) << p.First << " " << p.Second;
+        EXPECT_LT(AnsiSortKey(p.First, false), AnsiSortKey(p.Second, false)) << p.First << " " << p.Second;
+        const int exact = AnsiCompareStr(p.First, p.Second);
+        EXPECT_NE(exact, 0);
+        EXPECT_EQ(AnsiCompareWideStr(w1, w2), exact);
+    }
     // A tie in case or width never outweighs a later letter.
     EXPECT_LT(AnsiCompareStr("ＡＢＣ", "abd"), 0);
     EXPECT_LT(AnsiCompareStr("Zoe", "zora"), 0);
@@ -356,6 +369,9 @@ TEST(Compare, SortKeysOrderAsTheComparisons)
     std::vector<std::string> all;
     for (auto s : CollationCases::kNamesInOrder) all.emplace_back(s);
     for (const auto& p : CollationCases::kAlikeButForCase) { all.emplace_back(p.First); all.emplace_back(p.Second); }
+    for (const auto& p : CollationCases::kAlikeButForWidth) { all.emplace_back(p.First); all.emplace_back(p.Second); }
+    for (auto s : {"Straße", "STRASSE", "ﬁx", "FIX", "ΣΑΣ", "σας", "Ж", "\xC3", "A\xFF" "b", "a\xFF" "B", "ＡＢｃ"})
+        all.emplace_back(s);
     for (auto s : {"a b", "ab", "_x", "Ω", "ж", "1", "10", "2", "张三丰", "\t", "王 芳"}) all.emplace_back(s);
     for (const auto& a : all)
         for (const auto& b : all) {
