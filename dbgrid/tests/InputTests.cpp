@@ -199,6 +199,67 @@ TEST_F(GridInput, TitleClicksCycleTheSortMarker)
     EXPECT_EQ(sorts, 4);
 }
 
+// A data set the tests sort as the program's query data sets sort (their
+// Sort property runs the same code).
+struct TSortableStudents : TDataSet {
+    using TDataSet::SetSortText;
+    using TDataSet::SortText;
+};
+
+TEST_F(GridInput, TitleClicksSortTheNamesInTheCollationsOrder)
+{
+    // Chinese names, Latin in both widths and cases, an empty name and Null
+    // names; fees with ties and Nulls. The sort ignores case but not width:
+    // ABC and abc are alike (and keep their order), ａｂｃ and ＡＢＣ come after.
+    auto ds = std::make_unique<TSortableStudents>();
+    ds->FieldDefs()->Add("Id", ftInteger);
+    ds->FieldDefs()->Add("Name", ftString, 20);
+    ds->FieldDefs()->Add("Fee", ftFloat);
+    ds->CreateDataSet();
+    const Variant null = Null();
+    const std::vector<std::vector<Variant>> rows = {
+        {1, "王喆", 100},  {2, null, 200},  {3, "ABC", 100},  {4, "陈静", 200}, {5, "ａｂｃ", 100},
+        {6, "abc", 200},   {7, "", 100},    {8, "ＡＢＣ", 200}, {9, "3班", null}, {10, "王昊", 100},
+        {11, "Lily", 200}, {12, "ｌｉｌｙ", 100}, {13, null, 100}, {14, "王芳", 200}, {15, "amy", null},
+        {16, "王珺", 100}, {17, "王琤", 200}, {18, "张三", 100},
+    };
+    for (const auto& r : rows) ds->AppendRecord(r);
+    ds->First();
+    TSortableStudents* data = ds.get();
+    HostGrid(std::move(ds), 900, 300);
+    G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking});
+    G->ColumnDefValues()->Title()->SetTitleButton(true);
+    // The markers become the data set's sort, as the program's grid makes it.
+    G->OnSortMarkingChanged = [&](TObject*) {
+        std::string text;
+        for (TColumnEh* c : G->SortColumnList())
+            if (c) text += (text.empty() ? "" : ", ") + c->FieldName() + (c->Title()->SortMarker() == smUpEh ? " DESC" : "");
+        data->SetSortText(text);
+    };
+    auto ids = [&] {
+        std::vector<int> r;
+        for (Ds->First(); !Ds->Eof(); Ds->Next()) r.push_back(Id());
+        return r;
+    };
+    const int name = 2, fee = 3;   // the title cells, after the indicator
+    GuiTest::Click(G, Center(name, 0));
+    ASSERT_EQ(data->SortText(), "Name");
+    EXPECT_EQ(ids(), (std::vector<int>{2, 13, 7, 9, 3, 6, 5, 8, 15, 11, 12, 4, 17, 14, 10, 16, 1, 18}));
+    // Descending: Nulls last, the alike keep the order they had.
+    GuiTest::Click(G, Center(name, 0));
+    ASSERT_EQ(data->SortText(), "Name DESC");
+    EXPECT_EQ(ids(), (std::vector<int>{18, 1, 16, 10, 14, 17, 4, 12, 11, 15, 5, 8, 3, 6, 9, 7, 2, 13}));
+    // By fee, then (Ctrl held) by name within each fee.
+    data->SetSortText("");
+    G->Columns()->Items(1)->Title()->SetSortMarker(smNoneEh);
+    GuiTest::Click(G, Center(fee, 0));
+    GuiTest::Click(G, Center(name, 0), mbLeft, {ssCtrl});
+    GuiTest::KeyUp(VK_CONTROL);
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(data->SortText(), "Fee, Name");
+    EXPECT_EQ(ids(), (std::vector<int>{9, 15, 13, 7, 3, 5, 12, 10, 16, 1, 18, 2, 6, 8, 11, 4, 17, 14}));
+}
+
 TEST_F(GridInput, AChangedSortGoesToTheHandlerOrElseTheDataService)
 {
     std::vector<TCustomDBGridEh*> serviced;
