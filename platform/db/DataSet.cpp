@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <numeric>
 
 QZ_CLASS_IMPL(TDataSet, TComponent)
 
@@ -1523,17 +1526,44 @@ void TDataSet::SetSortText(const std::string& sortText)
     }
 }
 
+namespace {
+
+// Eight bytes of a sort key from the given one on, as one number ordered as
+// the bytes are (padded with zeros past the key's end).
+uint64_t KeyBytes(const std::string& key, size_t from)
+{
+    uint64_t h = 0;
+    for (size_t i = from; i < key.size() && i < from + 8; ++i)
+        h |= uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * (i - from));
+    return h;
+}
+
+// A number's bits ordered as the numbers are (-0 as 0, NaN after all).
+uint64_t NumberHead(double d)
+{
+    if (d == 0) d = 0;
+    if (d != d) return ~uint64_t(0);
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return (b >> 63) ? ~b : (b | (uint64_t(1) << 63));
+}
+
+} // namespace
+
 void TDataSet::ApplySort()
 {
+    // A key of the sort: its field and direction and, for every row of the
+    // order but the first key's, its value by position: Null, a number, or
+    // the text's sort key (the Chinese collation, case ignored).
     struct TKey {
-        bool Desc = false;
-        bool Text = false;
-        std::vector<std::string> Texts;   // GBK, ASCII upper-cased
+        TField* Field = nullptr;
+        int Slot = 0;
+        bool Desc = false, Text = false;
+        std::vector<std::string> Texts;
         std::vector<double> Nums;
         std::vector<uint8_t> Nulls;
     };
     std::vector<TKey> keys;
-    TDataSetStore& st = *FStore;
     size_t start = 0;
     const std::string& s = FSortText;
     while (start < s.size()) {
@@ -1553,43 +1583,167 @@ void TDataSet::ApplySort()
             }
         }
         if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-        TField* f = FindField(name);
-        if (!f) DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, this);
-        int slot = f->SlotIndex();
-        k.Text = IsTextField(f);
-        size_t nrows = st.Rows.size();
-        k.Nulls.assign(nrows, 0);
-        if (k.Text) k.Texts.resize(nrows);
-        else k.Nums.assign(nrows, 0);
-        for (int r : st.Order) {
-            if (IsCalcKind(f)) CalcRow(r);
-            const Variant v = (r == st.EditRow && IsEditState(FState)) ? st.EditBuf[size_t(slot)]
-                                                                       : st.Rows.Get(size_t(r), size_t(slot));
-            if (v.IsNull() || v.IsEmpty()) {
-                k.Nulls[size_t(r)] = 1;
-                continue;
-            }
-            try {
-                if (k.Text) k.Texts[size_t(r)] = AnsiSortKey(v.AsString(), false);
-                else k.Nums[size_t(r)] = v.AsDouble();
-            } catch (const Exception&) {
-                k.Nulls[size_t(r)] = 1;
-            }
-        }
+        k.Field = FindField(name);
+        if (!k.Field) DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, this);
+        k.Slot = k.Field->SlotIndex();
+        k.Text = IsTextField(k.Field);
         keys.push_back(std::move(k));
     }
     if (keys.empty()) return;
-    std::stable_sort(st.Order.begin(), st.Order.end(), [&](int a, int b) {
-        for (const TKey& k : keys) {
-            int c;
-            bool na = k.Nulls[size_t(a)], nb = k.Nulls[size_t(b)];
-            if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
-            else if (k.Text) c = k.Texts[size_t(a)].compare(k.Texts[size_t(b)]);
-            else c = k.Nums[size_t(a)] < k.Nums[size_t(b)] ? -1 : (k.Nums[size_t(a)] > k.Nums[size_t(b)] ? 1 : 0);
-            if (c != 0) return k.Desc ? c > 0 : c < 0;
+
+    TDataSetStore& st = *FStore;
+    const size_t n = st.Order.size();
+    const bool editing = IsEditState(FState);
+    auto valueOf = [&](const TKey& k, int r) {
+        if (IsCalcKind(k.Field)) CalcRow(r);
+        return (r == st.EditRow && editing) ? st.EditBuf[size_t(k.Slot)] : st.Rows.Get(size_t(r), size_t(k.Slot));
+    };
+    // A row's value of a key: false for Null (and a value that is no number
+    // in a number's field), else its sort key or number.
+    auto read = [&](const TKey& k, int r, std::string& text, double& num) {
+        const Variant v = valueOf(k, r);
+        if (v.IsNull() || v.IsEmpty()) return false;
+        try {
+            if (k.Text) text = AnsiSortKey(v.AsString(), false);
+            else num = v.AsDouble();
+        } catch (const Exception&) {
+            return false;
         }
-        return false;
-    });
+        return true;
+    };
+
+    // The first key becomes a rank for each row of the order: 0 for Null,
+    // then 1, 2, ... in the key's order, values alike sharing one. A text is
+    // keyed once however often it comes: the columns sorted most (names,
+    // salesmen, car types, states) repeat their values many times over.
+    const TKey& first = keys[0];
+    std::vector<uint32_t> rank(n, 0);
+    uint32_t ranks = 0;
+    if (first.Text) {
+        // The distinct texts, found again by their hash (slots hold index + 1).
+        std::vector<std::string> texts;
+        std::vector<size_t> hashes;
+        std::vector<uint32_t> slots(1024, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const Variant v = valueOf(first, st.Order[i]);
+            if (v.IsNull() || v.IsEmpty()) continue;
+            std::string t;
+            try {
+                t = v.AsString();
+            } catch (const Exception&) {
+                continue;
+            }
+            const size_t h = std::hash<std::string>{}(t);
+            size_t j = h & (slots.size() - 1);
+            while (slots[j] && !(hashes[slots[j] - 1] == h && texts[slots[j] - 1] == t)) j = (j + 1) & (slots.size() - 1);
+            uint32_t index = slots[j];
+            if (!index) {
+                texts.push_back(std::move(t));
+                hashes.push_back(h);
+                index = slots[j] = uint32_t(texts.size());
+                if (texts.size() * 2 > slots.size()) {
+                    slots.assign(slots.size() * 2, 0);
+                    for (size_t d = 0; d < texts.size(); ++d) {
+                        size_t k = hashes[d] & (slots.size() - 1);
+                        while (slots[k]) k = (k + 1) & (slots.size() - 1);
+                        slots[k] = uint32_t(d + 1);
+                    }
+                }
+            }
+            rank[i] = index;   // for now the text's index + 1
+        }
+        // Keyed and ordered: a key travels by its leading sixteen bytes and
+        // its length, so most comparisons are of integers side by side, and
+        // a name's key, which fits, is never read again.
+        constexpr uint32_t kHead = 16;
+        struct TEntry {
+            uint64_t Head, Head2;
+            uint32_t Length;   // beyond kHead: kHead + 1 + the index of the key set aside
+            uint32_t Text;
+        };
+        std::vector<TEntry> entries(texts.size());
+        std::vector<std::string> longKeys;
+        for (size_t d = 0; d < texts.size(); ++d) {
+            std::string key = AnsiSortKey(texts[d], false);
+            entries[d] = {KeyBytes(key, 0), KeyBytes(key, 8), uint32_t(key.size()), uint32_t(d)};
+            if (key.size() > kHead) {
+                entries[d].Length = kHead + 1 + uint32_t(longKeys.size());
+                longKeys.push_back(std::move(key));
+            }
+        }
+        auto compare = [&](const TEntry& x, const TEntry& y) {
+            if (x.Head != y.Head) return x.Head < y.Head ? -1 : 1;
+            if (x.Head2 != y.Head2) return x.Head2 < y.Head2 ? -1 : 1;
+            if (x.Length == y.Length) return 0;
+            // Alike in their heads: a shorter key is the longer one's start
+            // (padded with zeros) and comes first.
+            if (x.Length > kHead && y.Length > kHead) {
+                const int c = longKeys[x.Length - kHead - 1].compare(longKeys[y.Length - kHead - 1]);
+                return c < 0 ? -1 : c > 0 ? 1 : 0;
+            }
+            return x.Length < y.Length ? -1 : 1;
+        };
+        std::sort(entries.begin(), entries.end(), [&](const TEntry& x, const TEntry& y) { return compare(x, y) < 0; });
+        std::vector<uint32_t> rankOf(texts.size());
+        for (size_t e = 0; e < entries.size(); ++e) {
+            if (e == 0 || compare(entries[e - 1], entries[e]) != 0) ++ranks;
+            rankOf[entries[e].Text] = ranks;
+        }
+        for (uint32_t& r : rank)
+            if (r) r = rankOf[r - 1];
+    } else {
+        std::vector<std::pair<uint64_t, uint32_t>> values;
+        values.reserve(n);
+        std::string unused;
+        double num = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (read(first, st.Order[i], unused, num)) values.push_back({NumberHead(num), uint32_t(i)});
+        std::sort(values.begin(), values.end());
+        for (size_t e = 0; e < values.size(); ++e) {
+            if (e == 0 || values[e - 1].first != values[e].first) ++ranks;
+            rank[values[e].second] = ranks;
+        }
+    }
+    // Descending: the values' ranks turned round, Nulls last.
+    if (first.Desc)
+        for (uint32_t& r : rank) r = r ? ranks - r : ranks;
+
+    std::vector<int> order(n);
+    if (keys.size() == 1) {
+        // One key: the rows by rank, each rank's rows in the order they had.
+        std::vector<size_t> at(size_t(ranks) + 2, 0);
+        for (uint32_t r : rank) ++at[size_t(r) + 1];
+        for (size_t r = 1; r < at.size(); ++r) at[r] += at[r - 1];
+        for (size_t i = 0; i < n; ++i) order[at[rank[i]]++] = st.Order[i];
+    } else {
+        for (size_t k = 1; k < keys.size(); ++k) {
+            TKey& key = keys[k];
+            key.Nulls.assign(n, 0);
+            if (key.Text) key.Texts.resize(n);
+            else key.Nums.assign(n, 0);
+            std::string unused;
+            double num = 0;
+            for (size_t i = 0; i < n; ++i)
+                key.Nulls[i] = !read(key, st.Order[i], key.Text ? key.Texts[i] : unused, key.Text ? num : key.Nums[i]);
+        }
+        std::vector<uint32_t> pos(n);
+        std::iota(pos.begin(), pos.end(), 0u);
+        std::sort(pos.begin(), pos.end(), [&](uint32_t x, uint32_t y) {
+            if (rank[x] != rank[y]) return rank[x] < rank[y];
+            for (size_t k = 1; k < keys.size(); ++k) {
+                const TKey& key = keys[k];
+                int c;
+                const bool na = key.Nulls[x], nb = key.Nulls[y];
+                if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
+                else if (key.Text) c = key.Texts[x].compare(key.Texts[y]);
+                else c = key.Nums[x] < key.Nums[y] ? -1 : (key.Nums[x] > key.Nums[y] ? 1 : 0);
+                if (c != 0) return key.Desc ? c > 0 : c < 0;
+            }
+            return x < y;
+        });
+        for (size_t i = 0; i < n; ++i) order[i] = st.Order[pos[i]];
+    }
+    st.Order.swap(order);
     st.OrderChanged();
 }
 

@@ -256,19 +256,26 @@ std::string AnsiSortKey(std::string_view s, bool caseSensitive)
 {
     UCollator* c = Collator();
     if (!c) return GbkSortKey(s, !caseSensitive);   // the order of the fallback above
-    std::string folded;
-    const std::u16string u = Utf8ToUtf16(caseSensitive ? s : FoldCase<char>(s, folded));
-    const UChar* p = reinterpret_cast<const UChar*>(u.data());
-    // Chinese names need a few bytes per character; one try is usually enough.
-    std::string key(u.size() * 4 + 16, '\0');
-    int32_t n = ucol_getSortKey(c, p, Len(u.size()), reinterpret_cast<uint8_t*>(key.data()), Len(key.size()));
-    if (n > Len(key.size())) {
+    const std::u16string u = Utf8ToUtf16(s);
+    std::u16string folded;
+    const std::u16string_view t = caseSensitive ? std::u16string_view(u) : FoldCase<char16_t>(u, folded);
+    const UChar* p = reinterpret_cast<const UChar*>(t.data());
+    // Keys are made by the hundred thousand when a list is sorted: made on
+    // the stack and copied out once at their size, a name's key is held in
+    // the string itself, without an allocation.
+    uint8_t buffer[256];
+    int32_t n = ucol_getSortKey(c, p, Len(t.size()), buffer, int32_t(sizeof buffer));
+    std::string key;
+    key.reserve(size_t(std::max(n, 0)) + (caseSensitive ? s.size() : 0));
+    if (n <= int32_t(sizeof buffer)) {
+        key.assign(reinterpret_cast<const char*>(buffer), size_t(std::max(n, 0)));
+    } else {
         key.resize(size_t(n));
-        n = ucol_getSortKey(c, p, Len(u.size()), reinterpret_cast<uint8_t*>(key.data()), Len(key.size()));
+        n = ucol_getSortKey(c, p, Len(t.size()), reinterpret_cast<uint8_t*>(key.data()), Len(key.size()));
+        key.resize(size_t(std::max(n, 0)));
     }
     // The key ends with its terminating zero byte, which keeps it apart from
     // the tie-break that follows.
-    key.resize(n > 0 ? size_t(n) : 0);
     if (caseSensitive) key.append(s);   // the tie-break of AnsiCompareStr
     return key;
 }

@@ -5,10 +5,14 @@
 #include "SysUtils.h"
 #include "StringLists.h"
 #include "Streams.h"
+#include "TextUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -1081,5 +1085,81 @@ TEST(DataSetInstantRead, ReadsAnotherRecordInPlaceAndComesBackWithoutNotices)
         EXPECT_EQ(ds.RecNo(), 2);
         ds.EndInstantRead(none);
         EXPECT_EQ(ds.RecNo(), 2);
+    }
+}
+
+namespace {
+
+// A data set sorted as the program's query data sets sort (their Sort
+// property runs the same code).
+struct TSortableDataSet : TDataSet {
+    using TDataSet::SetSortText;
+};
+
+} // namespace
+
+TEST(Sorting, ManyRowsOrderAsTheCollationWithNullsAndTies)
+{
+    // Three thousand students: names repeated many times over, some seen
+    // once, Latin in both widths and cases, names whose keys are long,
+    // empty names and Nulls; fees with ties and Nulls. Each sort, applied
+    // to the order the last one left, orders as the locale-aware comparison
+    // ignoring case does, Nulls first (last when descending), rows alike
+    // keeping their order.
+    std::vector<std::string> pool = {"", "ABC", "abc", "ａｂｃ", "ＡＢＣ", "Lily", "lily", "ｌｉｌｙ", "amy", "王珺", "王琤",
+                                     "Alexander Christopher Montgomery", "alexander christopher montgomery",
+                                     "欧阳娜娜欧阳娜娜欧阳娜娜", "欧阳娜娜欧阳娜娜欧阳娜"};
+    const char* surnames[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "欧阳"};
+    const char* given[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "喆", "昊"};
+    for (const char* s : surnames)
+        for (const char* g : given)
+            for (const char* h : given) pool.push_back(std::string(s) + g + h);
+    TSortableDataSet ds;
+    ds.FieldDefs()->Add("Id", ftInteger);
+    ds.FieldDefs()->Add("Name", ftString, 60);
+    ds.FieldDefs()->Add("Fee", ftFloat);
+    ds.CreateDataSet();
+    struct TRow {
+        std::optional<std::string> Name;
+        std::optional<double> Fee;
+    };
+    std::vector<TRow> rows;
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int id = 0; id < 3000; ++id) {
+        TRow r;
+        if (next() % 20) r.Name = pool[next() % (id < 1500 ? 40 : pool.size())];
+        if (next() % 10) r.Fee = double(next() % 7) * 100 - 200;
+        ds.AppendRecord({id, r.Name ? Variant(*r.Name) : Null(), r.Fee ? Variant(*r.Fee) : Null()});
+        rows.push_back(r);
+    }
+    std::vector<int> want(rows.size());
+    std::iota(want.begin(), want.end(), 0);
+    struct TStep {
+        const char* Sort;
+        std::vector<std::pair<bool, bool>> Keys;   // (by name, descending)
+    } steps[] = {
+        {"Name", {{true, false}}},
+        {"Name DESC", {{true, true}}},
+        {"Fee", {{false, false}}},
+        {"Fee DESC, Name", {{false, true}, {true, false}}},
+        {"Name, Fee DESC", {{true, false}, {false, true}}},
+        {"[Name] desc , Fee", {{true, true}, {false, false}}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Sort);
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+            for (auto [byName, desc] : step.Keys) {
+                const bool na = byName ? !rows[a].Name : !rows[a].Fee, nb = byName ? !rows[b].Name : !rows[b].Fee;
+                int c;
+                if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
+                else if (byName) c = AnsiCompareText(*rows[a].Name, *rows[b].Name);
+                else c = *rows[a].Fee < *rows[b].Fee ? -1 : (*rows[a].Fee > *rows[b].Fee ? 1 : 0);
+                if (c != 0) return desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        ds.SetSortText(step.Sort);
+        EXPECT_EQ(Ids(&ds), want);
     }
 }
