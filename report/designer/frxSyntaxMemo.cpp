@@ -1104,8 +1104,10 @@ void TfrxSyntaxMemo::VertPositionChanged(int)
 
 void TfrxSyntaxMemo::WMMouseWheel(TMessage& m)
 {
+    // The wheel moves the vertical bar, so it stops where the bar stops: the
+    // last line at the bottom of the window, not blank space below it.
     int delta = int(int16_t(HIWORD(m.WParam)));
-    FText->SetOffsets(FText->OffsetX(), FText->OffsetY() + (delta > 0 ? -1 : 1));
+    SetVertScrollPos(VertPosition() + (delta > 0 ? -1 : 1));
     m.Result = 1;
 }
 

@@ -319,17 +319,27 @@ TEST(SyntaxMemoColours, LanguagesAndSql)
     }
 }
 
+// A Pascal script editor filling a form of the given size.
+struct MemoWindow {
+    MemoWindow(int width, int height)
+    {
+        GuiTest::Init();
+        fs_istartup::StartUp();
+        frxDesignerStartup::StartUp();
+        form.SetBounds(0, 0, width, height);
+        memo.SetParent(&form);
+        memo.SetAlign(alClient);
+        memo.SetSyntaxType("PascalScript");
+    }
+    TForm form{nullptr};
+    TfrxSyntaxMemo memo{&form};
+};
+
 TEST(SyntaxMemoWindow, PaintsAChinesePascalHandler)
 {
-    GuiTest::Init();
-    fs_istartup::StartUp();
-    frxDesignerStartup::StartUp();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 520, 300);
-    TfrxSyntaxMemo memo(&form);
-    memo.SetParent(&form);
-    memo.SetAlign(alClient);
-    memo.SetSyntaxType("PascalScript");
+    MemoWindow window(520, 300);
+    TForm& form = window.form;
+    TfrxSyntaxMemo& memo = window.memo;
     TStringList script;
     frxCodeUtils::GetEmptyScript(&script, "PascalScript");
     frxCodeUtils::InsertHandler(&script, "PascalScript", "TfrxNotifyEvent", "Memo1OnBeforePrint");
@@ -373,15 +383,9 @@ TEST(SyntaxMemoWindow, PaintsAChinesePascalHandler)
 // the page the code page replaced, while a run waited at a line.
 TEST(SyntaxMemoWindow, EveryPaintCoversTheWholeMargin)
 {
-    GuiTest::Init();
-    fs_istartup::StartUp();
-    frxDesignerStartup::StartUp();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 200);
-    TfrxSyntaxMemo memo(&form);
-    memo.SetParent(&form);
-    memo.SetAlign(alClient);
-    memo.SetSyntaxType("PascalScript");
+    MemoWindow window(400, 200);
+    TForm& form = window.form;
+    TfrxSyntaxMemo& memo = window.memo;
     TStringList script;
     script.SetText("var i: Integer;\nbegin\n  i := 1;\n  i := 2;\nend.");
     memo.SetLines(&script);
@@ -406,3 +410,33 @@ TEST(SyntaxMemoWindow, EveryPaintCoversTheWholeMargin)
 }
 
 }  // namespace
+
+// The wheel stops where the scroll bar stops: turned down past the end it
+// leaves the last line at the bottom of the window, never blank space under
+// it, and turned back up it reaches the first line again.
+TEST(SyntaxMemoWindow, TheWheelStopsWhereTheScrollBarStops)
+{
+    MemoWindow window(400, 200);
+    TForm& form = window.form;
+    TfrxSyntaxMemo& memo = window.memo;
+    TStringList script;
+    for (int i = 1; i <= 40; ++i) script.Add("  i := " + std::to_string(i) + ";");
+    memo.SetLines(&script);
+    form.Show();
+    GuiTest::ProcessEvents();
+    const TfrxSyntaxText& text = *memo.Model();
+    const int rows = text.VisibleRows();
+    ASSERT_GT(rows, 2);
+    ASSERT_LT(rows, 40) << "the window is shorter than the script";
+    const int lastTop = 40 - rows;
+    ASSERT_EQ(memo.VertRange() - memo.VertPage(), lastTop);
+    const TPoint middle = ::Point(memo.ClientWidth() / 2, memo.ClientHeight() / 2);
+    for (int i = 0; i < 60; ++i) GuiTest::Wheel(&memo, middle, -WHEEL_DELTA);
+    EXPECT_EQ(text.OffsetY(), lastTop) << "the last line stays at the bottom";
+    EXPECT_EQ(memo.VertPosition(), lastTop);
+    for (int i = 0; i < 3; ++i) GuiTest::Wheel(&memo, middle, WHEEL_DELTA);
+    EXPECT_EQ(text.OffsetY(), lastTop - 3) << "the first turn back up moves the text at once";
+    for (int i = 0; i < 60; ++i) GuiTest::Wheel(&memo, middle, WHEEL_DELTA);
+    EXPECT_EQ(text.OffsetY(), 0);
+    EXPECT_EQ(memo.VertPosition(), 0);
+}
