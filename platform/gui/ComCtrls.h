@@ -828,17 +828,26 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void WMMouse(TMessage& m);
     void CMFontChanged2(TMessage& m);
+    // The background follows Color (the forms colour a focused picker as
+    // their focused edits).
+    void CMColorChanged3(TMessage& m);
     void WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    // Digits typed into a part of the date not yet full take effect before
+    // a key the form may act on (Enter on the default button, Escape, Tab).
+    void CNKeyDown2(TMessage& m);
     QZ_BEGIN_MESSAGE_MAP
+        QZ_MESSAGE_HANDLER(CN_KEYDOWN, CNKeyDown2)
         QZ_MESSAGE_HANDLER(WM_LBUTTONDOWN, WMMouse)
         QZ_MESSAGE_HANDLER(WM_LBUTTONUP, WMMouse)
         QZ_MESSAGE_HANDLER(WM_MOUSEMOVE, WMMouse)
         QZ_MESSAGE_HANDLER(WM_LBUTTONDBLCLK, WMMouse)
         QZ_MESSAGE_HANDLER(CM_FONTCHANGED, CMFontChanged2)
+        QZ_MESSAGE_HANDLER(CM_COLORCHANGED, CMColorChanged3)
         QZ_MESSAGE_HANDLER(WM_GETDLGCODE, WMGetDlgCode)
     QZ_END_MESSAGE_MAP
 private:
     void Push();
+    void PaintColour();
     std::unique_ptr<TImpl> FImpl;
     TDateTimeKind FKind = dtkDate;
     TDateTime FDateTime = 0;

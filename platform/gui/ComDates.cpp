@@ -3,12 +3,16 @@
 #include "ComCtrls.h"
 #include "DateUtils.h"
 #include "QzStdPrivate.h"
+#include "SysUtils.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTableView>
 
 using namespace qzgui;
@@ -30,8 +34,41 @@ QString QtFormat(const std::string& f, TDateTimeKind kind, TDTDateFormat df)
     return QS(f);
 }
 
+// What a numeric part of the date or time takes: its range and how many
+// digits fill it. A day is filled by two digits whatever the month, so that
+// the "1" of a 31 typed into February is not sent on to another part.
+struct TField {
+    int Min, Max, Digits;
+};
+
+bool FieldOf(QDateTimeEdit::Section s, TField& f)
+{
+    switch (s) {
+    case QDateTimeEdit::YearSection: f = {1, 9999, 4}; return true;
+    case QDateTimeEdit::MonthSection: f = {1, 12, 2}; return true;
+    case QDateTimeEdit::DaySection: f = {1, 31, 2}; return true;
+    case QDateTimeEdit::HourSection: f = {0, 23, 2}; return true;
+    case QDateTimeEdit::MinuteSection:
+    case QDateTimeEdit::SecondSection: f = {0, 59, 2}; return true;
+    default: return false;   // AM/PM and milliseconds: the edit's own keys
+    }
+}
+
 // The date-time edit itself is the window (keys and focus take the layer's
 // road); the check box sits inside it at the left, the text after it.
+//
+// The digits are typed into one part (the year, the month, the day) at a
+// time, as in the system's date pickers: the part keeps the digits typed
+// into it, shown as typed, until it is full (four digits of a year, two of a
+// month, or a first digit no second could follow, as a 4 in a month); then
+// it takes the value and the next part is chosen. Right and Left choose the
+// part after and before; a Right pressed just after a part filled itself
+// and moved on is the move already made, so "2026, Right, 12, Right, 05"
+// and "20261205" type the same date. A part left before it is full takes
+// what was typed (a year of one or two digits in the century around now);
+// Backspace takes back the last digit. A digit that would take a part past
+// its range is refused with a beep; a day past the month's end becomes the
+// month's last day, with a beep.
 class QzPicker : public QDateTimeEdit {
 public:
     QzPicker(TDateTimePicker* p, QWidget* parent) : QDateTimeEdit(parent), P(p)
@@ -56,6 +93,37 @@ public:
                            Check->sizeHint().height());
         lineEdit()->setTextMargins(w, 0, 0, 0);
     }
+    void SetBackground(const QColor& c)
+    {
+        for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(lineEdit())}) {
+            QPalette pal = part->palette();
+            pal.setColor(QPalette::Base, c);
+            part->setPalette(pal);
+        }
+    }
+    // The digits typed into the current part take effect now (the part is
+    // left, or a key other than a digit comes).
+    void Commit()
+    {
+        Advanced = false;
+        if (Typed.isEmpty()) return;
+        const QDateTimeEdit::Section s = currentSection();
+        int v = Typed.toInt();
+        const int n = int(Typed.size());
+        Typed.clear();
+        TField f;
+        if (!FieldOf(s, f)) return Show();
+        if (s == YearSection && n <= 2) {
+            const int from = int(YearOf(Now())) - FormatSettings.TwoDigitYearCenturyWindow;
+            v += from / 100 * 100;
+            if (FormatSettings.TwoDigitYearCenturyWindow > 0 && v < from) v += 100;
+        }
+        if (v < f.Min) {   // a month or day of 0: the part keeps its value
+            QApplication::beep();
+            return Show();
+        }
+        Apply(s, v);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
@@ -69,12 +137,140 @@ protected:
     // had selected a part.
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o == lineEdit() && e->type() == QEvent::MouseButtonPress) Commit();
         if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease)
             QMetaObject::invokeMethod(this, [this] {
                 if (!lineEdit()->hasSelectedText() && currentSection() != QDateTimeEdit::NoSection)
                     setSelectedSection(currentSection());
             }, Qt::QueuedConnection);
         return QDateTimeEdit::eventFilter(o, e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const int key = e->key();
+        TField f;
+        const bool numeric = FieldOf(currentSection(), f);
+        if (mods == Qt::NoModifier && key >= Qt::Key_0 && key <= Qt::Key_9 && numeric) {
+            if (!isReadOnly()) TypeDigit(key - Qt::Key_0, f);
+            e->accept();
+            return;
+        }
+        if (mods == Qt::NoModifier && key == Qt::Key_Backspace && numeric) {
+            if (!isReadOnly() && !Typed.isEmpty()) {
+                Typed.chop(1);
+                ShowTyped();
+            }
+            e->accept();
+            return;
+        }
+        if (mods == Qt::NoModifier && (key == Qt::Key_Right || key == Qt::Key_Left)) {
+            const bool moved = Advanced;
+            Commit();
+            if (!(key == Qt::Key_Right && moved)) {
+                const int i = currentSectionIndex() + (key == Qt::Key_Right ? 1 : -1);
+                if (i >= 0 && i < sectionCount()) setSelectedSection(sectionAt(i));
+                else Select();
+            }
+            e->accept();
+            return;
+        }
+        Commit();
+        QDateTimeEdit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Typed.clear();
+        Advanced = false;
+        QDateTimeEdit::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Commit();
+        QDateTimeEdit::focusOutEvent(e);
+    }
+
+private:
+    QString Typed;           // the digits typed into the current part so far
+    int TypedAt = 0;         // where the part starts in the text
+    int TypedLength = 0;     // how long it shows now
+    bool Advanced = false;   // the current part was chosen by the one before filling itself
+
+    void Select() { setSelectedSection(currentSection()); }
+    // The text as the value shows it, the current part selected.
+    void Show()
+    {
+        {
+            QSignalBlocker quiet(lineEdit());
+            lineEdit()->setText(textFromDateTime(dateTime()));
+        }
+        Select();
+    }
+    void TypeDigit(int digit, const TField& f)
+    {
+        Advanced = false;
+        if (Typed.isEmpty()) {
+            Select();
+            TypedAt = lineEdit()->selectionStart();
+            TypedLength = int(lineEdit()->selectedText().size());
+        }
+        // A digit that would take the part past its range (a 3 after the 1
+        // of a month) is refused with a beep; the part keeps what it had.
+        if ((Typed + QChar('0' + digit)).toInt() > f.Max) {
+            QApplication::beep();
+            return;
+        }
+        Typed += QChar('0' + digit);
+        const int v = Typed.toInt();
+        if (int(Typed.size()) < f.Digits && v * 10 <= f.Max) {
+            ShowTyped();
+            return;
+        }
+        const int i = currentSectionIndex();
+        Commit();
+        if (i + 1 < sectionCount()) {
+            setSelectedSection(sectionAt(i + 1));
+            Advanced = true;
+        }
+    }
+    // The part shows the digits typed so far, padded with zeros to the
+    // width it has (a year typed as 20 shows 0020 until it is full).
+    void ShowTyped()
+    {
+        if (Typed.isEmpty()) return Show();
+        const QString shown = Typed.rightJustified(TypedLength, QChar('0'));
+        {
+            QSignalBlocker quiet(lineEdit());
+            QString text = lineEdit()->text();
+            text.replace(TypedAt, TypedLength, shown);
+            lineEdit()->setText(text);
+        }
+        TypedLength = int(shown.size());
+        lineEdit()->setSelection(TypedAt, TypedLength);
+    }
+    void Apply(QDateTimeEdit::Section s, int v)
+    {
+        QDate d = date();
+        QTime t = time();
+        int y = d.year(), m = d.month(), day = d.day();
+        switch (s) {
+        case YearSection: y = v; break;
+        case MonthSection: m = v; break;
+        case DaySection: day = v; break;
+        case HourSection: t = QTime(v, t.minute(), t.second(), t.msec()); break;
+        case MinuteSection: t = QTime(t.hour(), v, t.second(), t.msec()); break;
+        case SecondSection: t = QTime(t.hour(), t.minute(), v, t.msec()); break;
+        default: break;
+        }
+        const int last = QDate(y, m, 1).daysInMonth();
+        if (day > last) {
+            // Only a day typed past the month's end beeps: a month or year
+            // typed over a 31st moves the day quietly, as it shows.
+            if (s == DaySection) QApplication::beep();
+            day = last;
+        }
+        setDateTime(QDateTime(QDate(y, m, day), t, dateTime().timeSpec()));
+        Show();
     }
 };
 
@@ -106,6 +302,7 @@ void TDateTimePicker::CreateWindowDone()
 {
     QzPicker* w = FImpl->W;
     ApplyFont(this, w);
+    PaintColour();
     Push();
     QObject::connect(w->Edit, &QDateTimeEdit::dateTimeChanged, w, [this, w](const QDateTime& v) {
         if (FImpl->W != w || w->Programmatic) return;
@@ -239,7 +436,27 @@ void TDateTimePicker::KeyDown(WORD& key, TShiftState shift)
     else NativeChecked(true);
 }
 
+void TDateTimePicker::CNKeyDown2(TMessage& m)
+{
+    const WPARAM key = m.WParam;
+    const bool typing = (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) ||
+                        key == VK_BACK || key == VK_LEFT || key == VK_RIGHT;
+    if (!typing && FImpl->W) FImpl->W->Commit();
+    inherited::Dispatch(m);
+}
+
 void TDateTimePicker::WMMouse(TMessage& m) { MouseToNative<TDateTimePicker, TWinControl>(this, m); }
+
+void TDateTimePicker::CMColorChanged3(TMessage& m)
+{
+    inherited::Dispatch(m);
+    PaintColour();
+}
+
+void TDateTimePicker::PaintColour()
+{
+    if (FImpl->W) FImpl->W->SetBackground(QCol(Color()));
+}
 
 void TDateTimePicker::CMFontChanged2(TMessage& m)
 {

@@ -617,6 +617,110 @@ TEST_F(ComCtrlsTest, DateTimePickerCheckBoxTakesTheKeyboard)
     EXPECT_EQ(dtp->Date(), EncodeDate(2026, 3, 15));
 }
 
+// A date typed by the keys, a part (year, month, day) at a time: a part
+// keeps the digits typed into it; when full it moves on to the next, and a
+// Right pressed then is that move, not another. The date is read once the
+// picker is left by Tab, as a form reads it.
+TEST_F(ComCtrlsTest, DateTimePickerTypedPartByPartGivesTheDateTyped)
+{
+    auto* before = Make<TEdit>(10, 50, 80, 21);
+    auto* dtp = Make<TDateTimePicker>(10, 10, 180, 24);
+    auto* after = Make<TEdit>(10, 80, 80, 21);
+    dtp->SetShowCheckbox(true);
+    ShowForm();
+    struct Case {
+        const char* Keys;   // digits; ">" Right, "<" Left, "b" Backspace, " " Space
+        TDateTime Date;     // from 2025-03-14 (2026-03-31 where the case says)
+        bool EndOfMarch = false;
+    };
+    const Case cases[] = {
+        {" 2026>12>05", EncodeDate(2026, 12, 5)},     // each part confirmed by Right
+        {" 20261205", EncodeDate(2026, 12, 5)},       // straight on: a full part moves on
+        {"2026>12>05", EncodeDate(2026, 12, 5)},      // a digit ticks the box as well
+        {" 2026>>12>>05", EncodeDate(2026, 3, 5)},    // a second Right moves on once more
+        {" 2026>1>5", EncodeDate(2026, 1, 5)},        // single digits confirmed by Right
+        {" 2026>4>5", EncodeDate(2026, 4, 5)},        // a 4 fills a month, a 5 a day
+        {" 2026>12<<2024", EncodeDate(2024, 12, 14)}, // Left back to the year, typed again
+        {" 2026>12<9", EncodeDate(2026, 9, 14)},      // Left back to the month
+        {" 2026>1b12>05", EncodeDate(2026, 12, 5)},   // Backspace takes back the 1
+        {" 202b26>12>05", EncodeDate(2026, 12, 5)},
+        {" 26>12>05", EncodeDate(2026, 12, 5)},       // a year of two digits: this century
+        {" 2026>1", EncodeDate(2026, 1, 14)},         // a part left unfull takes what was typed
+        {" 2026>13>05", EncodeDate(2026, 1, 5)},      // no month 13: the 3 is refused
+        {" 2026>00>05", EncodeDate(2026, 3, 5)},      // no month 0: the month stays
+        {" 2026>02>31", EncodeDate(2026, 2, 28)},     // past February's end: its last day
+        {" 20260231", EncodeDate(2026, 2, 28)},
+        {" 2024>02>31", EncodeDate(2024, 2, 29)},
+        {" 2026>04", EncodeDate(2026, 4, 30), true},  // a 31st moved into April
+        {" 2026>02>29", EncodeDate(2026, 2, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        dtp->SetDateTime(c.EndOfMarch ? EncodeDateTime(2026, 3, 31, 10, 30, 0, 0)
+                                      : EncodeDateTime(2025, 3, 14, 10, 30, 0, 0));
+        dtp->SetChecked(false);
+        before->SetFocus();
+        GuiTest::KeyPress(VK_TAB);
+        ASSERT_TRUE(dtp->Focused());
+        for (const char* k = c.Keys; *k; ++k) {
+            switch (*k) {
+            case '>': GuiTest::KeyPress(VK_RIGHT); break;
+            case '<': GuiTest::KeyPress(VK_LEFT); break;
+            case 'b': GuiTest::KeyPress(VK_BACK); break;
+            case ' ': GuiTest::KeyPress(VK_SPACE); break;
+            default: GuiTest::KeyPress(*k); break;
+            }
+        }
+        GuiTest::KeyPress(VK_TAB);
+        ASSERT_TRUE(after->Focused());
+        EXPECT_TRUE(dtp->Checked());
+        EXPECT_EQ(DateToStr(dtp->Date()), DateToStr(c.Date));
+        EXPECT_NEAR(dtp->Time(), EncodeTime(10, 30, 0, 0), 1e-9);   // the time part stays
+    }
+}
+
+// While typed, a part shows the digits typed into it; Enter, with a part
+// not yet full, finds the date as typed (the form's default button reads it).
+TEST_F(ComCtrlsTest, DateTimePickerShowsThePartBeingTypedAndTakesItBeforeEnter)
+{
+    auto* dtp = Make<TDateTimePicker>(10, 10, 180, 24);
+    auto* ok = Make<TButton>(10, 50, 80, 25);
+    ok->SetDefault(true);
+    std::string read;
+    ok->OnClick = [&](TObject*) { read = DateToStr(dtp->Date()); };
+    dtp->SetDateTime(EncodeDate(2025, 3, 14));
+    ShowForm();
+    dtp->SetFocus();
+    GuiTest::KeyPress(VK_HOME);
+    GuiTest::KeyPress('2');
+    GuiTest::KeyPress('0');
+    TBitmap* typing = GuiTest::Grab(dtp);
+    GuiTest::SavePng(typing, "picker-year-typed-20.png");
+    delete typing;
+    EXPECT_EQ(dtp->Date(), EncodeDate(2025, 3, 14));   // not a date yet
+    GuiTest::KeyPress('2');
+    GuiTest::KeyPress('6');
+    GuiTest::KeyPress('7');                              // into the month: July, not yet full
+    GuiTest::KeyPress(VK_RETURN);
+    EXPECT_EQ(read, DateToStr(EncodeDate(2026, 7, 14)));
+}
+
+// The background is the picker's Color: a form colours a focused picker as
+// its focused edits, and back when it is left.
+TEST_F(ComCtrlsTest, DateTimePickerPaintsItsColor)
+{
+    auto* dtp = Make<TDateTimePicker>(10, 10, 180, 24);
+    dtp->SetDateTime(EncodeDate(2025, 3, 14));
+    ShowForm();
+    const TPoint blank = Point(120, 12);   // after the text, before the arrow
+    EXPECT_EQ(ColorToRGB(GuiTest::PixelAt(dtp, blank)), ColorToRGB(clWindow));
+    dtp->SetColor(TColor(0xFFFF00));
+    GuiTest::SavePng(dtp, "picker-coloured.png");
+    EXPECT_EQ(GuiTest::PixelAt(dtp, blank), TColor(0xFFFF00));
+    dtp->SetColor(clWhite);
+    EXPECT_EQ(GuiTest::PixelAt(dtp, blank), clWhite);
+}
+
 TEST_F(ComCtrlsTest, MonthCalendarPicksADay)
 {
     auto* cal = Make<TMonthCalendar>(10, 10, 240, 180);
@@ -692,3 +796,4 @@ TEST_F(ComCtrlsTest, ToolBarLaysOutButtonsAndGroupsCheckButtons)
 }
 
 } // namespace
+
