@@ -95,6 +95,11 @@ public:
     }
     void SetBackground(const QColor& c)
     {
+        // The box stays a window's white in a coloured picker, or it would
+        // fade into the colour.
+        QPalette box = Check->palette();
+        box.setColor(QPalette::Base, QCol(clWindow));
+        Check->setPalette(box);
         for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(lineEdit())}) {
             QPalette pal = part->palette();
             pal.setColor(QPalette::Base, c);

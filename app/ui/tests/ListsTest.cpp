@@ -17,6 +17,7 @@
 #include "Objs.h"
 
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -1303,6 +1304,49 @@ TEST_F(ListsTest, ANewStudentTypedByTheKeyboardAlone)
     EXPECT_EQ(taken->Name, "王五");
     ASSERT_FALSE(taken->Signdate.IsNull());
     EXPECT_EQ(YearOf(VarToDateTime(taken->Signdate)), 2026);
+}
+
+// Every date picker of every edit form and of the student search, reached
+// by Tab as the operator reaches it: it takes the focus colour of the
+// focused edits, and a date typed a part at a time (Right between the
+// parts) or straight on is the date it then holds; left, it is white again.
+TEST_F(ListsTest, EveryFormsDatePickerTakesTheDateTypedAndTheFocusColour)
+{
+    const TColor focusColour = TColor(0xFFFF00);
+    std::set<std::string> reached;
+    for (auto& f : EditFormsOnSamples()) {
+        std::vector<Uis::TDateTimePicker*> found;
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* p = dynamic_cast<Uis::TDateTimePicker*>(f->Components(i)); p && p->Visible()) found.push_back(p);
+        for (Uis::TDateTimePicker* p : found) {
+            for (const char* keys : {"2026>12>05", "20261205"}) {
+                SCOPED_TRACE(f->Name() + " " + p->Name() + " " + keys);
+                reached.insert(f->Name());
+                GuiTest::Later([&] {
+                    // A picker without a date yet is given one: a digit ticks it.
+                    p->SetAsDate(VarFromDateTime(EncodeDate(2025, 3, 14)));
+                    if (p->ShowCheckbox()) p->SetChecked(false);
+                    ASSERT_TRUE(TabTo(f.get(), p));
+                    GuiTest::ProcessEvents();
+                    EXPECT_EQ(GuiTest::PixelAt(p, Point(p->Width() - 30, p->Height() / 2)), focusColour);
+                    if (p == found.front() && std::string(keys) == "2026>12>05")
+                        GuiTest::SavePng(f.get(), "focused-picker-" + f->Name() + ".png");
+                    TypeKeys(keys);
+                    GuiTest::KeyPress(VK_TAB);
+                    GuiTest::ProcessEvents();
+                    EXPECT_FALSE(p->Focused());
+                    EXPECT_EQ(GuiTest::PixelAt(p, Point(p->Width() - 30, p->Height() / 2)), clWhite);
+                    ASSERT_FALSE(VarIsNull(p->AsDate()));
+                    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", VarToDateTime(p->AsDate())), "2026-12-05");
+                    f->SetModalResult(mrCancel);
+                });
+                f->ShowModal();
+            }
+        }
+    }
+    EXPECT_EQ(reached, (std::set<std::string>{"CarEditFrm", "ClassEditFrm", "DropoutEditFrm", "EmployeeEditFrm",
+                                              "ExamEditFrm", "GraduateEditFrm", "ReceiptEditFrm", "StuFindFrm",
+                                              "StudentEditFrm"}));
 }
 
 // ---- pictures -----------------------------------------------------------------------------

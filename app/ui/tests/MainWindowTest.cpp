@@ -556,6 +556,35 @@ TEST_F(MainWindowTest, DetailButtonsShowTheDetailAgainAfterAChange)
     EXPECT_EQ(Count("dropouts"), 2);
 }
 
+// A new student typed by the keys from 编辑 → 添加: the sign-up date ticked
+// with Space and typed a part at a time, Right between the parts, is stored
+// as typed (it was stored as the 20th of the month shown).
+TEST_F(MainWindowTest, ASignUpDateTypedPartByPartIsStoredAsTyped)
+{
+    MakeLoggedIn();
+    Frm->Show();
+    Select("培训中");
+    bool typed = false;
+    TDialogScript script({[&] {
+        auto* f = ShownForm<TStudentEditFrm>();
+        ASSERT_NE(f, nullptr);
+        GuiTest::TypeText("周八", true);
+        ASSERT_TRUE(TabTo(f, f->edtSigndate1));
+        TypeKeys(" 2026>12>05");
+        ASSERT_TRUE(TabTo(f, f->btnOk1));
+        GuiTest::KeyPress(VK_SPACE);
+        typed = true;
+    }});
+    TMenuItem* add = Frm->MenuItem("编辑(&E)", "添加");
+    ASSERT_NE(add, nullptr);
+    add->Click();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(Value("select case typeof(Signdate) when 'text' then substr(Signdate, 1, 10) "
+                    "else date(Signdate + 2415018.5) end from students where Name = '周八'"),
+              "2026-12-05");
+}
+
 // Tab walks the controls the operator sees: of the stacked detail panels
 // only the one in front (the detail the tab shows) takes the focus. The
 // buttons of the others, out of sight at the same places, took it too, so the

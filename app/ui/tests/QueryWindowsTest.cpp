@@ -318,6 +318,35 @@ TEST_F(QueryWindowsTest, ResetClearsEveryControl)
     }
 }
 
+// Every date criterion of every query window, reached by Tab: a date typed
+// a part at a time (Right between the parts) is the one the search takes.
+TEST_F(QueryWindowsTest, EveryDateCriterionTakesTheDateTyped)
+{
+    std::vector<std::string> reached;
+    for (const TWindowKind& k : Kinds()) {
+        std::unique_ptr<TQryWinFrm> f(k.Make());
+        f->Show();
+        GuiTest::ProcessEvents();
+        for (int i = 0; i < f->ComponentCount(); ++i) {
+            auto* p = dynamic_cast<Uis::TDateTimePicker*>(f->Components(i));
+            if (!p || !p->Visible()) continue;
+            SCOPED_TRACE(std::string(k.Caption) + " " + p->Name());
+            // No date yet, showing one of another month than the one typed.
+            p->SetAsDate(VarFromDateTime(EncodeDate(2025, 3, 14)));
+            p->SetChecked(false);
+            ASSERT_TRUE(TabTo(f.get(), p));
+            TypeKeys(" 2026>12>05");
+            GuiTest::KeyPress(VK_TAB);
+            ASSERT_FALSE(VarIsNull(p->AsDate()));
+            EXPECT_EQ(FormatDateTime("yyyy-mm-dd", VarToDateTime(p->AsDate())), "2026-12-05");
+            reached.push_back(k.Caption);
+        }
+    }
+    // Each window's criteria hold a date from and a date up to.
+    for (const TWindowKind& k : Kinds())
+        EXPECT_GE(std::count(reached.begin(), reached.end(), std::string(k.Caption)), 2) << k.Caption;
+}
+
 TEST_F(QueryWindowsTest, ANumberEditHoldingTextStopsTheSearch)
 {
     TRecQryFrm f(nullptr);

@@ -120,3 +120,25 @@ private:
     bool FOver = false;
     std::thread FWatch;
 };
+
+// Keys as an operator types them: digits as typed, ">" Right, "<" Left,
+// " " Space.
+inline void TypeKeys(const char* keys)
+{
+    for (const char* k = keys; *k; ++k) {
+        switch (*k) {
+        case '>': GuiTest::KeyPress(VK_RIGHT); break;
+        case '<': GuiTest::KeyPress(VK_LEFT); break;
+        case ' ': GuiTest::KeyPress(VK_SPACE); break;
+        default: GuiTest::KeyPress(*k); break;
+        }
+    }
+}
+
+// Tab pressed in the form until the control has the focus; false when Tab
+// never reaches it.
+inline bool TabTo(TCustomForm* f, TWinControl* c)
+{
+    for (int guard = 0; guard < 60 && !(f->ActiveControl() == c && c->Focused()); ++guard) GuiTest::KeyPress(VK_TAB);
+    return f->ActiveControl() == c && c->Focused();
+}
