@@ -106,6 +106,12 @@ public:
             part->setPalette(pal);
         }
     }
+    // A date set by the program drops what was being typed.
+    void Forget()
+    {
+        Typed.clear();
+        Advanced = false;
+    }
     // The digits typed into the current part take effect now (the part is
     // left, or a key other than a digit comes).
     void Commit()
@@ -183,10 +189,21 @@ protected:
         Commit();
         QDateTimeEdit::keyPressEvent(e);
     }
+    // The arrow's calendar and the wheel change the date as it is: the
+    // digits typed before them are taken first, never applied over their date.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        Commit();
+        QDateTimeEdit::mousePressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        Commit();
+        QDateTimeEdit::wheelEvent(e);
+    }
     void focusInEvent(QFocusEvent* e) override
     {
-        Typed.clear();
-        Advanced = false;
+        Forget();
         QDateTimeEdit::focusInEvent(e);
     }
     void focusOutEvent(QFocusEvent* e) override
@@ -337,6 +354,7 @@ void TDateTimePicker::Push()
     QzPicker* w = FImpl->W;
     if (!w) return;
     ++w->Programmatic;
+    w->Forget();
     w->PlaceCheck(FShowCheckbox);
     w->Check->setChecked(FChecked);
     w->Edit->setReadOnly(FShowCheckbox && !FChecked);
