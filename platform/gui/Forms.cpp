@@ -89,6 +89,22 @@ QWidget* qzgui::OwnerWindow(QWidget* except)
     return active;
 }
 
+namespace {
+// The shown window of the form that owns a tool window: a tool window (a
+// designer's inspector floating) belongs to that form and floats above it,
+// whatever was active or modal when it showed. Owned by the modal list the
+// designer was opened from, it stayed under the designer, out of sight.
+QWidget* ToolWindowOwner(TCustomForm* f)
+{
+    const bool tool = f->BorderStyle() == fbsToolWindow || f->BorderStyle() == fbsSizeToolWin;
+    if (!tool || f->FormState().Contains(fsModal)) return nullptr;
+    auto* owner = DynamicCast<TCustomForm>(f->Owner());
+    if (!owner || !owner->HandleAllocated()) return nullptr;
+    QWidget* w = owner->Widget()->window();
+    return w->isVisible() && (!f->HandleAllocated() || w != f->Widget()) ? w : nullptr;
+}
+}
+
 bool qzgui::StaysOnTop(const QWidget* w)
 {
     for (const QWindow* h = w ? w->windowHandle() : nullptr; h; h = h->transientParent())
@@ -450,7 +466,8 @@ void TCustomForm::CMShowingChanged(TMessage&)
             w->winId();
             if (QWindow* self = w->windowHandle()) {
                 QWindow* owner = nullptr;
-                if (!FFormState.Contains(fsModal)) owner = QGuiApplication::modalWindow();
+                if (QWidget* o = ToolWindowOwner(this)) owner = o->windowHandle();
+                else if (!FFormState.Contains(fsModal)) owner = QGuiApplication::modalWindow();
                 else if (QWidget* active = OwnerWindow(w)) owner = active->windowHandle();
                 self->setTransientParent(owner != self ? owner : nullptr);
                 UpdateWindowFlags();

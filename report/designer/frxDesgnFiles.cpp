@@ -296,10 +296,10 @@ void TfrxDesignerForm::LoadSettings(TCustomIniFile* store, bool useDefault)
         // Restoring the window's place must not show it yet.
         store->WriteBool(kForm, "Visible", false);
         frxDock::RestoreFormPosition(store, this);
-        frxDock::RestoreFormPosition(store, Inspector);
+        RestoreToolWindow(store, Inspector);
         if (!PreviewPageMode()) {
-            frxDock::RestoreFormPosition(store, DataTreeForm);
-            frxDock::RestoreFormPosition(store, ReportTreeForm);
+            RestoreToolWindow(store, DataTreeForm);
+            RestoreToolWindow(store, ReportTreeForm);
         }
         for (TfrxToolBar* tb : {StandardTB, TextTB, FrameTB, AlignTB, ExtraToolsTB})
             frxDock::RestoreToolbarPosition(store, tb);
@@ -326,6 +326,47 @@ void TfrxDesignerForm::LoadSettings(TCustomIniFile* store, bool useDefault)
         }
     }
     for (TfrxDock* dock : {DockTop, DockRight, DockBottom}) dock->AdjustBounds();
+}
+
+void TfrxDesignerForm::RestoreToolWindow(TCustomIniFile* store, TForm* tool)
+{
+    const bool shown = frxDock::RestoreFormPosition(store, tool, false);
+    if (shown && tool->Floating() && !Visible()) {
+        // A floating tool window shows once this window has: it then belongs
+        // to this window and stands above it. Shown before, it belonged to
+        // whatever window was modal and went under this one.
+        tool->SetVisible(false);
+        FToolWindowsToShow.emplace_back(tool);
+        return;
+    }
+    tool->SetVisible(shown);
+}
+
+void TfrxDesignerForm::ShowWaitingToolWindows()
+{
+    if (!Visible()) return;
+    std::vector<TWeakRef<TForm>> waiting;
+    waiting.swap(FToolWindowsToShow);
+    for (auto& w : waiting)
+        if (TForm* tool = w.Get(); tool && tool->Floating()) tool->Show();
+    // The designer keeps the activation and the focus.
+    BringToFront();
+}
+
+void TfrxDesignerForm::DoShow()
+{
+    TfrxCustomDesigner::DoShow();
+    // Its window is shown once this returns.
+    if (!FToolWindowsToShow.empty() && HandleAllocated()) PostMessage(Handle(), kShowToolWindows, 0, 0);
+}
+
+void TfrxDesignerForm::Dispatch(TMessage& m)
+{
+    if (m.Msg == kShowToolWindows) {
+        ShowWaitingToolWindows();
+        return;
+    }
+    TfrxCustomDesigner::Dispatch(m);
 }
 
 void TfrxDesignerForm::SaveSettings()

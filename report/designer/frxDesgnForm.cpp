@@ -1732,7 +1732,10 @@ void TfrxDesignerForm::ShowToolWindow(int tag, bool show)
                : tag == 7 ? static_cast<TForm*>(ReportTreeForm)
                           : nullptr;
     if (!w) return;
-    if (w->HostDockSite()) w->ManualFloat(w->BoundsRect());
+    // Made floating where it stood on the screen, at its floating size; one
+    // being hidden goes first, so that it does not show floating on its way.
+    if (!show) w->SetVisible(false);
+    if (w->HostDockSite()) w->ManualDock(nullptr);
     w->SetVisible(show);
 }
 

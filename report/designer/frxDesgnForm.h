@@ -313,6 +313,8 @@ public:
 
 protected:
     void DoClose(TCloseAction& action) override;
+    void DoShow() override;
+    void Dispatch(TMessage& message) override;
     bool IsShortCut(TMessage& keyMessage) override;
 
 private:
@@ -344,6 +346,11 @@ private:
     void ApplyToObject(int tag, TfrxComponent* c, TObject* control, TFont* dialogFont);
     bool FDestroyingState = false;
     bool FSettingsSaved = false;
+    // Floating tool windows of the stored layout, shown once this window is.
+    static constexpr UINT kShowToolWindows = WM_USER + 1;
+    std::vector<TWeakRef<TForm>> FToolWindowsToShow;
+    void RestoreToolWindow(TCustomIniFile* store, TForm* tool);
+    void ShowWaitingToolWindows();
     TfrxDesigner* FSavedDesigner = nullptr;
     std::unique_ptr<TfrxDesigner> FTemporaryDesigner;
     int FRecentTag = 0;

@@ -732,7 +732,7 @@ void SaveFormPosition(TCustomIniFile* store, TCustomForm* form)
     store->WriteString(s, "Dock", host ? host->Name() : std::string());
 }
 
-void RestoreFormPosition(TCustomIniFile* store, TCustomForm* form)
+bool RestoreFormPosition(TCustomIniFile* store, TCustomForm* form, bool show)
 {
     const std::string s = "Form." + std::string(form->ClassName());
     if (store->ReadBool(s, "Maximized", false)) {
@@ -746,7 +746,9 @@ void RestoreFormPosition(TCustomIniFile* store, TCustomForm* form)
         auto* host = DynamicCast<TWinControl>(frxUtils::FindComponentByPath(form->Owner(), dock));
         if (host) form->ManualDock(host);
     }
-    form->SetVisible(store->ReadBool(s, "Visible", true));
+    const bool shown = store->ReadBool(s, "Visible", true);
+    if (show) form->SetVisible(shown);
+    return shown;
 }
 
 }  // namespace frxDock

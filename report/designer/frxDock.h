@@ -182,5 +182,7 @@ void RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar);
 void SaveDockSite(TCustomIniFile* store, TfrxDockSite* site);
 void RestoreDockSite(TCustomIniFile* store, TfrxDockSite* site);
 void SaveFormPosition(TCustomIniFile* store, TCustomForm* form);
-void RestoreFormPosition(TCustomIniFile* store, TCustomForm* form);
+// Places and docks the form as stored and shows or hides it as stored; with
+// show false its showing is left to the caller. True when it is stored shown.
+bool RestoreFormPosition(TCustomIniFile* store, TCustomForm* form, bool show = true);
 }  // namespace frxDock

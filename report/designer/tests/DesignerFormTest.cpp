@@ -13,11 +13,15 @@
 #include "frxResImages.h"
 #include "IniFiles.h"
 #include "frxDataTree.h"
+#include "frxInsp.h"
 #include "frxDock.h"
 #include "TextUtils.h"
 #include "frxDesgnWorkspace1.h"
 
 #include <cmath>
+
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -591,6 +595,85 @@ TEST_F(Fixture, FirstStartUsesTheDefaultLayoutAndClosingKeepsTheSettings)
     EXPECT_EQ(f->Units, 1);
 }
 
+// The window a control shows in, once it has one.
+QWindow* WindowOf(TWinControl* c)
+{
+    return c->HandleAllocated() ? c->Widget()->window()->windowHandle() : nullptr;
+}
+
+// A tool window docked on its site inside the designer window, shown there,
+// with no window of its own.
+void ExpectDockedInside(TfrxDesignerForm* f, TForm* tool, TWinControl* site)
+{
+    SCOPED_TRACE(tool->Name());
+    EXPECT_EQ(tool->HostDockSite(), site);
+    EXPECT_FALSE(tool->Floating());
+    EXPECT_TRUE(f->ContainsControl(tool));
+    EXPECT_TRUE(tool->Showing());
+    EXPECT_EQ(WindowOf(tool), WindowOf(f));
+}
+
+void ExpectStandardLayout(TfrxDesignerForm* f)
+{
+    ExpectDockedInside(f, f->ReportTreeForm, f->LeftDockSite2);
+    ExpectDockedInside(f, f->Inspector, f->LeftDockSite2);
+    ExpectDockedInside(f, f->DataTreeForm, f->RightDockSite);
+    // The report tree above the inspector, the left site on the left of the
+    // page, the right one on its right.
+    EXPECT_LT(f->ReportTreeForm->Top(), f->Inspector->Top());
+    EXPECT_LT(f->LeftDockSite2->Left(), f->ScrollBoxPanel->Left());
+    EXPECT_GT(f->RightDockSite->Left(), f->ScrollBoxPanel->Left());
+}
+
+TEST_F(Fixture, ToolWindowsOpenDockedAsStoredAndFloatAboveTheDesigner)
+{
+    // The first start docks the inspector and the report tree on the left,
+    // the data tree on the right; the next start restores what was stored.
+    TfrxDesignerForm* f = Open();
+    f->Show();
+    GuiTest::ProcessEvents();
+    ExpectStandardLayout(f);
+    Window.reset();
+    f = Open();
+    f->Show();
+    GuiTest::ProcessEvents();
+    ExpectStandardLayout(f);
+
+    // 查看 → 数据树 twice hides the data tree, then shows it floating, in a
+    // window that belongs to the designer's and so stands above it, where
+    // the docked tree stood on the screen.
+    const TPoint docked = f->DataTreeForm->ClientToScreen(Point(0, 0));
+    f->ToolbarsMI->Click();
+    f->ToolWindowItems[6]->Click();
+    EXPECT_FALSE(f->DataTreeForm->Visible());
+    f->ToolWindowItems[6]->Click();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(f->DataTreeForm->Floating());
+    ASSERT_NE(WindowOf(f->DataTreeForm), nullptr);
+    EXPECT_NE(WindowOf(f->DataTreeForm), WindowOf(f));
+    EXPECT_TRUE(WindowOf(f->DataTreeForm)->isVisible());
+    EXPECT_EQ(WindowOf(f->DataTreeForm)->transientParent(), WindowOf(f));
+    EXPECT_EQ(f->DataTreeForm->Left(), docked.X);
+    EXPECT_EQ(f->DataTreeForm->Top(), docked.Y);
+    ExpectDockedInside(f, f->Inspector, f->LeftDockSite2);
+
+    // Stored floating and shown, it waits for the designer's window to
+    // show and then belongs to it; the others stay docked.
+    Window.reset();
+    f = Open();
+    ASSERT_TRUE(f->DataTreeForm->Floating());
+    EXPECT_FALSE(WindowOf(f->DataTreeForm) && WindowOf(f->DataTreeForm)->isVisible());
+    f->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(f->DataTreeForm->Visible());
+    ASSERT_NE(WindowOf(f->DataTreeForm), nullptr);
+    EXPECT_TRUE(WindowOf(f->DataTreeForm)->isVisible());
+    EXPECT_EQ(WindowOf(f->DataTreeForm)->transientParent(), WindowOf(f));
+    ExpectDockedInside(f, f->ReportTreeForm, f->LeftDockSite2);
+    ExpectDockedInside(f, f->Inspector, f->LeftDockSite2);
+    Window.reset();
+}
+
 TEST_F(Fixture, PictureOfTheWindowWithALayoutOpen)
 {
     TfrxUserDataSet ds(nullptr);
@@ -619,7 +702,6 @@ TEST_F(Fixture, PictureOfTheWindowWithALayoutOpen)
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWindow>
 
 namespace {
 
