@@ -2,6 +2,7 @@
 // folder, the recording host) with the GUI started, for the windows' tests.
 #pragma once
 
+#include "Registry.h"
 #include "../../core/tests/TestDb.h"
 #include "GuiTesting.h"
 
@@ -18,11 +19,17 @@ protected:
     {
         GuiTest::Init();
         qzProj::SetProgramFolder(Dir.Path());
+        // The windows' stored settings (the designer's tool windows, grid
+        // layouts) of each test stay in its own folder: they went into the
+        // user's settings, where one test's floated windows greeted the next
+        // test and the user's own program.
+        TRegistry::SetStoreFileName(Dir.File("registry.ini"));
         DbTest::SetUp();
     }
     void TearDown() override
     {
         DbTest::TearDown();
+        TRegistry::SetStoreFileName("");
         qzProj::SetProgramFolder("");
         GuiTest::ProcessEvents();
     }
