@@ -375,6 +375,26 @@ void TCustomForm::SetWindowState(TWindowState v)
     else FWindow->W->showNormal();
 }
 
+TRect TCustomForm::FrameExtents() const
+{
+    if (Parent() || FBorderStyle == fbsNone) return TRect{};
+    auto extents = [](const QWindow* h) {
+        const QMargins m = h->frameMargins();
+        return Rect(m.left(), m.top(), m.right(), m.bottom());
+    };
+    const QWindow* own = HandleAllocated() ? FWindow->W->windowHandle() : nullptr;
+    if (own && own->isVisible()) return extents(own);
+    // A maximized window may be framed without its borders: one in its
+    // normal state tells more.
+    const QWindow* framed = nullptr;
+    for (const QWindow* h : QGuiApplication::topLevelWindows()) {
+        if (h == own || !h->isVisible() || h->frameMargins().isNull()) continue;
+        if (h->windowStates() == Qt::WindowNoState) return extents(h);
+        if (!framed) framed = h;
+    }
+    return framed ? extents(framed) : TRect{};
+}
+
 void TCustomForm::PlaceForm()
 {
     TRect area = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);

@@ -57,6 +57,11 @@ public:
     void SetDefaultMonitor(TDefaultMonitor v) { FDefaultMonitor = v; }
     TWindowState WindowState() const;
     void SetWindowState(TWindowState v);
+    // The widths of the window's frame around its client area (Left, Top,
+    // Right, Bottom; Top holds the title bar): the frame it has once shown,
+    // before that the frame the window manager gives the program's other
+    // framed windows; none for a form without a frame or inside another control.
+    TRect FrameExtents() const;
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool v) { FKeyPreview = v; }
     TModalResult ModalResult() const { return FModalResult; }

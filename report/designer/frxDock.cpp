@@ -660,6 +660,36 @@ void TfrxDockSite::SplitterMove(int dx)
 
 // ---- layout persistence ---------------------------------------------------------------------
 
+namespace {
+
+// A window restored from the settings goes wholly onto the work area of the
+// screen its designer is on, its frame and title bar included: a stored place
+// can lie off the screen (written on a larger screen, or on a monitor since
+// removed), and a window whose title bar is off the screen cannot be moved
+// back. It moves, and shrinks only where it is larger than the work area; a
+// place already inside is kept as it is.
+void KeepOnWorkArea(TCustomForm* window)
+{
+    if (window->Parent() || window->HostDockSite() || window->WindowState() == wsMaximized || !Screen) return;
+    auto* owner = DynamicCast<TCustomForm>(window->Owner());
+    const TCustomForm* designer = owner && !owner->Parent() ? owner : window;
+    const TMonitor* monitor = Screen->MonitorFromRect(designer->BoundsRect());
+    TRect area = monitor ? monitor->WorkareaRect : Screen->WorkAreaRect();
+    const TRect frame = window->FrameExtents();
+    area.Left += frame.Left;
+    area.Top += frame.Top;
+    area.Right -= frame.Right;
+    area.Bottom -= frame.Bottom;
+    const int width = std::max(1, std::min(window->Width(), area.Width()));
+    const int height = std::max(1, std::min(window->Height(), area.Height()));
+    const int left = std::clamp(window->Left(), area.Left, std::max(area.Left, area.Right - width));
+    const int top = std::clamp(window->Top(), area.Top, std::max(area.Top, area.Bottom - height));
+    if (left != window->Left() || top != window->Top() || width != window->Width() || height != window->Height())
+        window->SetBounds(left, top, width, height);
+}
+
+}  // namespace
+
 namespace frxDock {
 
 void SaveToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar)
@@ -683,6 +713,7 @@ void RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar)
     int top = store->ReadInteger(s, "Top", bar->Top());
     if (store->ReadBool(s, "Float", false)) {
         bar->MakeFloat(left, top);
+        if (TfrxFloatWindow* w = bar->FloatWindow()) KeepOnWorkArea(w);
     } else {
         bar->SetBounds(left, top, bar->Width(), bar->Height());
         TfrxDock* current = bar->Dock();
@@ -746,6 +777,7 @@ bool RestoreFormPosition(TCustomIniFile* store, TCustomForm* form, bool show)
         auto* host = DynamicCast<TWinControl>(frxUtils::FindComponentByPath(form->Owner(), dock));
         if (host) form->ManualDock(host);
     }
+    KeepOnWorkArea(form);
     const bool shown = store->ReadBool(s, "Visible", true);
     if (show) form->SetVisible(shown);
     return shown;

@@ -20,6 +20,7 @@
 
 #include <cmath>
 
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -672,6 +673,94 @@ TEST_F(Fixture, ToolWindowsOpenDockedAsStoredAndFloatAboveTheDesigner)
     ExpectDockedInside(f, f->ReportTreeForm, f->LeftDockSite2);
     ExpectDockedInside(f, f->Inspector, f->LeftDockSite2);
     Window.reset();
+}
+
+// The window of a floating tool window, or of a floating tool bar, as its
+// screen shows it: its frame and title bar included.
+QRect FrameOnScreen(TWinControl* c)
+{
+    QWindow* w = WindowOf(c);
+    return w && w->isVisible() ? w->frameGeometry() : QRect();
+}
+
+TEST_F(Fixture, FloatingToolWindowsStoredOffTheScreenOpenWhollyOnIt)
+{
+    // The designer opens from the program's main window, which is up.
+    TForm mainWindow(nullptr);
+    mainWindow.SetBounds(60, 60, 400, 300);
+    mainWindow.Show();
+    Open()->Show();
+    GuiTest::ProcessEvents();
+    Window.reset();   // the settings are stored, the designer maximized
+
+    const QRect area = WindowOf(&mainWindow)->screen()->availableGeometry();
+    const QMargins frame = WindowOf(&mainWindow)->frameMargins();
+    // Places and sizes stored for the data tree; the alignment tool bar is
+    // stored floating at the same place.
+    struct Case {
+        const char* What;
+        QRect Stored;
+        bool Kept;   // stored inside the work area, title bar included
+    };
+    const QPoint inside = area.topLeft() + QPoint(120 + frame.left(), 90 + frame.top());
+    const Case cases[] = {
+        {"inside", QRect(inside, QSize(159, 340)), true},
+        {"off the right edge", QRect(area.right() - 60, area.top() + 100, 159, 340), false},
+        {"off the bottom edge", QRect(area.left() + 100, area.bottom() - 20, 159, 340), false},
+        {"right of the screen, on a monitor since removed", QRect(area.right() + 400, area.top() + 50, 159, 340), false},
+        {"off the top and the left", QRect(-500, -200, 159, 340), false},
+        {"at the corner, the title bar above the top edge", QRect(area.topLeft(), QSize(159, 340)), frame.isNull()},
+        {"larger than the screen", QRect(area.left() - 40, area.top() + 10, area.width() + 300, area.height() + 200), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TIniFile store(Report->IniFile);
+            store.WriteString("Form.TfrxDataTreeForm", "Dock", "");
+            store.WriteBool("Form.TfrxDataTreeForm", "Visible", true);
+            store.WriteInteger("Form.TfrxDataTreeForm", "Left", c.Stored.left());
+            store.WriteInteger("Form.TfrxDataTreeForm", "Top", c.Stored.top());
+            store.WriteInteger("Form.TfrxDataTreeForm", "Width", c.Stored.width());
+            store.WriteInteger("Form.TfrxDataTreeForm", "Height", c.Stored.height());
+            store.WriteString("Dock.RightDockSite", "Data", "");
+            store.WriteBool("ToolBar.AlignTB", "Float", true);
+            store.WriteBool("ToolBar.AlignTB", "Visible", true);
+            store.WriteInteger("ToolBar.AlignTB", "Left", c.Stored.left());
+            store.WriteInteger("ToolBar.AlignTB", "Top", c.Stored.top());
+            store.UpdateFile();
+        }
+        TfrxDesignerForm* f = Open();
+        f->Show();
+        GuiTest::ProcessEvents();
+        ASSERT_TRUE(f->DataTreeForm->Floating());
+        ASSERT_TRUE(f->AlignTB->Floating());
+        // What the screen shows, and where the window's client area lies:
+        // inside the work area less the frame, so that the title bar is too.
+        const QRect tree = FrameOnScreen(f->DataTreeForm);
+        const QRect bar = FrameOnScreen(f->AlignTB->FloatWindow());
+        const QRect client(f->DataTreeForm->Left(), f->DataTreeForm->Top(), f->DataTreeForm->Width(),
+                           f->DataTreeForm->Height());
+        const QRect inner = area.marginsRemoved(frame);
+        EXPECT_TRUE(area.contains(tree)) << "data tree framed at " << tree.x() << "," << tree.y() << " "
+                                         << tree.width() << "x" << tree.height();
+        EXPECT_TRUE(inner.contains(client)) << "data tree at " << client.x() << "," << client.y() << " "
+                                            << client.width() << "x" << client.height();
+        EXPECT_TRUE(area.contains(bar)) << "tool bar at " << bar.x() << "," << bar.y() << " " << bar.width() << "x"
+                                        << bar.height();
+        if (c.Kept) {
+            EXPECT_EQ(client, c.Stored);
+            EXPECT_EQ(f->AlignTB->FloatWindow()->Left(), c.Stored.left());
+            EXPECT_EQ(f->AlignTB->FloatWindow()->Top(), c.Stored.top());
+        } else {
+            // Moved only as far as it takes, shrunk only where it is larger.
+            EXPECT_TRUE(client.left() == c.Stored.left() || client.left() == inner.left() ||
+                        client.right() == inner.right());
+            EXPECT_TRUE(client.top() == c.Stored.top() || client.top() == inner.top() ||
+                        client.bottom() == inner.bottom());
+            EXPECT_EQ(client.size(), c.Stored.size().boundedTo(inner.size()));
+        }
+        Window.reset();
+    }
 }
 
 TEST_F(Fixture, PictureOfTheWindowWithALayoutOpen)
