@@ -157,16 +157,17 @@ void TOperatorSet::AddOperator(const std::string& loginId, const std::string& pa
     ds->Post();
 }
 
-void TOperatorSet::UpdateOperator(const std::string& loginId, const std::string& password,
+bool TOperatorSet::UpdateOperator(const std::string& loginId, const std::string& password,
                                   const std::string& name, const std::string& contact, const std::string& note,
                                   const std::string& rights)
 {
-    GDatabase->Execute("update operator set [Password]=:Password,Name=:Name,Contact=:Contact,[Note]=:Note,"
-                       "Rights=:Rights where LoginId=:LoginId",
-                       {MakeParam("Password", password), MakeParam("Name", name), MakeParam("Contact", contact),
-                        MakeParam("Note", note), MakeParam("Rights", rights), MakeParam("LoginId", loginId)});
+    if (GDatabase->ExecSQL("update operator set [Password]=:Password,Name=:Name,Contact=:Contact,[Note]=:Note,"
+                           "Rights=:Rights where LoginId=:LoginId",
+                           {MakeParam("Password", password), MakeParam("Name", name), MakeParam("Contact", contact),
+                            MakeParam("Note", note), MakeParam("Rights", rights), MakeParam("LoginId", loginId)}) != 1)
+        return false;
     TDataSet* ds = DataSet();
-    if (!ds->Active() || !ds->Locate("LoginId", Variant(loginId), TLocateOptions{})) return;
+    if (!ds->Active() || !ds->Locate("LoginId", Variant(loginId), TLocateOptions{})) return true;
     ds->Edit();
     PasswdField->SetAsString(password);
     NameField->SetAsString(name);
@@ -174,6 +175,7 @@ void TOperatorSet::UpdateOperator(const std::string& loginId, const std::string&
     NoteField->SetAsString(note);
     RightsField->SetAsString(rights);
     ds->Post();
+    return true;
 }
 
 void TOperatorSet::DeleteOperator(const std::string& loginId)

@@ -88,7 +88,9 @@ public:
     void Open();
     void AddOperator(const std::string& loginId, const std::string& password, const std::string& name,
                      const std::string& contact, const std::string& note, const std::string& rights);
-    void UpdateOperator(const std::string& loginId, const std::string& password, const std::string& name,
+    // False when no row has the login id (another workstation deleted the
+    // operator): nothing is written and the list is left as it was.
+    bool UpdateOperator(const std::string& loginId, const std::string& password, const std::string& name,
                         const std::string& contact, const std::string& note, const std::string& rights);
     void DeleteOperator(const std::string& loginId);
 };

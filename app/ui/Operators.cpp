@@ -2,6 +2,7 @@
 
 #include "Objs.h"
 #include "SmallDlgs.h"
+#include "Uis.h"
 #include "qzLib.h"
 
 QZ_CLASS_IMPL(TOperatorsFrm, TAInfoDlgFrm)
@@ -81,9 +82,10 @@ void TOperatorsFrm::EditSelected()
     FEditor->SetRights(FOperators->RightsField->AsString());
     while (FEditor->ShowModal() == mrOk) {
         try {
-            FOperators->UpdateOperator(FEditor->UserId(), FEditor->Passwd(), FEditor->EmpName(), FEditor->EmpTel(),
-                                       FEditor->EmpNote(), FEditor->Rights());
-            break;
+            // Shown again with what was typed when the operator is gone.
+            if (Uis::SavedOrTold(FOperators->UpdateOperator(FEditor->UserId(), FEditor->Passwd(), FEditor->EmpName(),
+                                                            FEditor->EmpTel(), FEditor->EmpNote(), FEditor->Rights())))
+                break;
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {

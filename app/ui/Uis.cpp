@@ -74,15 +74,6 @@ bool TypedTextsFit(TField* idField, int id, TTypedTexts texts)
     return true;
 }
 
-// A save by id that changed no row: another workstation deleted the record
-// (or changed it so that it is no longer there under its id) since the form
-// was opened. The operator is told so, and the form keeps what was typed.
-bool SavedOrTold(bool saved)
-{
-    if (!saved) qzLib::ShowInfo("这条记录已在另一台工作站被删除或修改,这次没有保存.\r\n请取消后刷新列表再看.");
-    return saved;
-}
-
 // The second half of every save: the list's row of the record's Id (a new
 // row when there is none) gets the record, so a grid over the list shows the
 // change at once. A list that was never opened has no rows to patch.
@@ -131,6 +122,12 @@ namespace Uis {
 
 void SetImportRoutine(TImportKind kind, TImportRoutine routine) { ImportRoutines()[kind] = std::move(routine); }
 
+bool SavedOrTold(bool saved)
+{
+    if (!saved) qzLib::ShowInfo("这条记录已在另一台工作站被删除或修改,这次没有保存.\r\n请取消后刷新列表再看.");
+    return saved;
+}
+
 }  // namespace Uis
 
 // ---- fee items and exam items -------------------------------------------------------------
@@ -140,7 +137,7 @@ TRecitemList::TRecitemList(TComponent* owner) : TRecitemSet(owner) {}
 bool TRecitemList::SaveRecitem(RRecitem& r)
 {
     if (!TypedTextsFit(IdFld, r.Id, {{NameFld, r.Name}, {NotesFld, r.Notes}})) return false;
-    if (!SavedOrTold(TRecitemSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TRecitemSet::Save(r))) return false;
     PatchRow(DataSet(), r.Id, [&] { SetData(r); });
     return true;
 }
@@ -165,7 +162,7 @@ TExamitemList::TExamitemList(TComponent* owner) : TExamitemSet(owner) {}
 bool TExamitemList::SaveExamitem(RExamitem& r)
 {
     if (!TypedTextsFit(IdFld, r.Id, {{NameFld, r.Name}, {NotesFld, r.Notes}})) return false;
-    if (!SavedOrTold(TExamitemSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TExamitemSet::Save(r))) return false;
     PatchRow(DataSet(), r.Id, [&] { SetData(r); });
     return true;
 }
@@ -200,7 +197,7 @@ bool TDutyList::SaveEmployee(REmployee& r)
     if (!TypedTextsFit(IdFld, r.Id,
                        {{NameFld, r.Name}, {DutyFld, r.Duty}, {SexFld, r.Sex}, {TelFld, r.Tel}, {AddrFld, r.Addr}}))
         return false;
-    if (!SavedOrTold(TEmployeeSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TEmployeeSet::Save(r))) return false;
     PatchRow(DataSet(), r.Id, [&] { SetAsData(r); });
     return true;
 }
@@ -276,7 +273,7 @@ bool TCarList::SaveCar(RCar& r)
     return TypedTextsFit(IdFld, r.Id,
                          {{CarNoFld, r.CarNo}, {BrandFld, r.Brand}, {PartNoFld, r.PartNo}, {EnginoFld, r.Engino},
                           {CartypeFld, r.Cartype}, {BedNoFld, r.BedNo}, {ColorFld, r.Color}}) &&
-           SavedOrTold(SaveToList(r));
+           Uis::SavedOrTold(SaveToList(r));
 }
 
 void TCarList::Delete() { DeleteRow(DataSet(), IdFld, "\r\n确定要删除记录吗?\t\t", &TCarSet::Delete); }
@@ -297,7 +294,7 @@ bool TStudentList::SaveStudent(RStudent& r)
                        {{NameFld, r.Name}, {SexFld, r.Sex}, {IdcodeFld, r.Idcode}, {LinkTelFld, r.LinkTel},
                         {AddrFld, r.Addr}, {NativeFld, r.Native}, {DrivetypeFld, r.Drivetype}}))
         return false;
-    if (!SavedOrTold(TStudentSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TStudentSet::Save(r))) return false;
     PatchRow(DataSet(), r.Id, [&] { SetAsData(r); });
     return true;
 }
@@ -326,7 +323,7 @@ namespace {
 // record, saved by its set; true when it closed with OK.
 template <class Form, class Set, class R> bool OpenStudentForm(const R& r)
 {
-    return ShowForm(Form::CreateFor(nullptr, [](R& x) { return SavedOrTold(Set::Save(x)); }, r));
+    return ShowForm(Form::CreateFor(nullptr, [](R& x) { return Uis::SavedOrTold(Set::Save(x)); }, r));
 }
 
 // A new record of the current student, filled further by the caller.
@@ -449,7 +446,7 @@ TReceiptList::TReceiptList(TComponent* owner) : TReceiptSet(owner) {}
 bool TReceiptList::SaveReceipt(RReceipt& r)
 {
     if (!TypedTextsFit(IdFld, r.Id, {{TreasurerFld, r.Treasurer}, {dlNoteFld, r.dlNote}})) return false;
-    if (!SavedOrTold(TReceiptSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TReceiptSet::Save(r))) return false;
     PatchSaved(*this, r, Variant(r.StudentId));
     return true;
 }
@@ -478,7 +475,7 @@ TExamList::TExamList(TComponent* owner) : TExamSet(owner) {}
 bool TExamList::SaveExam(RExam& r)
 {
     if (!TypedTextsFit(IdFld, r.Id, {{dlNoteFld, r.dlNote}})) return false;
-    if (!SavedOrTold(TExamSet::Save(r))) return false;
+    if (!Uis::SavedOrTold(TExamSet::Save(r))) return false;
     PatchSaved(*this, r, r.StudentId);
     return true;
 }

@@ -80,6 +80,11 @@ enum class TImportKind { Cars, Employees, Students };
 using TImportRoutine = std::function<bool()>;
 namespace Uis {
 void SetImportRoutine(TImportKind kind, TImportRoutine routine);
+// A save by key that changed no row: another workstation deleted the record
+// (or changed it so that it is no longer there under its key) since the form
+// was opened. The operator is told so, and the form keeps what was typed.
+// Returns saved.
+bool SavedOrTold(bool saved);
 }
 
 // ---- reference lists --------------------------------------------------------------------

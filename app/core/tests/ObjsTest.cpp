@@ -136,7 +136,7 @@ TEST_F(ObjsTest, OperatorListMirrorsEachChange)
     EXPECT_EQ(set.UserIdField->DisplayLabel(), "登陆名");
     EXPECT_EQ(set.RightsField->DisplayLabel(), "权限");
 
-    set.UpdateOperator("bob", "p2", "Bob", "c2", "n2", ",10000,,10002,");
+    EXPECT_TRUE(set.UpdateOperator("bob", "p2", "Bob", "c2", "n2", ",10000,,10002,"));
     EXPECT_EQ(Value("select Rights from operator where LoginId='bob'"), ",10000,,10002,");
     ASSERT_TRUE(set.DataSet()->Locate("LoginId", Variant("bob"), TLocateOptions{}));
     EXPECT_EQ(set.NameField->AsString(), "Bob");
@@ -145,6 +145,11 @@ TEST_F(ObjsTest, OperatorListMirrorsEachChange)
     set.DeleteOperator("carl");
     EXPECT_EQ(set.DataSet()->RecordCount(), 1);
     EXPECT_EQ(Count("operator"), 2);
+
+    // A login no longer there (deleted elsewhere) is not written back.
+    EXPECT_FALSE(set.UpdateOperator("carl", "q2", "Carl", "", "", ",100,"));
+    EXPECT_EQ(Count("operator"), 2);
+    EXPECT_EQ(set.DataSet()->RecordCount(), 1);
 
     // A duplicate login fails in the database and leaves the list alone.
     EXPECT_THROW(set.AddOperator("bob", "x", "", "", "", ""), Exception);

@@ -2,6 +2,9 @@
 // 确定 tells the operator why nothing was saved, every time it is pressed,
 // and the form stays open with what was typed.
 #include "EditForms.h"
+#include "Objs.h"
+#include "Operators.h"
+#include "SmallDlgs.h"
 #include "Uis.h"
 #include "UiTestDb.h"
 
@@ -164,6 +167,57 @@ TEST_F(OtherDeskFormsTest, AnEditOfARecordDeletedAtAnotherDeskTellsTheOperatorAn
             << c.What;
         EXPECT_EQ(Value(c.Written), "0") << c.What;
     }
+}
+
+// 属性 of an operator desk B deleted meanwhile: 确定 writes nothing (no
+// operator comes back under the login) and says so each time; the editor
+// comes back with what was typed until 取消.
+TEST_F(OtherDeskFormsTest, AnOperatorDeletedAtAnotherDeskIsToldAndTheEditorKeepsTheInput)
+{
+    Exec("insert into operator (LoginId, [Password], Name, Contact, [Note], Rights) "
+         "values ('alice', 'pw1', '爱丽丝', '020-1', '', ',10002,')");
+    TOtherDesk deskB(ConnStr());
+    TOperatorsFrm f(nullptr);
+    TOperatorEditorFrm* e = f.Editor();
+    // What the editor held each time it was shown after a 确定.
+    std::vector<std::string> shownAgain;
+    auto onEditor = [&](std::function<void()> step) {
+        return [&f, e, step] {
+            if (ModalForm() == e) return step();
+            ADD_FAILURE() << "the editor was not shown again";
+            f.CloseBtn1->Click();
+        };
+    };
+    auto pressOkAgain = [&] {
+        shownAgain.push_back(e->EmpTel() + "|" + e->EmpName() + "|" + e->Rights());
+        e->OkBtn1->Click();
+    };
+    TDialogScript script({
+        [&] {
+            f.ListView1->Items()->Item(0)->SetSelected(true);
+            f.EditSelected();
+        },
+        onEditor([&] {
+            e->SetEmpTel("13999999999");
+            e->SetRights(",10000,,10002,");
+            ASSERT_TRUE(deskB.Run([] {
+                TOperatorSet set;
+                set.DeleteOperator("alice");
+                return true;
+            }));
+            e->OkBtn1->Click();
+        }),
+        onEditor(pressOkAgain),
+        onEditor([&] {
+            shownAgain.push_back(e->EmpTel() + "|" + e->EmpName() + "|" + e->Rights());
+            e->CancelBtn1->Click();
+        }),
+        [&] { f.CloseBtn1->Click(); },
+    });
+    f.ShowModal();
+    EXPECT_EQ(shownAgain, std::vector<std::string>(2, "13999999999|爱丽丝|,10000,,10002,"));
+    EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{RecordGone, RecordGone}));
+    EXPECT_EQ(Column("select LoginId from operator"), std::vector<std::string>{"sa"}) << "no operator made or kept";
 }
 
 }  // namespace
