@@ -93,10 +93,13 @@ namespace {
 // The shown window of the form that owns a tool window: a tool window (a
 // designer's inspector floating) belongs to that form and floats above it,
 // whatever was active or modal when it showed. Owned by the modal list the
-// designer was opened from, it stayed under the designer, out of sight.
+// designer was opened from, it stayed under the designer, out of sight. A
+// form without a border is a tool window when its style says so (the window
+// of a floating tool bar).
 QWidget* ToolWindowOwner(TCustomForm* f)
 {
-    const bool tool = f->BorderStyle() == fbsToolWindow || f->BorderStyle() == fbsSizeToolWin;
+    const bool tool = f->BorderStyle() == fbsToolWindow || f->BorderStyle() == fbsSizeToolWin ||
+                      (f->HandleAllocated() && (GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW));
     if (!tool || f->FormState().Contains(fsModal)) return nullptr;
     auto* owner = DynamicCast<TCustomForm>(f->Owner());
     if (!owner || !owner->HandleAllocated()) return nullptr;
@@ -286,7 +289,9 @@ void TCustomForm::UpdateWindowFlags()
     if (Parent()) return;   // a child window: no frame or title of its own
     Qt::WindowFlags f = Qt::Window;
     switch (FBorderStyle) {
-    case fbsNone: f = Qt::Window | Qt::FramelessWindowHint; break;
+    case fbsNone:
+        f = (params.ExStyle & WS_EX_TOOLWINDOW ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+        break;
     case fbsDialog: f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
     case fbsToolWindow:
     case fbsSizeToolWin: f = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;

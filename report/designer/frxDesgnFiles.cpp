@@ -301,8 +301,10 @@ void TfrxDesignerForm::LoadSettings(TCustomIniFile* store, bool useDefault)
             RestoreToolWindow(store, DataTreeForm);
             RestoreToolWindow(store, ReportTreeForm);
         }
-        for (TfrxToolBar* tb : {StandardTB, TextTB, FrameTB, AlignTB, ExtraToolsTB})
-            frxDock::RestoreToolbarPosition(store, tb);
+        for (TfrxToolBar* tb : {StandardTB, TextTB, FrameTB, AlignTB, ExtraToolsTB}) {
+            const bool shown = frxDock::RestoreToolbarPosition(store, tb, false);
+            if (!ShowOnceUp(shown && tb->Floating() ? tb->FloatWindow() : nullptr)) tb->SetBarVisible(shown);
+        }
     }
     if (!PreviewPageMode()) {
         // The sites' streams name the tool windows, which are this window's own.
@@ -331,15 +333,18 @@ void TfrxDesignerForm::LoadSettings(TCustomIniFile* store, bool useDefault)
 void TfrxDesignerForm::RestoreToolWindow(TCustomIniFile* store, TForm* tool)
 {
     const bool shown = frxDock::RestoreFormPosition(store, tool, false);
-    if (shown && tool->Floating() && !Visible()) {
-        // A floating tool window shows once this window has: it then belongs
-        // to this window and stands above it. Shown before, it belonged to
-        // whatever window was modal and went under this one.
-        tool->SetVisible(false);
-        FToolWindowsToShow.emplace_back(tool);
-        return;
-    }
-    tool->SetVisible(shown);
+    if (!ShowOnceUp(shown && tool->Floating() ? tool : nullptr)) tool->SetVisible(shown);
+}
+
+bool TfrxDesignerForm::ShowOnceUp(TForm* floating)
+{
+    if (!floating || Visible()) return false;
+    // A floating tool window or tool bar shows once this window has: it then
+    // belongs to this window and stands above it. Shown before, it belonged
+    // to whatever window was modal and went under this one.
+    floating->SetVisible(false);
+    FToolWindowsToShow.emplace_back(floating);
+    return true;
 }
 
 void TfrxDesignerForm::ShowWaitingToolWindows()
@@ -348,7 +353,11 @@ void TfrxDesignerForm::ShowWaitingToolWindows()
     std::vector<TWeakRef<TForm>> waiting;
     waiting.swap(FToolWindowsToShow);
     for (auto& w : waiting)
-        if (TForm* tool = w.Get(); tool && tool->Floating()) tool->Show();
+        if (TForm* tool = w.Get(); tool && tool->Floating()) {
+            // The window of a tool bar docked again meanwhile is on its way out.
+            if (auto* bar = DynamicCast<TfrxFloatWindow>(tool); bar && !bar->ToolBar()) continue;
+            tool->Show();
+        }
     // The designer keeps the activation and the focus.
     BringToFront();
 }

@@ -346,10 +346,14 @@ private:
     void ApplyToObject(int tag, TfrxComponent* c, TObject* control, TFont* dialogFont);
     bool FDestroyingState = false;
     bool FSettingsSaved = false;
-    // Floating tool windows of the stored layout, shown once this window is.
+    // Floating tool windows and tool bars of the stored layout, shown once
+    // this window is.
     static constexpr UINT kShowToolWindows = WM_USER + 1;
     std::vector<TWeakRef<TForm>> FToolWindowsToShow;
     void RestoreToolWindow(TCustomIniFile* store, TForm* tool);
+    // Keeps a floating window hidden until this window shows; false (and
+    // nothing done) when there is none or this window shows already.
+    bool ShowOnceUp(TForm* floating);
     void ShowWaitingToolWindows();
     TfrxDesigner* FSavedDesigner = nullptr;
     std::unique_ptr<TfrxDesigner> FTemporaryDesigner;

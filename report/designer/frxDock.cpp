@@ -19,6 +19,10 @@ void DefineToolBar(std::vector<TPropInfo>& p)
     using B = TfrxToolBar;
     p.push_back(PublishBool<B>("CanFloat", &B::GetCanFloat, &B::SetCanFloat, true));
     p.push_back(PublishEnum<B>("Orientation", &B::GetOrientation, &B::SetOrientation, toAny));
+    // The title of its window when it floats.
+    p.push_back(PublishString<B>(
+        "Caption", [](B* b) { return b->Caption(); }, [](B* b, const std::string& v) { b->SetCaption(v); },
+        "TCaption"));
 }
 }  // namespace
 
@@ -205,6 +209,13 @@ TfrxFloatWindow::TfrxFloatWindow(TComponent* owner) : TForm(owner)
 TfrxFloatWindow::~TfrxFloatWindow()
 {
     if (FToolBar) FToolBar->FloatWindowGone();
+}
+
+// A tool window: it belongs to the designer that owns it and stands above it.
+void TfrxFloatWindow::CreateParams(TCreateParams& p)
+{
+    TForm::CreateParams(p);
+    p.ExStyle |= WS_EX_TOOLWINDOW;
 }
 
 void TfrxFloatWindow::FormShow(TObject*) { FCloseBtn->SetLeft(Width() - 14); }
@@ -434,7 +445,7 @@ bool TfrxToolBar::TryDockAt(TWinControl* parent, TPoint pt)
     return true;
 }
 
-void TfrxToolBar::MakeFloat(int x, int y)
+void TfrxToolBar::MakeFloat(int x, int y, bool show)
 {
     FFloating = true;
     if (FFloatWindow) {
@@ -457,7 +468,7 @@ void TfrxToolBar::MakeFloat(int x, int y)
     w->SetClientHeight(Height() + 21);
     SetBounds(3, 18, Width(), Height());
     Show();
-    w->Show();
+    if (show) w->Show();
 }
 
 void TfrxToolBar::FloatAtCursor()
@@ -705,14 +716,14 @@ void SaveToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar)
     if (TfrxDock* d = bar->Dock()) store->WriteString(s, "Dock", d->Name());
 }
 
-void RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar)
+bool RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar, bool show)
 {
     const std::string s = "ToolBar." + bar->Name();
     bar->SetBarVisible(false);
     int left = store->ReadInteger(s, "Left", bar->Left());
     int top = store->ReadInteger(s, "Top", bar->Top());
     if (store->ReadBool(s, "Float", false)) {
-        bar->MakeFloat(left, top);
+        bar->MakeFloat(left, top, false);
         if (TfrxFloatWindow* w = bar->FloatWindow()) KeepOnWorkArea(w);
     } else {
         bar->SetBounds(left, top, bar->Width(), bar->Height());
@@ -725,7 +736,9 @@ void RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar)
     bar->SetBounds(bar->Left(), bar->Top(), store->ReadInteger(s, "Width", bar->Width()),
                    store->ReadInteger(s, "Height", bar->Height()));
     bar->AdjustSize();
-    bar->SetBarVisible(store->ReadBool(s, "Visible", true));
+    const bool shown = store->ReadBool(s, "Visible", true);
+    if (show) bar->SetBarVisible(shown);
+    return shown;
 }
 
 void SaveDockSite(TCustomIniFile* store, TfrxDockSite* site)

@@ -80,6 +80,7 @@ public:
     void CloseBtnClick(TObject* sender);
 
 protected:
+    void CreateParams(TCreateParams& params) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -120,7 +121,9 @@ public:
     // coordinates) and goes on dragging it there; false when no dock there
     // takes the bar's orientation.
     bool TryDockAt(TWinControl* parent, TPoint point);
-    void MakeFloat(int x, int y);
+    // Floats the bar in a window of its own at x, y; with show false that
+    // window is left hidden.
+    void MakeFloat(int x, int y, bool show = true);
     void FloatAtCursor();
     void AdjustControls();
     void AdjustSize();
@@ -177,7 +180,10 @@ private:
 
 namespace frxDock {
 void SaveToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar);
-void RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar);
+// Places, docks or floats the bar as stored and shows or hides it as stored;
+// with show false its showing is left to the caller. True when it is stored
+// shown.
+bool RestoreToolbarPosition(TCustomIniFile* store, TfrxToolBar* bar, bool show = true);
 // "Data": the site's layout stream (the docked forms by name) as hexadecimal text.
 void SaveDockSite(TCustomIniFile* store, TfrxDockSite* site);
 void RestoreDockSite(TCustomIniFile* store, TfrxDockSite* site);

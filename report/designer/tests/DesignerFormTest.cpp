@@ -763,6 +763,66 @@ TEST_F(Fixture, FloatingToolWindowsStoredOffTheScreenOpenWhollyOnIt)
     }
 }
 
+TEST_F(Fixture, FloatingToolBarsBelongToTheDesignerAndStandAboveIt)
+{
+    // The designer opens from a modal list that stays up.
+    TForm list(nullptr);
+    list.SetBounds(60, 60, 400, 300);
+    list.Show();
+    // The first start writes the settings the next one reads.
+    Open()->Show();
+    Window.reset();
+    {
+        TIniFile store(Report->IniFile);
+        store.WriteBool("ToolBar.AlignTB", "Float", true);
+        store.WriteBool("ToolBar.AlignTB", "Visible", true);
+        store.WriteInteger("ToolBar.AlignTB", "Left", 300);
+        store.WriteInteger("ToolBar.AlignTB", "Top", 200);
+        store.UpdateFile();
+    }
+    // The alignment bar stored floating waits for the designer's window,
+    // then belongs to it.
+    TfrxDesignerForm* f = Open();
+    ASSERT_TRUE(f->AlignTB->Floating());
+    TfrxFloatWindow* stored = f->AlignTB->FloatWindow();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(WindowOf(stored) && WindowOf(stored)->isVisible());
+    f->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(f->AlignTB->IsVisible());
+    ASSERT_NE(WindowOf(stored), nullptr);
+    EXPECT_TRUE(WindowOf(stored)->isVisible());
+    EXPECT_EQ(WindowOf(stored)->transientParent(), WindowOf(f));
+    EXPECT_EQ(stored->Caption(), "对齐方式");
+
+    // The standard bar dragged by its grip off the start of the top dock
+    // floats in a window that belongs to the designer's too.
+    ASSERT_FALSE(f->StandardTB->Floating());
+    // Room on the screen left of the window to drag it to.
+    f->SetWindowState(wsNormal);
+    f->SetBounds(300, 100, 900, 600);
+    GuiTest::ProcessEvents();
+    TControl* grip = f->StandardTB->Grip();
+    const TPoint from = grip->ClientToScreen(Point(3, 3));
+    auto at = [&](int dx) { return grip->ScreenToClient(Point(from.X + dx, from.Y)); };
+    const int off = -(f->StandardTB->Left() + 60);
+    GuiTest::MouseDown(grip, mbLeft, at(0));
+    GuiTest::MouseMove(grip, at(off), {ssLeft});
+    // Off the dock it floats under the pointer, its window dragged on.
+    ASSERT_TRUE(f->StandardTB->Floating());
+    ASSERT_NE(f->StandardTB->FloatWindow(), nullptr);
+    GuiTest::MouseUp(f->StandardTB->FloatWindow(), mbLeft, Point(20, 8));
+    if (GetCaptureControl()) SetCaptureControl(nullptr);
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(f->StandardTB->Floating());
+    TfrxFloatWindow* dragged = f->StandardTB->FloatWindow();
+    ASSERT_NE(WindowOf(dragged), nullptr);
+    EXPECT_TRUE(WindowOf(dragged)->isVisible());
+    EXPECT_EQ(WindowOf(dragged)->transientParent(), WindowOf(f));
+    GuiTest::SavePng(stored, "designer-floating-align-bar.png");
+    Window.reset();
+}
+
 TEST_F(Fixture, PictureOfTheWindowWithALayoutOpen)
 {
     TfrxUserDataSet ds(nullptr);
