@@ -86,6 +86,20 @@ UCollator* Collator()
     return t.get();
 }
 
+// Texts of ASCII alone differ on the third level by case only, so ignoring
+// case is the second level there: no folded copies, and the library's fast
+// way through Latin text (names of fields and variables are looked up by the
+// thousand while a report is built).
+UCollator* AsciiFoldedCollator()
+{
+    thread_local const TCollatorPtr t{[] {
+        UCollator* c = CloneCollator(Master());
+        if (c) ucol_setStrength(c, UCOL_SECONDARY);
+        return c;
+    }()};
+    return t.get();
+}
+
 // The next code point of a text, negative for a malformed UTF-8 sequence
 // (a lone surrogate of UTF-16 reads as itself).
 UChar32 NextCollatedPoint(const char* s, int32_t& i, int32_t n)
@@ -187,10 +201,11 @@ bool IsAscii(std::string_view s)
 
 int Collate(bool caseSensitive, std::string_view s1, std::string_view s2)
 {
-    UCollator* c = Collator();
+    const bool ascii = !caseSensitive && IsAscii(s1) && IsAscii(s2);
+    UCollator* c = ascii ? AsciiFoldedCollator() : Collator();
     if (!c) return caseSensitive ? Sign(CompareStr(s1, s2)) : Sign(CompareText(s1, s2));
     std::string f1, f2;
-    if (!caseSensitive) {
+    if (!caseSensitive && !ascii) {
         s1 = FoldCase<char>(s1, f1);
         s2 = FoldCase<char>(s2, f2);
     }
