@@ -86,11 +86,13 @@ UCollator* Collator()
     return t.get();
 }
 
-// Texts of ASCII alone differ on the third level by case only, so ignoring
-// case is the second level there: no folded copies, and the library's fast
-// way through Latin text (names of fields and variables are looked up by the
-// thousand while a report is built).
-UCollator* AsciiFoldedCollator()
+// Case and width ignored (the second level). Folding case changes nothing
+// above the third level, so two texts that differ here compare the same way
+// folded: ignoring case folds only the texts this finds alike, and texts of
+// ASCII alone, whose third level is case only, are told here in full. Names
+// of fields and variables are looked up by the thousand while a report is
+// built, most of them found unlike here, without folded copies.
+UCollator* SecondaryCollator()
 {
     thread_local const TCollatorPtr t{[] {
         UCollator* c = CloneCollator(Master());
@@ -201,15 +203,19 @@ bool IsAscii(std::string_view s)
 
 int Collate(bool caseSensitive, std::string_view s1, std::string_view s2)
 {
-    const bool ascii = !caseSensitive && IsAscii(s1) && IsAscii(s2);
-    UCollator* c = ascii ? AsciiFoldedCollator() : Collator();
+    UCollator* c = Collator();
     if (!c) return caseSensitive ? Sign(CompareStr(s1, s2)) : Sign(CompareText(s1, s2));
+    UErrorCode e = U_ZERO_ERROR;
     std::string f1, f2;
-    if (!caseSensitive && !ascii) {
+    if (!caseSensitive) {
+        if (UCollator* second = SecondaryCollator()) {
+            const int r = ucol_strcollUTF8(second, s1.data(), Len(s1.size()), s2.data(), Len(s2.size()), &e);
+            if (U_SUCCESS(e) && (r != 0 || (IsAscii(s1) && IsAscii(s2)))) return r;
+            e = U_ZERO_ERROR;
+        }
         s1 = FoldCase<char>(s1, f1);
         s2 = FoldCase<char>(s2, f2);
     }
-    UErrorCode e = U_ZERO_ERROR;
     int r = ucol_strcollUTF8(c, s1.data(), Len(s1.size()), s2.data(), Len(s2.size()), &e);
     if (U_FAILURE(e)) return caseSensitive ? Sign(CompareStr(s1, s2)) : Sign(CompareText(s1, s2));
     return r;
@@ -224,6 +230,11 @@ int Collate(bool caseSensitive, std::u16string_view s1, std::u16string_view s2)
     }
     std::u16string f1, f2;
     if (!caseSensitive) {
+        if (UCollator* second = SecondaryCollator()) {
+            const int r = ucol_strcoll(second, reinterpret_cast<const UChar*>(s1.data()), Len(s1.size()),
+                                       reinterpret_cast<const UChar*>(s2.data()), Len(s2.size()));
+            if (r != 0) return r;
+        }
         s1 = FoldCase<char16_t>(s1, f1);
         s2 = FoldCase<char16_t>(s2, f2);
     }
