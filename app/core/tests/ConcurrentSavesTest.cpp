@@ -289,7 +289,36 @@ TEST_F(ConcurrentSaves, ImportsRunsOfInsertsAmongSingleSavesKeepIdsUnique)
 
 namespace {
 
-class FailedSaves : public DbTest {};
+class FailedSaves : public DbTest {
+protected:
+    // Another workstation (a second connection to the file) takes the right
+    // to write and keeps it; the program waits a second for it.
+    void HoldTheFile()
+    {
+        FTimeout = GDatabase->Connection()->CommandTimeout();
+        GDatabase->Connection()->SetCommandTimeout(1);
+        ASSERT_EQ(sqlite3_open(File.c_str(), &FOther), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(FOther, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    // The other workstation gives up what it held, writing nothing.
+    void ReleaseTheFile()
+    {
+        sqlite3_exec(FOther, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(FOther);
+        FOther = nullptr;
+        GDatabase->Connection()->SetCommandTimeout(FTimeout);
+    }
+    void TearDown() override
+    {
+        if (FOther) ReleaseTheFile();
+        DbTest::TearDown();
+    }
+
+private:
+    sqlite3* FOther = nullptr;
+    int FTimeout = 300;
+};
 
 // A save that fails for good says so once, in the program's words with the
 // database's message and no statement: no message box besides.
@@ -369,12 +398,7 @@ TEST_F(FailedSaves, TryOnlySoManyIds)
 TEST_F(FailedSaves, ABusyDatabaseIsToldInTheProgramsWordsAlone)
 {
     Exec("insert into students (Id, Name, LinkTel) values (1, '张三', '111')");
-    const int timeout = GDatabase->Connection()->CommandTimeout();
-    GDatabase->Connection()->SetCommandTimeout(1);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    HoldTheFile();
     const std::string waitedOut =
         "保存时失败,提示如下:\r\n另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.";
     const std::string gaveUp =
@@ -410,9 +434,7 @@ TEST_F(FailedSaves, ABusyDatabaseIsToldInTheProgramsWordsAlone)
     // the wait was told to the host, and its end
     const auto waits = Rec.Host->CallsOf(THostCallKind::WaitForOtherWorkstation);
     EXPECT_EQ(std::count_if(waits.begin(), waits.end(), [](const THostCall& c) { return c.Flags == 0; }), 4);
-    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    GDatabase->Connection()->SetCommandTimeout(timeout);
+    ReleaseTheFile();
     EXPECT_EQ(Count("receipts"), 0);
     EXPECT_EQ(Value("select LinkTel from students where Id=1"), "111");
     EXPECT_TRUE(Rec.Messages().empty());
@@ -428,19 +450,12 @@ TEST_F(FailedSaves, ABusyDatabaseIsToldInTheProgramsWordsAlone)
 TEST_F(FailedSaves, ABusyDatabaseShowsNoStatementOnADelete)
 {
     Exec("insert into students (Id, Name) values (1, '张三'); insert into receipts (Id, StudentId) values (1, 1)");
-    const int timeout = GDatabase->Connection()->CommandTimeout();
-    GDatabase->Connection()->SetCommandTimeout(1);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into cars (Id) values (9)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    HoldTheFile();
     EXPECT_EQ(ErrorOf([] { TStudentSet::Delete(1); }),
               "另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.");
     EXPECT_EQ(ErrorOf([] { TReceiptSet::Delete(1); }),
               "另一台工作站正在保存数据,等候 1 秒后数据库仍未空出,这次操作没有完成,请稍后再试.");
-    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    GDatabase->Connection()->SetCommandTimeout(timeout);
+    ReleaseTheFile();
     EXPECT_EQ(Count("students"), 1);
     EXPECT_EQ(Count("receipts"), 1);
 }
