@@ -107,7 +107,9 @@ constexpr int kSaveAttempts = 20;
 // database), never the statement.
 [[noreturn]] void SaveFailed(const std::string& driverMessage, const std::string& logged)
 {
-    std::cerr << "保存时失败: " << logged << std::endl;
+    // What the operator does not read (the statement) goes to the error
+    // output; a busy database's statement went there already.
+    if (logged != driverMessage) std::cerr << "保存时失败: " << logged << std::endl;
     throw Exception(Format("保存时失败,提示如下:\r\n%s", {driverMessage}));
 }
 
@@ -120,7 +122,7 @@ template <class Fn> bool Saving(Fn&& save)
     } catch (const EStatementError& e) {
         SaveFailed(e.DriverMessage, e.Message());
     } catch (const EADOError& e) {
-        SaveFailed(e.Message(), e.Message());
+        SaveFailed(e.Message(), e.Message());   // no statement: beginning or ending the transaction
     }
 }
 

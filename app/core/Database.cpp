@@ -136,17 +136,21 @@ void TDatabase::AssignBlobParams(TParameters* params, const TxDBParameters& blob
     for (const TxDBParameter& p : blobs) params->ParamByName(p.Name)->LoadFromStream(p.Stream, ftBlob);
 }
 
+namespace {
+
+// A database another workstation holds, or one that can only be read, is
+// told in the program's own sentence: the statement says nothing to the
+// operator and goes to the error output for whoever looks into it.
+bool ToldInOwnWords(TADOFault fault) { return fault == TADOFault::Busy || fault == TADOFault::ReadOnly; }
+
+}  // namespace
+
 EStatementError::EStatementError(const std::string& driverMessage, const std::string& sql, bool duplicateKey,
                                  TADOFault fault)
-    : Exception(fault == TADOFault::Busy || fault == TADOFault::ReadOnly ? driverMessage
-                                                                         : Database::StatementError(driverMessage, sql)),
+    : Exception(ToldInOwnWords(fault) ? driverMessage : Database::StatementError(driverMessage, sql)),
       DriverMessage(driverMessage), DuplicateKey(duplicateKey), Fault(fault)
 {
-    // A database another workstation holds, or one that can only be read, is
-    // told in the program's own sentence: the statement says nothing to the
-    // operator and goes to the error output for whoever looks into it.
-    if (fault == TADOFault::Busy || fault == TADOFault::ReadOnly)
-        std::cerr << driverMessage << "\n" << sql << std::endl;
+    if (ToldInOwnWords(fault)) std::cerr << driverMessage << "\n" << sql << std::endl;
 }
 
 namespace {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <numeric>
+#include <unordered_map>
 
 QZ_CLASS_IMPL(TDataSet, TComponent)
 
@@ -1620,10 +1620,10 @@ void TDataSet::ApplySort()
     std::vector<uint32_t> rank(n, 0);
     uint32_t ranks = 0;
     if (first.Text) {
-        // The distinct texts, found again by their hash (slots hold index + 1).
-        std::vector<std::string> texts;
-        std::vector<size_t> hashes;
-        std::vector<uint32_t> slots(1024, 0);
+        // The distinct texts (held by the map, whose keys stay put), each
+        // with its index + 1.
+        std::vector<const std::string*> texts;
+        std::unordered_map<std::string, uint32_t> indexOf;
         for (size_t i = 0; i < n; ++i) {
             const Variant v = valueOf(first, st.Order[i]);
             if (v.IsNull() || v.IsEmpty()) continue;
@@ -1633,24 +1633,9 @@ void TDataSet::ApplySort()
             } catch (const Exception&) {
                 continue;
             }
-            const size_t h = std::hash<std::string>{}(t);
-            size_t j = h & (slots.size() - 1);
-            while (slots[j] && !(hashes[slots[j] - 1] == h && texts[slots[j] - 1] == t)) j = (j + 1) & (slots.size() - 1);
-            uint32_t index = slots[j];
-            if (!index) {
-                texts.push_back(std::move(t));
-                hashes.push_back(h);
-                index = slots[j] = uint32_t(texts.size());
-                if (texts.size() * 2 > slots.size()) {
-                    slots.assign(slots.size() * 2, 0);
-                    for (size_t d = 0; d < texts.size(); ++d) {
-                        size_t k = hashes[d] & (slots.size() - 1);
-                        while (slots[k]) k = (k + 1) & (slots.size() - 1);
-                        slots[k] = uint32_t(d + 1);
-                    }
-                }
-            }
-            rank[i] = index;   // for now the text's index + 1
+            const auto [it, added] = indexOf.try_emplace(std::move(t), uint32_t(texts.size() + 1));
+            if (added) texts.push_back(&it->first);
+            rank[i] = it->second;   // for now the text's index + 1
         }
         // Keyed and ordered: a key travels by its leading sixteen bytes and
         // its length, so most comparisons are of integers side by side, and
@@ -1664,7 +1649,7 @@ void TDataSet::ApplySort()
         std::vector<TEntry> entries(texts.size());
         std::vector<std::string> longKeys;
         for (size_t d = 0; d < texts.size(); ++d) {
-            std::string key = AnsiSortKey(texts[d], false);
+            std::string key = AnsiSortKey(*texts[d], false);
             entries[d] = {KeyBytes(key, 0), KeyBytes(key, 8), uint32_t(key.size()), uint32_t(d)};
             if (key.size() > kHead) {
                 entries[d].Length = kHead + 1 + uint32_t(longKeys.size());
