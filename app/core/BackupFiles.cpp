@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "SysUtils.h"
+#include "WorkstationWait.h"
 
 #include <sqlite3.h>
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int WaitSeconds = 120;
-
 struct TSqliteHandle {
     sqlite3* Db = nullptr;
     ~TSqliteHandle() { if (Db) sqlite3_close(Db); }
@@ -29,6 +28,16 @@ void OpenDb(TSqliteHandle& h, const std::string& file, int flags)
 {
     if (sqlite3_open_v2(file.c_str(), &h.Db, flags, nullptr) != SQLITE_OK)
         throw Exception(h.Db ? sqlite3_errmsg(h.Db) : "out of memory");
+}
+
+bool HeldByAnother(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// A failure on a connection that gave up waiting for another workstation
+// is said so, in the operator's words: the engine's "database is locked"
+// would read as a damaged file or a wrong folder.
+void ThrowIfHeld(sqlite3* db, const TWorkstationWait& wait)
+{
+    if (db && HeldByAnother(sqlite3_errcode(db))) throw BackupFiles::EHeldByOtherWorkstation(wait.GaveUp(), wait.Timeout());
 }
 
 // Folds ASCII case: the engine compares table and column names so.
@@ -207,7 +216,7 @@ std::string Quoted(const std::string& name) { return "\"" + StringReplace(name, 
 // Adds what the database lacks, in one transaction: all of it or nothing.
 // A column the schema keeps from Null without a default takes Null in the
 // rows already there, so it is added without that rule.
-void AddMissing(sqlite3* db, const TMissing& missing)
+void AddMissing(sqlite3* db, const TMissing& missing, const TWorkstationWait& wait)
 {
     std::string sql = "begin immediate;\n";
     for (const TTableDef* t : missing.Tables) {
@@ -221,10 +230,11 @@ void AddMissing(sqlite3* db, const TMissing& missing)
     }
     sql += "commit;";
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
         sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        if (HeldByAnother(rc)) throw BackupFiles::EHeldByOtherWorkstation(wait.GaveUp(), wait.Timeout());
         throw Exception(msg);
     }
 }
@@ -259,20 +269,23 @@ void CheckReadable(const std::string& file)
 // Opens a database file for reading and looks at it: one that is empty,
 // no database, damaged (when `intact` is asked) or another program's is
 // refused, naming the file; otherwise what it lacks of the schema.
-TMissing CheckTables(const std::string& file, bool intact)
+TMissing CheckTables(const std::string& file, bool intact, int waitSeconds)
 {
     CheckReadable(file);
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size == 0) throw Exception("数据库文件 " + file + " 是空文件,不是本系统的数据库.");
     TSqliteHandle db;
+    // Another workstation writing just now is waited for, as by any
+    // statement of the program.
+    TWorkstationWait wait;
+    TWorkstationWait::TScope waiting(wait, waitSeconds);
     try {
         OpenDb(db, file, SQLITE_OPEN_READONLY);
-        // Another workstation writing just now is waited for, as by any
-        // statement of the program.
-        sqlite3_busy_timeout(db.Db, WaitSeconds * 1000);
+        wait.Install(db.Db);
         if (intact) CheckIntact(db.Db);
     } catch (const Exception& e) {
+        ThrowIfHeld(db.Db, wait);
         throw Exception("数据库文件 " + file + " 已损坏或不是数据库文件:" + e.Message());
     }
     std::string refusal;
@@ -280,6 +293,7 @@ TMissing CheckTables(const std::string& file, bool intact)
     try {
         missing = MissingOfSchool(db.Db, refusal);
     } catch (const Exception& e) {
+        ThrowIfHeld(db.Db, wait);
         throw Exception("数据库文件 " + file + " 已损坏或不是数据库文件:" + e.Message());
     }
     if (!refusal.empty()) throw Exception("数据库文件 " + file + " 不是本系统的数据库(" + refusal + ").");
@@ -288,26 +302,38 @@ TMissing CheckTables(const std::string& file, bool intact)
 
 // Adds what an opened database lacks of the schema; `file` names it in the
 // failure.
-void BringUpToDate(sqlite3* db, const std::string& file)
+void BringUpToDate(sqlite3* db, const std::string& file, const TWorkstationWait& wait)
 {
     std::string refusal;
-    const TMissing missing = MissingOfSchool(db, refusal);
+    TMissing missing;
+    try {
+        missing = MissingOfSchool(db, refusal);
+    } catch (const Exception&) {
+        ThrowIfHeld(db, wait);
+        throw;
+    }
     if (!refusal.empty()) throw Exception("数据库文件 " + file + " 不是本系统的数据库(" + refusal + ").");
     if (missing.Empty()) return;
     try {
-        AddMissing(db, missing);
+        AddMissing(db, missing, wait);
+    } catch (const BackupFiles::EHeldByOtherWorkstation&) {
+        throw;
     } catch (const Exception& e) {
         throw Exception("数据库文件 " + file + " 缺少本版本的数据表或字段,补充时失败:" + e.Message());
     }
 }
 
-// Copies one open database into another through the online backup.
-void CopyDatabase(sqlite3* from, sqlite3* to)
+// Copies one open database into another through the online backup, in one
+// step: the source is read under one lock, and the target written in one
+// transaction, rolled back when the copy does not finish. Either file held
+// by another workstation is waited for through `wait`.
+void CopyDatabase(sqlite3* from, sqlite3* to, const TWorkstationWait& wait)
 {
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
     if (!b) throw Exception(sqlite3_errmsg(to));
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
+    if (HeldByAnother(rc)) throw BackupFiles::EHeldByOtherWorkstation(wait.GaveUp(), wait.Timeout());
     if (rc != SQLITE_DONE) throw Exception(sqlite3_errstr(rc));
     const int fin = sqlite3_errcode(to);
     if (fin != SQLITE_OK) throw Exception(sqlite3_errmsg(to));
@@ -332,15 +358,32 @@ std::string CopyCause(const std::string& target, int engineCode, int osError)
 
 namespace BackupFiles {
 
-void SqliteCopy(const std::string& from, const std::string& to)
+namespace {
+
+std::string HeldMessage(bool gaveUp, int seconds)
+{
+    if (gaveUp) return "您取消了等候:另一台工作站正在使用数据库文件.";
+    return "另一台工作站正在使用数据库文件,等候 " + std::to_string(seconds) + " 秒后仍未空出.";
+}
+
+}  // namespace
+
+EHeldByOtherWorkstation::EHeldByOtherWorkstation(bool gaveUp, int seconds)
+    : Exception(HeldMessage(gaveUp, seconds)), GaveUp(gaveUp), Seconds(seconds)
+{
+}
+
+void SqliteCopy(const std::string& from, const std::string& to, int waitSeconds)
 {
     const std::string scratch = to + ".part";
     std::remove(scratch.c_str());
     int engineCode = SQLITE_OK, osError = 0;
-    std::string detail;
     try {
         TSqliteHandle src, dst;
+        TWorkstationWait wait;
+        TWorkstationWait::TScope waiting(wait, waitSeconds);
         OpenDb(src, from, SQLITE_OPEN_READONLY);
+        wait.Install(src.Db);
         if (sqlite3_open_v2(scratch.c_str(), &dst.Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
             engineCode = dst.Db ? sqlite3_errcode(dst.Db) : SQLITE_NOMEM;
@@ -349,12 +392,17 @@ void SqliteCopy(const std::string& from, const std::string& to)
         }
         sqlite3_extended_result_codes(dst.Db, 0);
         try {
-            CopyDatabase(src.Db, dst.Db);
+            CopyDatabase(src.Db, dst.Db, wait);
+        } catch (const EHeldByOtherWorkstation&) {
+            throw;
         } catch (const Exception&) {
             engineCode = sqlite3_errcode(dst.Db);
             osError = sqlite3_system_errno(dst.Db);
             throw;
         }
+    } catch (const EHeldByOtherWorkstation&) {
+        std::remove(scratch.c_str());
+        throw;
     } catch (const Exception& e) {
         std::remove(scratch.c_str());
         const std::string cause = CopyCause(to, engineCode & 0xff, osError);
@@ -369,27 +417,32 @@ void SqliteCopy(const std::string& from, const std::string& to)
     }
 }
 
-void CheckSchoolTables(const std::string& file) { CheckTables(file, false); }
+void CheckSchoolTables(const std::string& file, int waitSeconds) { CheckTables(file, false, waitSeconds); }
 
-void CheckSchoolDatabase(const std::string& file) { CheckTables(file, true); }
+void CheckSchoolDatabase(const std::string& file, int waitSeconds) { CheckTables(file, true, waitSeconds); }
 
-void UpdateSchoolDatabase(const std::string& file)
+void UpdateSchoolDatabase(const std::string& file, int waitSeconds)
 {
-    if (CheckTables(file, false).Empty()) return;
+    if (CheckTables(file, false, waitSeconds).Empty()) return;
     TSqliteHandle db;
     try {
         OpenDb(db, file, SQLITE_OPEN_READWRITE);
     } catch (const Exception& e) {
         throw Exception("数据库文件 " + file + " 缺少本版本的数据表或字段,补充时失败:" + e.Message());
     }
-    sqlite3_busy_timeout(db.Db, WaitSeconds * 1000);
-    BringUpToDate(db.Db, file);
+    TWorkstationWait wait;
+    TWorkstationWait::TScope waiting(wait, waitSeconds);
+    wait.Install(db.Db);
+    BringUpToDate(db.Db, file, wait);
 }
 
-void CopyInto(const std::string& from, const std::string& to)
+void CopyInto(const std::string& from, const std::string& to, int waitSeconds)
 {
     TSqliteHandle src, dst;
+    TWorkstationWait wait;
+    TWorkstationWait::TScope waiting(wait, waitSeconds);
     OpenDb(src, from, SQLITE_OPEN_READONLY);
+    wait.Install(src.Db);
     std::string refusal;
     if (!MissingOfSchool(src.Db, refusal).Empty() || !refusal.empty()) {
         // A backup made before the schema gained a table or a column is
@@ -397,12 +450,16 @@ void CopyInto(const std::string& from, const std::string& to)
         // as it was, and the school's file is replaced by the whole result.
         TSqliteHandle mem;
         OpenDb(mem, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        CopyDatabase(src.Db, mem.Db);
-        BringUpToDate(mem.Db, from);
+        CopyDatabase(src.Db, mem.Db, wait);
+        BringUpToDate(mem.Db, from, wait);
         std::swap(src.Db, mem.Db);
     }
+    // The school's file may be held by another workstation (a save being
+    // written, a long read): the copy waits for it, and one that does not
+    // finish leaves the file as it was.
     OpenDb(dst, to, SQLITE_OPEN_READWRITE);
-    CopyDatabase(src.Db, dst.Db);
+    wait.Install(dst.Db);
+    CopyDatabase(src.Db, dst.Db, wait);
 }
 
 }  // namespace BackupFiles

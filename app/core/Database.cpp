@@ -89,7 +89,8 @@ bool TDatabase::Connect(const std::string& connStr)
             // A file behind a folder the operator may not enter is looked
             // at too, so that the refusal names the permission.
             std::error_code ec;
-            if (std::filesystem::exists(file, ec) || ec) BackupFiles::UpdateSchoolDatabase(file);
+            if (std::filesystem::exists(file, ec) || ec)
+                BackupFiles::UpdateSchoolDatabase(file, FConnection->CommandTimeout());
         }
         FConnection->Open();
     } catch (const EAbort&) {

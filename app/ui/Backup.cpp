@@ -21,6 +21,26 @@ const char* const BackupCopyFailed = "备份时,复制文件失败,请检查备�
 const char* const RestoreCopyFailed = "恢复时,复制文件失败,请检查数据文件是否正在使用.";
 const char* const RestoreNotABackup = "恢复时,所选文件不是本系统的有效备份文件.";
 
+// The school's file stayed held by another workstation through the wait:
+// what was (not) done, in the program's words.
+std::string BackupHeld(const BackupFiles::EHeldByOtherWorkstation& e)
+{
+    if (e.GaveUp) return "备份没有完成:您取消了等候,另一台工作站正在使用数据库文件.没有写入任何备份文件.";
+    return "备份没有完成:另一台工作站正在使用数据库文件,等候 " + std::to_string(e.Seconds) +
+           " 秒后仍未空出.没有写入任何备份文件,请稍后再试.";
+}
+
+std::string RestoreHeld(const BackupFiles::EHeldByOtherWorkstation& e)
+{
+    if (e.GaveUp) return "恢复没有完成:您取消了等候,另一台工作站正在使用数据库文件.数据没有改变.";
+    return "恢复没有完成:另一台工作站正在使用数据库文件,等候 " + std::to_string(e.Seconds) +
+           " 秒后仍未空出.数据没有改变,请先请其他工作站退出本系统,再进行恢复.";
+}
+
+// How long a backup or a restore waits for another workstation: as long as
+// a save does.
+int WaitSeconds() { return GDatabase->Connection()->CommandTimeout(); }
+
 }  // namespace
 
 namespace Backup {
@@ -117,7 +137,9 @@ void TFrmBackup::BackupTo(const std::string& file)
         return;
     }
     try {
-        BackupFiles::SqliteCopy(GDatabase->GetDataSource(), file);
+        BackupFiles::SqliteCopy(GDatabase->GetDataSource(), file, WaitSeconds());
+    } catch (const BackupFiles::EHeldByOtherWorkstation& e) {
+        throw Exception(BackupHeld(e));
     } catch (const Exception& e) {
         // The operator learns what the system found: the disk full, no
         // permission, the folder missing.
@@ -142,19 +164,47 @@ void TFrmBackup::RestoreFrom(const std::string& file)
     }
     // The file is looked at before anything is closed or replaced: one that
     // is no intact backup of this system is refused and changes nothing.
+    const int wait = WaitSeconds();
     try {
-        BackupFiles::CheckSchoolDatabase(file);
+        BackupFiles::CheckSchoolDatabase(file, wait);
+    } catch (const BackupFiles::EHeldByOtherWorkstation& e) {
+        throw Exception(RestoreHeld(e));
     } catch (const Exception& e) {
         throw Exception(std::string(RestoreNotABackup) + "\r\n" + e.Message());
     }
+    TADOConnection* c = GDatabase->Connection();
+    // The sets open on the connection close with it: the main window's
+    // students and their details, the settings. They are opened again on
+    // the school as it then is, or the windows would stand empty as if its
+    // data were gone.
+    std::vector<TCustomADODataSet*> open;
+    for (int i = 0; i < c->DataSetCount(); ++i)
+        if (c->DataSets(i)->Active()) open.push_back(c->DataSets(i));
+    auto reconnect = [&] {
+        GDatabase->SetConnected(true);
+        for (TCustomADODataSet* ds : open) {
+            bool still = false;
+            for (int i = 0; i < c->DataSetCount() && !still; ++i) still = c->DataSets(i) == ds;
+            if (!still || ds->Active()) continue;
+            try {
+                ds->Open();
+            } catch (const Exception&) {
+                // A set the restored school cannot fill stays closed; its
+                // window shows nothing rather than the school before.
+            }
+        }
+    };
     GDatabase->SetConnected(false);
     try {
-        BackupFiles::CopyInto(file, GDatabase->GetDataSource());
+        BackupFiles::CopyInto(file, GDatabase->GetDataSource(), wait);
+    } catch (const BackupFiles::EHeldByOtherWorkstation& e) {
+        reconnect();
+        throw Exception(RestoreHeld(e));
     } catch (const Exception&) {
-        GDatabase->SetConnected(true);
+        reconnect();
         throw Exception(RestoreCopyFailed);
     }
-    GDatabase->SetConnected(true);
+    reconnect();
 }
 
 bool TFrmBackup::AutoBackupDue(int typeId, TDateTime today)

@@ -6,16 +6,15 @@
 #include "SysUtils.h"
 #include "HostServices.h"
 #include "RecentlyUsed.h"
+#include "WorkstationWait.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -397,8 +396,8 @@ public:
             sqlite3_close(db);
             throw EADOError("不能打开数据库文件 '" + FFileName + "': " + msg);
         }
-        FTimeout = FWaitTimeout = std::max(1, commandTimeout);
-        sqlite3_busy_handler(db, BusyHandler, this);
+        FTimeout = std::max(1, commandTimeout);
+        FWait.Install(db);
         sqlite3_extended_result_codes(db, 0);
         // A file that is not a database (or a damaged one) shows here, not
         // at the first statement.
@@ -406,7 +405,7 @@ public:
         {
             // The check waits for another workstation like any statement,
             // and its wait ends with it.
-            TWaitScope wait(*this, commandTimeout);
+            TWorkstationWait::TScope wait(FWait, commandTimeout);
             rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &err);
         }
         if (rc != SQLITE_OK) {
@@ -437,7 +436,7 @@ public:
     int Execute(const std::string& sql, const std::vector<TBind>& params, int timeout) override
     {
         CheckOpen();
-        TWaitScope wait(*this, timeout);
+        TWorkstationWait::TScope wait(FWait, timeout);
         std::optional<TStmt> prepared;
         if (params.empty()) prepared.emplace(FDb, sql);
         else prepared.emplace(FDb, FKept.Get(FDb, sql));
@@ -461,7 +460,7 @@ public:
                bool describeOnly) override
     {
         CheckOpen();
-        TWaitScope wait(*this, timeout);
+        TWorkstationWait::TScope wait(FWait, timeout);
         TStmt st(FDb, sql);
         st.Bind(params);
         sqlite3_stmt* s = st.Get();
@@ -757,15 +756,15 @@ private:
         if (!FDb) throw EADOError("对象关闭时,不允许操作。");
         // The window system keeps the windows painted while a statement
         // waits; what it runs then must not reach the waiting connection.
-        if (FInHook) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWaitTimeout);
+        if (FWait.InHook()) throw EngineError(FDb, SQLITE_BUSY, FFileName, FWait.Timeout());
     }
     EADOError Failure(int rc, const std::string& engineText = {}) const
     {
-        return EngineError(FDb, rc, FFileName, FWaitTimeout, engineText, FGaveUp);
+        return EngineError(FDb, rc, FFileName, FWait.Timeout(), engineText, FWait.GaveUp());
     }
     void Exec(const std::string& sql)
     {
-        TWaitScope wait(*this, FTimeout);
+        TWorkstationWait::TScope wait(FWait, FTimeout);
         char* err = nullptr;
         int rc = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
@@ -775,67 +774,12 @@ private:
         }
     }
 
-    // A statement that finds the database held by another workstation
-    // waits for it up to its time-out, a few dozen milliseconds at a time,
-    // telling the host in between (the window system keeps the windows
-    // painted and lets the operator give up).
-    static int BusyHandler(void* self, int count)
-    {
-        auto* e = static_cast<TSqliteEngine*>(self);
-        using Clock = std::chrono::steady_clock;
-        if (count == 0 || !e->FWaiting) {
-            e->FWaitStart = Clock::now();
-            e->FWaiting = true;
-        }
-        const auto limit = std::chrono::seconds(e->FWaitTimeout);
-        const auto waited = Clock::now() - e->FWaitStart;
-        if (waited >= limit) return 0;
-        bool goOn = true;
-        e->FInHook = true;
-        try {
-            goOn = HostServices().WaitForOtherWorkstation(true);
-        } catch (...) {
-        }
-        e->FInHook = false;
-        if (!goOn) {
-            e->FGaveUp = true;
-            return 0;
-        }
-        const auto step = std::chrono::milliseconds(count < 10 ? 5 : 40);
-        std::this_thread::sleep_for(std::min<Clock::duration>(step, limit - waited));
-        return 1;
-    }
-    // One statement's time-out; the end of a wait is told to the host.
-    struct TWaitScope {
-        TWaitScope(TSqliteEngine& e, int timeout) : E(e)
-        {
-            E.FWaitTimeout = std::max(1, timeout);
-            E.FGaveUp = false;
-        }
-        ~TWaitScope()
-        {
-            if (!E.FWaiting) return;
-            E.FWaiting = false;
-            try {
-                HostServices().WaitForOtherWorkstation(false);
-            } catch (...) {
-            }
-        }
-        TSqliteEngine& E;
-    };
-
     std::string FFileName;
     bool FOpenReadOnly = false;
     int FTimeout = 30;       // the connection's command time-out, seconds
-    int FWaitTimeout = 30;   // the running statement's
-    bool FWaiting = false;
-    // Set only while the window system's hook runs inside a wait: a statement
-    // it starts must not reach the connection that is waiting. A wait that
-    // ended some other way (the check when the file opens) must not shut the
-    // connection out afterwards.
-    bool FInHook = false;
-    bool FGaveUp = false;   // the operator gave up the statement's wait
-    std::chrono::steady_clock::time_point FWaitStart;
+    // A statement's wait for another workstation; while the window system
+    // runs inside it, a statement it starts must not reach this connection.
+    TWorkstationWait FWait;
     sqlite3* FDb = nullptr;
     TStmtCache FKept;
     std::string FLastText, FLastTranslation;

@@ -112,6 +112,42 @@ TEST_F(DatabaseFaultsTest, AnOlderSchoolDatabaseGainsWhatTheSchemaAddedAndKeepsI
     EXPECT_EQ(ReadFileBytes(File), before);
 }
 
+// The start that brings an older school's database up to date while another
+// workstation is writing to it waits through the host, as a statement
+// does, up to the connection's time-out; one that gives up says so in the
+// program's words and leaves the file as it was.
+TEST_F(DatabaseFaultsTest, AnOlderDatabaseHeldByAnotherWorkstationAtStartIsWaitedFor)
+{
+    GDatabase->SetConnected(false);
+    Exec("alter table students drop column Appsinfo");
+    const int timeout = GDatabase->Connection()->CommandTimeout();
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go" : "held");
+        const std::string before = ReadFileBytes(File);
+        Rec.Host->Calls.clear();
+        GDatabase->Connection()->SetCommandTimeout(letGo ? 30 : 1);
+        bool connected = false;
+        {
+            THeldFile other(File, THeldFile::Writing, std::chrono::milliseconds(letGo ? 500 : 0));
+            ASSERT_TRUE(other.Held());
+            connected = GDatabase->Connect(ConnStr());
+        }
+        GDatabase->Connection()->SetCommandTimeout(timeout);
+        EXPECT_FALSE(Rec.Host->CallsOf(THostCallKind::WaitForOtherWorkstation).empty()) << "no wait through the host";
+        EXPECT_EQ(connected, letGo);
+        if (letGo) {
+            EXPECT_TRUE(Rec.Messages().empty());
+            EXPECT_EQ(Value("select count(*) from pragma_table_info('students') where name='Appsinfo'"), "1");
+        } else {
+            const auto msgs = Rec.Messages();
+            ASSERT_EQ(msgs.size(), 1u);
+            EXPECT_NE(msgs[0].find("另一台工作站正在使用数据库文件,等候 1 秒后仍未空出"), std::string::npos) << msgs[0];
+            EXPECT_EQ(msgs[0].find("database is locked"), std::string::npos) << msgs[0];
+            EXPECT_EQ(ReadFileBytes(File), before);
+        }
+    }
+}
+
 TEST_F(DatabaseFaultsTest, AnOlderDatabaseOnAFullDiskIsRefusedAsItIs)
 {
     GDatabase->SetConnected(false);
@@ -219,7 +255,7 @@ TEST_F(DatabaseFaultsTest, AFileTheOperatorMayNotReadIsNamedSoNotAsDamaged)
         EXPECT_EQ(startUp.rfind("\r\n连接时失败,提示如下:\r\n" + says, 0), 0u) << startUp;
         EXPECT_EQ(startUp.find("损坏"), std::string::npos) << startUp;
         for (auto check : {BackupFiles::CheckSchoolDatabase, BackupFiles::UpdateSchoolDatabase}) {
-            const std::string restore = AsOrdinaryUser([&] { return ErrorOf([&] { check(file); }); });
+            const std::string restore = AsOrdinaryUser([&] { return ErrorOf([&] { check(file, BackupFiles::DefaultWaitSeconds); }); });
             EXPECT_EQ(restore.rfind(says, 0), 0u) << restore;
         }
     }

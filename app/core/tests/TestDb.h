@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 inline std::string SchemaFile()
 {
     // The data folder need not exist: resolve the path by its text.
@@ -84,6 +89,51 @@ public:
 
 private:
     TDatabase FDb;
+};
+
+// Another workstation holding the school's file on a thread of its own, with
+// its own connection: writing (an exclusive lock, a save being written) or
+// reading (a read transaction, a long query), for a while or until told.
+class THeldFile {
+public:
+    enum THold { Writing, Reading };
+    THeldFile(const std::string& file, THold hold, std::chrono::milliseconds holdFor)
+    {
+        FThread = std::thread([this, file, hold, holdFor] {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            const char* sql = hold == Writing ? "begin exclusive" : "begin; select count(*) from students";
+            const bool held = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                              sqlite3_txn_state(db, "main") == (hold == Writing ? SQLITE_TXN_WRITE : SQLITE_TXN_READ);
+            std::unique_lock<std::mutex> lock(FMutex);
+            FHeld = held;
+            FReady = true;
+            FChanged.notify_all();
+            if (holdFor.count() > 0) FChanged.wait_for(lock, holdFor, [this] { return FLetGo; });
+            else FChanged.wait(lock, [this] { return FLetGo; });
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return FReady; });
+    }
+    ~THeldFile() { LetGo(); }
+    bool Held() const { return FHeld; }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FLetGo = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable()) FThread.join();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FReady = false, FHeld = false, FLetGo = false;
+    std::thread FThread;
 };
 
 // Makes the process-wide objects once, as the program's start-up does.

@@ -96,17 +96,22 @@ TEST_F(AdminTest, BackupAndRestoreWithSqlite)
         EXPECT_TRUE(GDatabase->GetConnected());
         EXPECT_EQ(Count("students"), 1);
     }
-    // Another program holding the database: the copy fails, the connection is back.
+    // Another program holding the database past the time-out: the copy
+    // fails, the connection is back.
     {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(File.c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+        const int timeout = GDatabase->Connection()->CommandTimeout();
+        GDatabase->Connection()->SetCommandTimeout(1);
         try {
             TFrmBackup::RestoreFrom(bak);
             ADD_FAILURE() << "restored over a held database";
         } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "恢复时,复制文件失败,请检查数据文件是否正在使用.");
+            EXPECT_EQ(std::string(e.what()).rfind("恢复没有完成:另一台工作站正在使用数据库文件,等候 1 秒后仍未空出.", 0), 0u)
+                << e.what();
         }
+        GDatabase->Connection()->SetCommandTimeout(timeout);
         sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(other);
     }

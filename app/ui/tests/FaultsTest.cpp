@@ -326,6 +326,132 @@ TEST_F(FaultsTest, TheWaitWindowComesAfterItsDelayAndItsCancelKeepsTheInput)
     EXPECT_EQ(Value("select count(*) from recitems where Name='资料费'"), "0");
 }
 
+// 备份 and 恢复 while another workstation holds the school's file: the same
+// wait as a save (the busy cursor, the window with 取消), then the work
+// done, or given up with nothing written: no backup and no scratch file, the
+// school's file as it was.
+TEST_F(FaultsTest, ABackupAndARestoreWaitForAnotherWorkstationHoldingTheFile)
+{
+    enum TEnd { Done, Cancelled, TimedOut };
+    struct Case {
+        const char* Name;
+        bool Restore;
+        THeldFile::THold Hold;
+        TEnd End;
+    };
+    const Case cases[] = {
+        {"backup while a save is written", false, THeldFile::Writing, Done},
+        {"backup given up", false, THeldFile::Writing, Cancelled},
+        {"backup timed out", false, THeldFile::Writing, TimedOut},
+        {"restore while a query reads", true, THeldFile::Reading, Done},
+        {"restore while a save is written", true, THeldFile::Writing, Done},
+        {"restore given up", true, THeldFile::Reading, Cancelled},
+        {"restore timed out", true, THeldFile::Reading, TimedOut},
+    };
+    const int delay = BusyWait::WindowDelay();
+    const int timeout = GDatabase->Connection()->CommandTimeout();
+    BusyWait::SetWindowDelay(300);
+    Exec("insert into students (Id, Name) values (1, '张三')");
+    const std::string backup = Dir.File("school.bak");
+    TFrmBackup::BackupTo(backup);
+    Exec("insert into students (Id, Name) values (2, '李四')");   // after the backup was made
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto desk = std::make_shared<TWaitingDesk>();
+        THostScope scope(desk);
+        bool windowShown = false;
+        desk->Act = [&] {
+            QWidget* w = WaitWindow();
+            if (!w) return;
+            windowShown = true;
+            if (c.End != Cancelled) return;
+            if (const std::string dir = GuiTest::KeepPicturesDir(); !dir.empty())
+                w->grab().save(QString::fromStdString(dir + "/backup-wait-window.png"));
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(BusyWait::CancelCaption))
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        };
+        GDatabase->Connection()->SetCommandTimeout(c.End == TimedOut ? 1 : 30);
+        const std::string target = Dir.File("now.bak");
+        const std::string before = ReadFileBytes(File);
+        TFrmBackup f(nullptr);
+        f.SetBackDir(Dir.Path());
+        if (c.Restore) {
+            desk->QueueOpenFile({backup});
+            desk->QueueMessageBox(IDOK);
+        } else {
+            desk->QueueSaveFile({target});
+        }
+        // A wait that is to end by itself ends after a moment; the others
+        // last until the operator or the time-out gives up.
+        THeldFile other(File, c.Hold, std::chrono::milliseconds(c.End == Done ? 600 : 0));
+        ASSERT_TRUE(other.Held());
+        (c.Restore ? f.Button1 : f.Button3)->Click();
+        other.LetGo();
+        GDatabase->Connection()->SetCommandTimeout(timeout);
+
+        EXPECT_FALSE(desk->CallsOf(THostCallKind::WaitForOtherWorkstation).empty()) << "it did not wait";
+        if (c.End == Cancelled) EXPECT_TRUE(windowShown) << "no wait window came up";
+        EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed up";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+        const auto msgs = desk->Messages();
+        ASSERT_FALSE(msgs.empty());
+        const std::string said = msgs.back();
+        EXPECT_EQ(said.find("database is locked"), std::string::npos) << said;
+        EXPECT_TRUE(GDatabase->GetConnected());
+        if (c.End == Done) {
+            EXPECT_EQ(said, c.Restore ? "\r\n\r\n恢复操作执行成功!\t" : "\r\n\r\n备份操作执行成功!\t");
+            if (c.Restore) {
+                EXPECT_EQ(Value("pragma integrity_check"), "ok");
+                EXPECT_EQ(Column("select Name from students order by Id"), (std::vector<std::string>{"张三"}));
+                Exec("insert into students (Id, Name) values (2, '李四')");
+            } else {
+                EXPECT_EQ(RawValue(target, "pragma integrity_check"), "ok");
+                EXPECT_EQ(RawColumn(target, "select Name from students order by Id"),
+                          (std::vector<std::string>{"张三", "李四"}));
+            }
+        } else {
+            const std::string expected =
+                std::string("\r\n\r\n") + (c.Restore ? "恢复没有完成:" : "备份没有完成:") +
+                (c.End == Cancelled ? "您取消了等候,另一台工作站正在使用数据库文件."
+                                    : "另一台工作站正在使用数据库文件,等候 1 秒后仍未空出.") +
+                (c.Restore ? "数据没有改变" : "没有写入任何备份文件");
+            EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+            EXPECT_EQ(ReadFileBytes(File), before) << "the school's file changed";
+            EXPECT_FALSE(FileExists(File + "-journal"));
+            EXPECT_EQ(Value("pragma integrity_check"), "ok");
+            EXPECT_EQ(Count("students"), 2);
+        }
+        EXPECT_FALSE(FileExists(target + ".part")) << "a scratch file was left behind";
+        if (c.End != Done || c.Restore) EXPECT_FALSE(FileExists(target)) << "a backup was left behind";
+        std::remove(target.c_str());
+    }
+    BusyWait::SetWindowDelay(delay);
+}
+
+// Other desks that have the school open while it is restored: their next
+// look at the data shows the restored school, and what they save goes into
+// it.
+TEST_F(FaultsTest, ARestoreReachesTheDesksThatHaveTheSchoolOpen)
+{
+    Exec("insert into students (Id, Name) values (1, '张三')");
+    const std::string backup = Dir.File("school.bak");
+    TFrmBackup::BackupTo(backup);
+    TOtherDesk deskB(ConnStr());
+    deskB.Run([&] { GDatabase->ExecSQL("insert into students (Id, Name) values (2, '李四')"); });
+    EXPECT_EQ(Count("students"), 2);
+    TFrmBackup::RestoreFrom(backup);
+    deskB.Run([&] {
+        TRecordSet rs;
+        rs.Open("select Name from students order by Id");
+        EXPECT_EQ(rs.DataSet()->RecordCount(), 1);
+        EXPECT_EQ(rs.DataSet()->FieldByName("Name")->AsString(), "张三");
+        GDatabase->ExecSQL("update students set Name='张三丰' where Id=1");
+    });
+    EXPECT_EQ(Column("select Name from students"), (std::vector<std::string>{"张三丰"}));
+    EXPECT_EQ(Value("pragma integrity_check"), "ok");
+}
+
 TEST_F(FaultsTest, AnErrorOnTheWayOutIsShownOnceAndTheProgramStillEnds)
 {
     // A database without its settings table (as another program's file left

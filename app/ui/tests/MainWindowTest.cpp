@@ -2,6 +2,7 @@
 // the detail panels of the current student, the menus with their rights,
 // the login step and the road out when the window closes; the program's
 // start from the splash to the shown window.
+#include "Backup.h"
 #include "DBConfig.h"
 #include "DateUtils.h"
 #include "EditForms.h"
@@ -392,6 +393,41 @@ TEST_F(MainWindowTest, DetailTabsShowTheCurrentStudent)
     const TPanel* before = Frm->ShownDetail();
     Frm->StudentSelected(false);
     EXPECT_EQ(Frm->ShownDetail(), before);
+}
+
+// 恢复 from 文件 → 备份与恢复 while the main window lists the students: once
+// it says it is done the list shows the restored school, not an empty grid
+// (the connection is closed and opened again under it).
+TEST_F(MainWindowTest, TheListShowsTheRestoredSchoolAfterARestore)
+{
+    MakeLoggedIn();
+    Frm->Show();
+    Select("培训中");
+    ASSERT_EQ(Listed(), "张三,李四");
+    const std::string backup = Dir.File("school.bak");
+    TFrmBackup backupWindow(nullptr);
+    Rec.Host->QueueSaveFile({backup});
+    backupWindow.Button3->Click();
+    ASSERT_EQ(Rec.Messages().back(), "\r\n\r\n备份操作执行成功!\t");
+    Exec("update students set Name='张三丰' where Name='张三'");
+    Select("培训中/业务员/周业务");
+    Select("培训中");
+    ASSERT_EQ(Listed(), "张三丰,李四");
+
+    Rec.Host->QueueOpenFile({backup});
+    Rec.Host->QueueMessageBox(IDOK);
+    backupWindow.Button1->Click();
+    ASSERT_EQ(Rec.Messages().back(), "\r\n\r\n恢复操作执行成功!\t");
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(Listed(), "张三,李四");
+
+    // A restore refused (no backup of the school) keeps the list as it was.
+    const std::string other = Dir.File("other.bak");
+    RawExec(other, "create table notes (t text)");
+    Rec.Host->QueueOpenFile({other});
+    Rec.Host->QueueMessageBox(IDOK);
+    backupWindow.Button1->Click();
+    EXPECT_EQ(Listed(), "张三,李四");
 }
 
 TEST_F(MainWindowTest, WithoutStudentsEveryTabShowsTheBlankPanel)
