@@ -363,21 +363,75 @@ void TCustomForm::SetAlphaBlendValue(int v)
     UpdateWindowFlags();
 }
 
+namespace {
+TWindowState ShownStateOf(const QWidget* w)
+{
+    if (w->isMaximized()) return wsMaximized;
+    if (w->isMinimized()) return wsMinimized;
+    return wsNormal;
+}
+}  // namespace
+
 TWindowState TCustomForm::WindowState() const
 {
-    if (FWindow && FWindow->W) {
-        if (FWindow->W->isMaximized()) return wsMaximized;
-        if (FWindow->W->isMinimized()) return wsMinimized;
-    }
+    // Hidden, the window system may no longer say: a window manager drops
+    // the state of a window it no longer shows.
+    if (FWindow && FWindow->W && FWindow->W->isWindow() && FWindow->W->isVisible()) return ShownStateOf(FWindow->W);
     return FWindowState;
 }
 void TCustomForm::SetWindowState(TWindowState v)
 {
+    TakePendingNormalBounds();
     FWindowState = v;
     if (!HandleAllocated() || !FWindow->W->isVisible()) return;
     if (v == wsMaximized) FWindow->W->showMaximized();
     else if (v == wsMinimized) FWindow->W->showMinimized();
     else FWindow->W->showNormal();
+}
+void TCustomForm::WindowStateChanged()
+{
+    // Kept for when the window is hidden again (closed): the operator's
+    // maximizing or restoring is what the form then remembers.
+    if (!FWindow || !FWindow->W || !FWindow->W->isWindow() || !FWindow->W->isVisible()) return;
+    const TWindowState now = ShownStateOf(FWindow->W);
+    if (now == wsNormal) NoteNormalBounds();
+    else if (FWindowState == wsNormal) FNormalPending = false;   // the place of this moment was the maximizing one
+    FWindowState = now;
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height)
+{
+    TWinControl::SetBounds(left, top, width, height);
+    NoteNormalBounds();
+}
+
+void TCustomForm::NoteNormalBounds()
+{
+    if (Parent()) return;
+    QWidget* w = HandleAllocated() && FWindow->W->isWindow() ? FWindow->W : nullptr;
+    // Bounds the window has while maximized or minimized are not its normal place.
+    if (w && (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) return;
+    FPendingNormalBounds = BoundsRect();
+    FNormalPending = true;
+    if (!w || !w->isVisible()) {
+        // Placed by the program.
+        TakePendingNormalBounds();
+        return;
+    }
+    QMetaObject::invokeMethod(w, [this] { TakePendingNormalBounds(); }, Qt::QueuedConnection);
+}
+
+void TCustomForm::TakePendingNormalBounds()
+{
+    if (!FNormalPending) return;
+    FNormalPending = false;
+    FNormalBounds = FPendingNormalBounds;
+}
+
+TRect TCustomForm::NormalBounds() const
+{
+    if (Parent() || WindowState() == wsNormal || IsRectEmpty(FNormalBounds)) return BoundsRect();
+    return FNormalBounds;
 }
 
 TRect TCustomForm::FrameExtents() const
@@ -509,7 +563,7 @@ void TCustomForm::CMShowingChanged(TMessage&)
         if (TWinControl* a = ActiveControl(); a && a->CanFocus()) ::SetFocus(a->Handle());
         if (FWindowState == wsMaximized) w->showMaximized();
         else if (FWindowState == wsMinimized) w->showMinimized();
-        else w->show();
+        else w->showNormal();   // restored while hidden, it shows restored
         w->raise();
         w->activateWindow();
         QT_WARNING_PUSH

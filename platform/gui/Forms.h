@@ -55,8 +55,14 @@ public:
     void SetPosition(TPosition v) { FPosition = v; }
     TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
     void SetDefaultMonitor(TDefaultMonitor v) { FDefaultMonitor = v; }
+    // A shown window is in the state the window system shows it in (the
+    // operator may have maximized or restored it there); a hidden one in the
+    // state it was given or was last shown in.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState v);
+    // Where the window lies in its normal state: its bounds while it is
+    // neither maximized nor minimized, else the bounds it goes back to.
+    TRect NormalBounds() const;
     // The widths of the window's frame around its client area (Left, Top,
     // Right, Bottom; Top holds the title bar): the frame it has once shown,
     // before that the frame the window manager gives the program's other
@@ -112,8 +118,12 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    void SetBounds(int left, int top, int width, int height) override;
+
     // For the layer.
     void Activated(bool active);
+    // The window system changed the state of the window (maximized, restored).
+    void WindowStateChanged();
     bool NoActivate() const;   // made with WS_EX_NOACTIVATE
     void UpdateWindowFlags();
 
@@ -179,6 +189,14 @@ protected:
     TPosition FPosition = poDesigned;
     TDefaultMonitor FDefaultMonitor = dmActiveForm;
     TWindowState FWindowState = wsNormal;
+    // Where the window lies in its normal state. A place the window system
+    // gives a shown window counts once the rest of its news of the moment is
+    // in: a window manager may move a window to the screen's bounds just
+    // before it says it maximized it.
+    TRect FNormalBounds, FPendingNormalBounds;
+    bool FNormalPending = false;
+    void NoteNormalBounds();
+    void TakePendingNormalBounds();
     bool FKeyPreview = false;
     TModalResult FModalResult = mrNone;
     TFormState FFormState;

@@ -483,6 +483,10 @@ bool HandleEvent(TWinControl* c, QWidget* w, QEvent* e)
                     c->SetBounds(g.x(), g.y(), g.width(), g.height());
             }
             return false;
+        case QEvent::WindowStateChange:
+            if (w == win->W && w->isWindow())
+                if (auto* f = DynamicCast<TCustomForm>(c)) f->WindowStateChanged();
+            return false;
         case QEvent::Show:
         case QEvent::Hide:
             if (w == win->W && w->isWindow()) {

@@ -766,10 +766,13 @@ void RestoreDockSite(TCustomIniFile* store, TfrxDockSite* site)
 void SaveFormPosition(TCustomIniFile* store, TCustomForm* form)
 {
     const std::string s = "Form." + std::string(form->ClassName());
-    store->WriteInteger(s, "Left", form->Left());
-    store->WriteInteger(s, "Top", form->Top());
-    store->WriteInteger(s, "Width", form->Width());
-    store->WriteInteger(s, "Height", form->Height());
+    // A maximized window keeps the place it goes back to once un-maximized,
+    // not the screen's.
+    const TRect r = form->NormalBounds();
+    store->WriteInteger(s, "Left", r.Left);
+    store->WriteInteger(s, "Top", r.Top);
+    store->WriteInteger(s, "Width", r.Width());
+    store->WriteInteger(s, "Height", r.Height());
     store->WriteBool(s, "Maximized", form->WindowState() == wsMaximized);
     store->WriteBool(s, "Visible", form->Visible());
     TWinControl* host = form->HostDockSite();
@@ -779,18 +782,17 @@ void SaveFormPosition(TCustomIniFile* store, TCustomForm* form)
 bool RestoreFormPosition(TCustomIniFile* store, TCustomForm* form, bool show)
 {
     const std::string s = "Form." + std::string(form->ClassName());
-    if (store->ReadBool(s, "Maximized", false)) {
-        form->SetWindowState(wsMaximized);
-    } else {
-        form->SetBounds(store->ReadInteger(s, "Left", form->Left()), store->ReadInteger(s, "Top", form->Top()),
-                        store->ReadInteger(s, "Width", form->Width()), store->ReadInteger(s, "Height", form->Height()));
-    }
+    // A window stored maximized gets its normal place too, and goes there
+    // when un-maximized.
+    form->SetBounds(store->ReadInteger(s, "Left", form->Left()), store->ReadInteger(s, "Top", form->Top()),
+                    store->ReadInteger(s, "Width", form->Width()), store->ReadInteger(s, "Height", form->Height()));
     std::string dock = store->ReadString(s, "Dock", "");
     if (!dock.empty()) {
         auto* host = DynamicCast<TWinControl>(frxUtils::FindComponentByPath(form->Owner(), dock));
         if (host) form->ManualDock(host);
     }
     KeepOnWorkArea(form);
+    if (store->ReadBool(s, "Maximized", false)) form->SetWindowState(wsMaximized);
     const bool shown = store->ReadBool(s, "Visible", true);
     if (show) form->SetVisible(shown);
     return shown;

@@ -1177,3 +1177,61 @@ TEST_F(WindowingTest, AFormInsideAnotherControlIsAChildWindow)
     delete inner;
 }
 }
+
+// A form is in the state its window shows, whoever changed it: maximized or
+// restored by the window system (the operator's title bar) as by the
+// program; hidden (closed), it keeps the state it was left in, and shows in
+// it again. Its normal place is where it stood before it was maximized,
+// also when the window system moved it to the screen's bounds before it
+// said it was maximized.
+TEST_F(WindowingTest, AFormKeepsTheStateItsWindowWasLeftInAndItsNormalPlace)
+{
+    const TRect placed = Bounds(120, 90, 320, 240);
+    struct Case {
+        const char* What;
+        TWindowState ShownAs;
+        void (*Change)(TForm*, QWindow*);
+        TWindowState LeftAs;
+    };
+    const Case cases[] = {
+        {"maximized by the window system", wsNormal, [](TForm*, QWindow* w) { w->showMaximized(); }, wsMaximized},
+        {"restored by the window system", wsMaximized, [](TForm*, QWindow* w) { w->showNormal(); }, wsNormal},
+        {"maximized by the program", wsNormal, [](TForm* f, QWindow*) { f->SetWindowState(wsMaximized); },
+         wsMaximized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TForm f(nullptr);
+        f.SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
+        f.SetWindowState(c.ShownAs);
+        f.Show();
+        GuiTest::ProcessEvents();
+        QWindow* w = f.Widget()->windowHandle();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(f.NormalBounds(), placed);
+        c.Change(&f, w);
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(f.WindowState(), c.LeftAs);
+        if (c.LeftAs == wsMaximized) EXPECT_EQ(f.NormalBounds(), placed);
+        f.Hide();
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(f.WindowState(), c.LeftAs);
+        if (c.LeftAs == wsMaximized) EXPECT_EQ(f.NormalBounds(), placed);
+        f.Show();
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(f.Widget()->isMaximized(), c.LeftAs == wsMaximized);
+    }
+
+    // Restored by the program while hidden, it shows restored.
+    TForm f(nullptr);
+    f.SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
+    f.SetWindowState(wsMaximized);
+    f.Show();
+    GuiTest::ProcessEvents();
+    f.Hide();
+    f.SetWindowState(wsNormal);
+    f.Show();
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(f.Widget()->isMaximized());
+    EXPECT_EQ(f.WindowState(), wsNormal);
+}
