@@ -314,19 +314,9 @@ void TfrxDesignerForm::LoadSettings(TCustomIniFile* store, bool useDefault)
         } finderBack;
         for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite}) frxDock::RestoreDockSite(store, site);
     }
-    // A site that took tool windows by name is as wide as they were floating.
-    for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite}) {
-        int w = 0;
-        for (int i = 0; i < site->DockClientCount(); ++i) w = std::max(w, site->DockClients(i)->UndockWidth());
-        if (site->DockClientCount() > 0 && site->Width() < w) {
-            site->SetAutoSize(false);
-            site->SetWidth(w);
-            site->SetAutoSize(true);
-            if (TDockManager* m = site->DockManager()) m->ResetBounds(true);
-            site->PlaceSplitter();
-            site->Splitter()->Show();
-        }
-    }
+    // A site that took tool windows by name is as wide as they were
+    // floating; one that took none that shows takes no room.
+    for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite}) site->FitClients();
     for (TfrxDock* dock : {DockTop, DockRight, DockBottom}) dock->AdjustBounds();
 }
 

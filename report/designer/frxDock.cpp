@@ -629,7 +629,17 @@ TfrxDockSite::TfrxDockSite(TComponent* owner) : TPanel(owner)
         accept = true;
     };
     OnDockDrop = [this](TObject*, TDragDockObject* source, int, int) {
-        if (Width() < FDraggedWidth && source && source->Control()) source->Control()->SetWidth(FDraggedWidth);
+        TControl* c = source ? source->Control() : nullptr;
+        // The window brings the width it was dragged in with, else the one it had floating.
+        const int brought = FDraggedWidth > 0 ? FDraggedWidth : c ? c->UndockWidth() : 0;
+        FDraggedWidth = 0;
+        if (!c || !c->Visible()) {
+            if (!ShowsClient()) Collapse(false);
+            return;
+        }
+        // Into a site that showed nothing, the window takes the width the
+        // site had before it emptied, or its own where that is wider.
+        TakeWidth(std::max(ShowsClient(c) ? Width() : FKeptWidth, brought));
         PlaceSplitter();
         FSplitter->Show();
     };
@@ -667,6 +677,55 @@ void TfrxDockSite::SplitterMove(int dx)
     SetAutoSize(false);
     SetWidth(Align() == alRight ? Width() - dx : Width() + dx);
     SetAutoSize(true);
+}
+
+bool TfrxDockSite::ShowsClient(const TControl* except) const
+{
+    for (int i = 0; i < DockClientCount(); ++i)
+        if (const TControl* c = DockClients(i); c && c != except && c->Parent() == this && c->Visible()) return true;
+    return false;
+}
+
+void TfrxDockSite::TakeWidth(int width)
+{
+    if (width != Width()) {
+        SetAutoSize(false);
+        SetWidth(std::max(0, width));
+        SetAutoSize(true);
+    }
+    if (TDockManager* m = DockManager()) m->ResetBounds(true);
+    PlaceSplitter();
+}
+
+void TfrxDockSite::Collapse(bool keepWidth)
+{
+    if (keepWidth && Width() > 0) FKeptWidth = Width();
+    FSplitter->Hide();
+    TakeWidth(0);
+}
+
+void TfrxDockSite::FitClients()
+{
+    if (!ShowsClient()) {
+        Collapse(false);
+        return;
+    }
+    int w = 0;
+    for (int i = 0; i < DockClientCount(); ++i)
+        if (TControl* c = DockClients(i); c && c->Parent() == this && c->Visible()) w = std::max(w, c->UndockWidth());
+    TakeWidth(std::max(Width(), w));
+    FSplitter->Show();
+}
+
+void TfrxDockSite::CMControlChange(TMessage& m)
+{
+    TPanel::Dispatch(m);
+    // A tool window leaving the site (floated, docked elsewhere, freed) is
+    // still its child here; once no other shows, the site gives its room to
+    // the page.
+    const bool removing = m.LParam == 0;
+    if (!removing || ComponentState().Contains(csDestroying)) return;
+    if (!ShowsClient(reinterpret_cast<TControl*>(m.WParam)) && Width() > 0) Collapse(true);
 }
 
 // ---- layout persistence ---------------------------------------------------------------------

@@ -155,7 +155,8 @@ private:
 };
 
 // A side site the tool windows dock into by name, with a splitter beside it
-// in its parent that sizes it.
+// in its parent that sizes it. While no tool window shows in it, it takes no
+// room from the page.
 class TfrxDockSite : public TPanel {
     QZ_CLASS(TfrxDockSite, TPanel)
 public:
@@ -171,11 +172,27 @@ public:
     void SplitterRelease() { FResizing = false; }
     // Places the splitter beside the site, on its inner side.
     void PlaceSplitter();
+    // Sizes the site to the tool windows docked in it: with none showing it
+    // takes no room, else it is at least as wide as the widest of them was
+    // floating.
+    void FitClients();
+
+protected:
+    void CMControlChange(TMessage& m);
+    QZ_BEGIN_MESSAGE_MAP
+        QZ_MESSAGE_HANDLER(CM_CONTROLCHANGE, CMControlChange)
+    QZ_END_MESSAGE_MAP
 
 private:
+    bool ShowsClient(const TControl* except = nullptr) const;
+    void TakeWidth(int width);
+    // Takes no room; with keepWidth the width it had comes back with the
+    // next tool window docked there.
+    void Collapse(bool keepWidth);
     TControl* FSplitter = nullptr;
     bool FResizing = false;
     int FDraggedWidth = 0;
+    int FKeptWidth = 0;
 };
 
 namespace frxDock {

@@ -1,8 +1,13 @@
 // The designer window's layout as the operator leaves it: the window's state
-// and place kept for the next open.
+// and place kept for the next open, and the dock sites beside the page,
+// which give their room to the page while no tool window shows in them.
 #include "DesignerFormFixture.h"
 
 #include "IniFiles.h"
+#include "Menus.h"
+#include "frxDataTree.h"
+#include "frxDock.h"
+#include "frxInsp.h"
 #include "Waiting.h"
 
 #include <QWidget>
@@ -149,6 +154,162 @@ TEST_F(Fixture, UnderAWindowManagerTheDesignerOpensAgainAsItWasLeft)
     EXPECT_TRUE(waitFor([&] { return f->WindowState() == wsNormal && f->BoundsRect() == placed; }))
         << f->Left() << "," << f->Top() << " " << f->Width() << "x" << f->Height();
     Window.reset();
+}
+
+// Nothing stands between the page and the right edge of the tab area.
+void ExpectPageReachesTheRightEdge(TfrxDesignerForm* f)
+{
+    EXPECT_EQ(f->RightDockSite->Width(), 0);
+    EXPECT_FALSE(f->RightDockSite->Splitter()->Visible());
+    EXPECT_EQ(f->ScrollBoxPanel->BoundsRect().Right, f->RightDockSite->BoundsRect().Right);
+}
+
+void ExpectDataTreeDockedRight(TfrxDesignerForm* f, int width)
+{
+    EXPECT_EQ(f->DataTreeForm->HostDockSite(), f->RightDockSite);
+    EXPECT_EQ(f->RightDockSite->Width(), width);
+    EXPECT_TRUE(f->RightDockSite->Splitter()->Visible());
+    EXPECT_TRUE(f->DataTreeForm->Showing());
+    EXPECT_EQ(f->DataTreeForm->Width(), width);
+    EXPECT_LT(f->ScrollBoxPanel->BoundsRect().Right, f->RightDockSite->Left());
+}
+
+// 查看 → 数据树: the first click hides the tree, the second shows it floating.
+void ToggleDataTree(TfrxDesignerForm* f)
+{
+    f->ToolbarsMI->Click();
+    f->ToolWindowItems[6]->Click();
+    GuiTest::ProcessEvents();
+}
+
+TEST_F(Fixture, TheRightDockSiteTakesNoRoomOnceTheDataTreeLeavesIt)
+{
+    struct Case {
+        const char* What;
+        void (*Leave)(TfrxDesignerForm*);
+        bool OnTheLeft;   // docked on the left site, which takes its width
+    };
+    const Case cases[] = {
+        {"hidden", [](TfrxDesignerForm* f) { ToggleDataTree(f); }, false},
+        {"floating",
+         [](TfrxDesignerForm* f) {
+             ToggleDataTree(f);
+             ToggleDataTree(f);
+         },
+         false},
+        {"docked on the left", [](TfrxDesignerForm* f) { f->DataTreeForm->ManualDock(f->LeftDockSite1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove(Report->IniFile);
+        TfrxDesignerForm* f = Open();
+        f->SetWindowState(wsNormal);
+        f->SetBounds(0, 0, 780, 560);
+        f->Show();
+        GuiTest::ProcessEvents();
+        ExpectDataTreeDockedRight(f, 143);   // as wide as the first start's layout says
+        EXPECT_EQ(f->LeftDockSite1->Width(), 0);   // holds nothing from the start
+
+        c.Leave(f);
+        GuiTest::ProcessEvents();
+        ExpectPageReachesTheRightEdge(f);
+        EXPECT_EQ(f->LeftDockSite1->Width(), c.OnTheLeft ? 143 : 0);
+
+        // Docked there again, the tree and its site take their width again.
+        if (!f->DataTreeForm->Visible()) ToggleDataTree(f);
+        f->DataTreeForm->ManualDock(f->RightDockSite);
+        GuiTest::ProcessEvents();
+        ExpectDataTreeDockedRight(f, 143);
+        EXPECT_EQ(f->LeftDockSite1->Width(), 0);
+        Window.reset();
+    }
+}
+
+TEST_F(Fixture, ADockSiteWidenedByItsSplitterTakesThatWidthAgain)
+{
+    TfrxDesignerForm* f = Open();
+    f->SetWindowState(wsNormal);
+    f->SetBounds(0, 0, 780, 560);
+    f->Show();
+    GuiTest::ProcessEvents();
+    // The splitter left of the right site dragged to the left.
+    TControl* splitter = f->RightDockSite->Splitter();
+    GuiTest::MouseDown(splitter, mbLeft, Point(1, 50));
+    GuiTest::MouseMove(splitter, Point(-39, 50), {ssLeft});
+    GuiTest::MouseUp(splitter, mbLeft, Point(-39, 50));
+    GuiTest::ProcessEvents();
+    const int widened = f->RightDockSite->Width();
+    ASSERT_GT(widened, 143);
+    ToggleDataTree(f);
+    ToggleDataTree(f);
+    ExpectPageReachesTheRightEdge(f);
+    f->DataTreeForm->ManualDock(f->RightDockSite);
+    GuiTest::ProcessEvents();
+    ExpectDataTreeDockedRight(f, widened);
+}
+
+TEST_F(Fixture, ADockSiteKeepsItsWidthWhileAnyOfItsToolWindowsShows)
+{
+    TfrxDesignerForm* f = Open();
+    f->Show();
+    GuiTest::ProcessEvents();
+    TfrxDockSite* site = f->LeftDockSite2;
+    const int width = site->Width();
+    ASSERT_GT(width, 0);
+    // 查看 → 报表树 twice floats the report tree; the inspector stays.
+    f->ToolbarsMI->Click();
+    f->ToolWindowItems[7]->Click();
+    f->ToolWindowItems[7]->Click();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(f->ReportTreeForm->Floating());
+    EXPECT_EQ(site->Width(), width);
+    EXPECT_TRUE(site->Splitter()->Visible());
+    EXPECT_EQ(f->Inspector->Width(), width);
+    // 查看 → 对象查看器 twice: the site is empty.
+    f->ToolWindowItems[5]->Click();
+    f->ToolWindowItems[5]->Click();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(f->Inspector->Floating());
+    EXPECT_EQ(site->Width(), 0);
+    EXPECT_FALSE(site->Splitter()->Visible());
+    EXPECT_EQ(f->ScrollBoxPanel->Left(), site->Left());
+    f->Inspector->ManualDock(site);
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(site->Width(), width);
+    EXPECT_EQ(f->Inspector->Width(), width);
+    EXPECT_TRUE(site->Splitter()->Visible());
+}
+
+TEST_F(Fixture, TheNextOpenGivesTheSitesTheRoomTheStoredLayoutLeavesThem)
+{
+    // Closed with the data tree floating, the next open keeps the right site
+    // empty, and the page reaches the window's edge.
+    TfrxDesignerForm* f = Open();
+    f->Show();
+    GuiTest::ProcessEvents();
+    ToggleDataTree(f);
+    ToggleDataTree(f);
+    ASSERT_TRUE(f->DataTreeForm->Floating());
+    Window.reset();
+    f = Open();
+    f->SetWindowState(wsNormal);
+    f->SetBounds(0, 0, 780, 560);
+    f->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(f->DataTreeForm->Floating());
+    ExpectPageReachesTheRightEdge(f);
+    EXPECT_EQ(f->LeftDockSite1->Width(), 0);
+    GuiTest::SavePng(f, "designer-data-tree-floating.png");
+
+    // Closed with it docked again, the next open gives it its width.
+    f->DataTreeForm->ManualDock(f->RightDockSite);
+    GuiTest::ProcessEvents();
+    ExpectDataTreeDockedRight(f, 143);
+    Window.reset();
+    f = Open();
+    f->Show();
+    GuiTest::ProcessEvents();
+    ExpectDataTreeDockedRight(f, 143);
 }
 
 }  // namespace designer_layout
