@@ -117,10 +117,10 @@ bool TOperator::CheckRight(int rightId, bool abortOnRefusal)
     return false;
 }
 
-void TOperator::SavePassword(const std::string& newPassword)
+bool TOperator::SavePassword(const std::string& newPassword)
 {
-    GDatabase->Execute("update operator set [Password]=:Password where LoginId=:LoginId",
-                       {MakeParam("Password", newPassword), MakeParam("LoginId", LoginId)});
+    return GDatabase->ExecSQL("update operator set [Password]=:Password where LoginId=:LoginId",
+                              {MakeParam("Password", newPassword), MakeParam("LoginId", LoginId)}) == 1;
 }
 
 // ---- TOperatorSet ----------------------------------------------------------------------------

@@ -66,7 +66,10 @@ public:
     // HasRight, or the refusal message; with abortOnRefusal the current
     // action then ends silently (EAbort).
     bool CheckRight(int rightId, bool abortOnRefusal);
-    void SavePassword(const std::string& newPassword);
+    // Writes the password to the row of LoginId; false when there is no such
+    // row (another workstation deleted the operator): nothing is written.
+    // The object's Password is the caller's to change.
+    bool SavePassword(const std::string& newPassword);
 
     // The refusal text for a right.
     static std::string RefusalText(int rightId);

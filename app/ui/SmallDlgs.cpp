@@ -2,6 +2,7 @@
 
 #include "Objs.h"
 #include "SysUtils.h"
+#include "Uis.h"
 #include "qzLib.h"
 
 QZ_CLASS_IMPL(TCompanyInfoFrm, TADlgFrm)
@@ -126,7 +127,9 @@ bool ChangePassword(TOperator* op)
         }
         const std::string pw = f->edtNewPassword1->GetText();
         try {
-            op->SavePassword(pw);
+            // An operator another workstation deleted keeps nothing: the
+            // dialog comes back, and the password held here stays as it was.
+            if (!Uis::SavedOrTold(op->SavePassword(pw))) continue;
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {

@@ -121,8 +121,12 @@ TEST_F(ObjsTest, OperatorSavesItsPassword)
 {
     TOperator op;
     op.Load("sa");
-    op.SavePassword("new'pw");
+    EXPECT_TRUE(op.SavePassword("new'pw"));
     EXPECT_EQ(Value("select [Password] from operator where LoginId='sa'"), "new'pw");
+    // A login no longer there (deleted elsewhere) writes nothing and says so.
+    op.LoginId = "carl";
+    EXPECT_FALSE(op.SavePassword("x"));
+    EXPECT_EQ(Column("select LoginId || ':' || [Password] from operator"), std::vector<std::string>{"sa:new'pw"});
 }
 
 TEST_F(ObjsTest, OperatorListMirrorsEachChange)

@@ -220,4 +220,45 @@ TEST_F(OtherDeskFormsTest, AnOperatorDeletedAtAnotherDeskIsToldAndTheEditorKeeps
     EXPECT_EQ(Column("select LoginId from operator"), std::vector<std::string>{"sa"}) << "no operator made or kept";
 }
 
+// 更改密码 by the operator logged in here, whom desk B deleted meanwhile:
+// 确定 writes no password and says so each time, the dialog comes back, and
+// the password held here stays the old one (the second 确定 with the old
+// current password is taken as right).
+TEST_F(OtherDeskFormsTest, APasswordChangeOfAnOperatorDeletedAtAnotherDeskIsToldAndKeepsTheOldPassword)
+{
+    Exec("insert into operator (LoginId, [Password], Name, Contact, [Note], Rights) "
+         "values ('alice', 'old', '爱丽丝', '', '', ',10002,')");
+    TOperator op;
+    ASSERT_TRUE(op.Load("alice"));
+    TOtherDesk deskB(ConnStr());
+    ASSERT_TRUE(deskB.Run([] {
+        TOperatorSet set;
+        set.DeleteOperator("alice");
+        return true;
+    }));
+    int shown = 0;
+    auto typeAndOk = [&] {
+        auto* f = ShownForm<TPasswordChangerFrm>();
+        ASSERT_NE(f, nullptr);
+        ++shown;
+        f->edtPassword1->SetText("old");
+        f->edtNewPassword1->SetText("new");
+        f->edtNewPassword2->SetText("new");
+        f->OkBtn1->Click();
+    };
+    auto cancel = [&] {
+        auto* f = ShownForm<TPasswordChangerFrm>();
+        ASSERT_NE(f, nullptr);
+        ++shown;
+        f->CancelBtn1->Click();
+    };
+    TDialogScript script({typeAndOk, typeAndOk, cancel});
+    EXPECT_FALSE(PasswordChanger::ChangePassword(&op));
+    EXPECT_EQ(shown, 3) << "the dialog came back after each 确定";
+    EXPECT_EQ(Rec.Messages(), (std::vector<std::string>{RecordGone, RecordGone}));
+    EXPECT_EQ(op.Password, "old");
+    EXPECT_EQ(Column("select LoginId || ':' || [Password] from operator"), std::vector<std::string>{"sa:"})
+        << "no operator made, no password written";
+}
+
 }  // namespace
