@@ -1,6 +1,7 @@
 #include "Reporter.h"
 
 #include "HostServices.h"
+#include "Uis.h"
 #include "qzRep.h"
 
 #include <memory>
@@ -143,7 +144,9 @@ void TReporterFrm::tbRename1Click(TObject*)
     int id;
     if (!GetSelected(title, id)) return;
     if (!InputQuery("修改报表标题", "请输入新的报表名称:\t\t", title)) return;
-    TRep::RenameReport(id, title);
+    // A layout another workstation deleted is not made again under the new
+    // title; the list read again shows it gone.
+    Uis::SavedOrTold(TRep::RenameReport(id, title));
     LoadTitles();
 }
 

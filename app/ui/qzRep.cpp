@@ -290,9 +290,10 @@ int TRep::AddReport(const std::string& title, int group)
     return id;
 }
 
-void TRep::RenameReport(int id, const std::string& title)
+bool TRep::RenameReport(int id, const std::string& title)
 {
-    GDatabase->Execute("update report set Title=:Title where Id=:Id", {MakeParam("Title", title), MakeParam("Id", id)});
+    return GDatabase->ExecSQL("update report set Title=:Title where Id=:Id",
+                              {MakeParam("Title", title), MakeParam("Id", id)}) == 1;
 }
 
 void TRep::DeleteReport(int id) { GDatabase->Execute("delete from report where Id=:Id", {MakeParam("Id", id)}); }

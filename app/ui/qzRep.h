@@ -57,7 +57,8 @@ public:
 
     // A new row with the next Id across all groups; returns that Id.
     static int AddReport(const std::string& title, int group);
-    static void RenameReport(int id, const std::string& title);
+    // False when no row has the Id (another workstation deleted the layout).
+    static bool RenameReport(int id, const std::string& title);
     static void DeleteReport(int id);
 
     // The designer's hooks.

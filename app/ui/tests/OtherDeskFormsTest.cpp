@@ -4,9 +4,11 @@
 #include "EditForms.h"
 #include "Objs.h"
 #include "Operators.h"
+#include "Reporter.h"
 #include "SmallDlgs.h"
 #include "Uis.h"
 #include "UiTestDb.h"
+#include "qzRep.h"
 
 #include "SysUtils.h"
 
@@ -259,6 +261,27 @@ TEST_F(OtherDeskFormsTest, APasswordChangeOfAnOperatorDeletedAtAnotherDeskIsTold
     EXPECT_EQ(op.Password, "old");
     EXPECT_EQ(Column("select LoginId || ':' || [Password] from operator"), std::vector<std::string>{"sa:"})
         << "no operator made, no password written";
+}
+
+// 重命名 in the report centre's list of a layout desk B deleted while the
+// list was open: no layout comes back under the new title, the operator is
+// told, and the list read again no longer shows it.
+TEST_F(OtherDeskFormsTest, RenamingALayoutDeletedAtAnotherDeskIsToldAndMakesNoRow)
+{
+    Exec("insert into report (Id, GrpId, Title) values (3, 1003, '乙'), (5, 1003, '甲')");
+    TReporterFrm f;
+    f.SetGroupId(1003);
+    ASSERT_EQ(f.ListBox1->Items()->CommaText(), "甲,乙");
+    TOtherDesk deskB(ConnStr());
+    ASSERT_TRUE(deskB.Run([] {
+        TRep::DeleteReport(5);
+        return true;
+    }));
+    Rec.Host->QueueInput(true, "甲改");   // 甲 is selected
+    f.tbRename1Click(nullptr);
+    EXPECT_EQ(Rec.Messages(), std::vector<std::string>{RecordGone});
+    EXPECT_EQ(Column("select Id || ':' || Title from report"), std::vector<std::string>{"3:乙"});
+    EXPECT_EQ(f.ListBox1->Items()->CommaText(), "乙");
 }
 
 }  // namespace
