@@ -59,12 +59,12 @@ void TCompany::Save()
     };
     const std::string update = "update Company set CompanyName=:CompanyName,Manager=:Manager,Tel=:Tel,Fax=:Fax,"
                                "Address=:Address,Zip=:Zip,Profile=:Profile,Updated=:Updated where Id=:Id";
-    if (Exists())
-        GDatabase->Execute(update, params);
-    else
-        Database::InsertOrUpdate("insert into Company(Id,CompanyName,Manager,Tel,Fax,Address,Zip,Profile,Updated) "
-                                 "values (:Id,:CompanyName,:Manager,:Tel,:Fax,:Address,:Zip,:Profile,:Updated)",
-                                 update, params);
+    // The school's one record is made again when it is not there, also when
+    // it went after the test: an update of no row would keep nothing typed.
+    if (Exists() && GDatabase->ExecSQL(update, params) == 1) return;
+    Database::InsertOrUpdate("insert into Company(Id,CompanyName,Manager,Tel,Fax,Address,Zip,Profile,Updated) "
+                             "values (:Id,:CompanyName,:Manager,:Tel,:Fax,:Address,:Zip,:Profile,:Updated)",
+                             update, params);
 }
 
 // ---- TOperator -------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ public:
     // The name is longer than 7 bytes in its GBK form.
     bool IsFilled() const;
     bool Exists();
-    // Updates the row of Id, or inserts it when there is none.
+    // Updates the row of Id, or inserts it when there is none (also when it
+    // went between the test and the update).
     void Save();
 };
 

@@ -54,15 +54,23 @@ bool Load(int layoutId, std::string& text)
 
 bool Save(int layoutId, const std::string& text)
 {
+    auto update = [&] {
+        return GDatabase->ExecSQL("update syscols set F06=:Value where F02=:KeyId",
+                                  {Database::MakeParam("Value", text), Database::MakeParam("KeyId", layoutId)});
+    };
     const int rows = GRecordSet->Open("select 1 from syscols where F02=:Id", {Database::MakeParam("Id", layoutId)});
-    int written;
-    if (rows == 1)
-        written = GDatabase->ExecSQL("update syscols set F06=:Value where F02=:KeyId",
-                                     {Database::MakeParam("Value", text), Database::MakeParam("KeyId", layoutId)});
-    else
-        written = GDatabase->ExecSQL("insert into syscols (F02,F06) values (:Id, :S)",
-                                     {Database::MakeParam("Id", layoutId), Database::MakeParam("S", text)});
-    return written == 1;
+    GRecordSet->DataSet()->Close();
+    // A grid's row holds its stored layout and nothing else, so the layout
+    // saved is kept whatever another workstation did since the test: a row
+    // gone meanwhile is made again, one made meanwhile takes this layout.
+    if (rows == 1 && update() == 1) return true;
+    try {
+        return GDatabase->ExecSQL("insert into syscols (F02,F06) values (:Id, :S)",
+                                  {Database::MakeParam("Id", layoutId), Database::MakeParam("S", text)}) == 1;
+    } catch (const EStatementError& e) {
+        if (!e.DuplicateKey) throw;
+    }
+    return update() == 1;
 }
 
 int DefaultWidth(TField* field, TFont* font)
