@@ -436,6 +436,22 @@ void UpdateSchoolDatabase(const std::string& file, int waitSeconds)
     BringUpToDate(db.Db, file, wait);
 }
 
+void WaitUntilFree(const std::string& file, int waitSeconds)
+{
+    TSqliteHandle db;
+    OpenDb(db, file, SQLITE_OPEN_READWRITE);
+    TWorkstationWait wait;
+    TWorkstationWait::TScope waiting(wait, waitSeconds);
+    wait.Install(db.Db);
+    // An exclusive lock is had only once every other reader and writer has
+    // let go; it is given back at once.
+    if (sqlite3_exec(db.Db, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ThrowIfHeld(db.Db, wait);
+        throw Exception(sqlite3_errmsg(db.Db));
+    }
+    sqlite3_exec(db.Db, "rollback", nullptr, nullptr, nullptr);
+}
+
 void CopyInto(const std::string& from, const std::string& to, int waitSeconds)
 {
     TSqliteHandle src, dst;

@@ -52,6 +52,10 @@ void CheckSchoolDatabase(const std::string& file, int waitSeconds = DefaultWaitS
 // transaction; nothing is replaced or dropped. A file that needs nothing
 // is only read.
 void UpdateSchoolDatabase(const std::string& file, int waitSeconds = DefaultWaitSeconds);
+// Waits until no other workstation reads or writes the database file (a
+// moment when it could be written whole), then lets it go: the restore
+// waits here while the program's own windows still show the school.
+void WaitUntilFree(const std::string& file, int waitSeconds = DefaultWaitSeconds);
 // Replaces the database in the file `to` with the one in `from`, in one
 // transaction of the target: a failure half-way leaves it as it was. A
 // backup made before the schema gained a table or a column arrives with

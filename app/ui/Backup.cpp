@@ -194,6 +194,16 @@ void TFrmBackup::RestoreFrom(const std::string& file)
             }
         }
     };
+    // Another workstation using the file is waited for while the windows
+    // still show the school; the copy waits again should one take it
+    // between.
+    try {
+        BackupFiles::WaitUntilFree(GDatabase->GetDataSource(), wait);
+    } catch (const BackupFiles::EHeldByOtherWorkstation& e) {
+        throw Exception(RestoreHeld(e));
+    } catch (const Exception&) {
+        throw Exception(RestoreCopyFailed);
+    }
     GDatabase->SetConnected(false);
     try {
         BackupFiles::CopyInto(file, GDatabase->GetDataSource(), wait);

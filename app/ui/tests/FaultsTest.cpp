@@ -360,7 +360,12 @@ TEST_F(FaultsTest, ABackupAndARestoreWaitForAnotherWorkstationHoldingTheFile)
         auto desk = std::make_shared<TWaitingDesk>();
         THostScope scope(desk);
         bool windowShown = false;
+        // What the windows show of the school stays while the restore waits.
+        TRecordSet shown;
+        shown.Open("select Name from students");
+        bool shownWhileWaiting = true;
         desk->Act = [&] {
+            shownWhileWaiting = shownWhileWaiting && shown.DataSet()->Active();
             QWidget* w = WaitWindow();
             if (!w) return;
             windowShown = true;
@@ -391,6 +396,8 @@ TEST_F(FaultsTest, ABackupAndARestoreWaitForAnotherWorkstationHoldingTheFile)
         GDatabase->Connection()->SetCommandTimeout(timeout);
 
         EXPECT_FALSE(desk->CallsOf(THostCallKind::WaitForOtherWorkstation).empty()) << "it did not wait";
+        EXPECT_TRUE(shownWhileWaiting) << "the school's rows were taken from the windows while the restore waited";
+        EXPECT_TRUE(shown.DataSet()->Active());
         if (c.End == Cancelled) EXPECT_TRUE(windowShown) << "no wait window came up";
         EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed up";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
