@@ -362,14 +362,14 @@ namespace {
 
 std::string HeldMessage(bool gaveUp, int seconds)
 {
-    if (gaveUp) return "您取消了等候:另一台工作站正在使用数据库文件.";
+    if (gaveUp) return "您取消了等候,另一台工作站正在使用数据库文件.";
     return "另一台工作站正在使用数据库文件,等候 " + std::to_string(seconds) + " 秒后仍未空出.";
 }
 
 }  // namespace
 
 EHeldByOtherWorkstation::EHeldByOtherWorkstation(bool gaveUp, int seconds)
-    : Exception(HeldMessage(gaveUp, seconds)), GaveUp(gaveUp), Seconds(seconds)
+    : Exception(HeldMessage(gaveUp, seconds)), GaveUp(gaveUp)
 {
 }
 

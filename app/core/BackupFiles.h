@@ -18,13 +18,13 @@ constexpr int DefaultWaitSeconds = 300;
 
 // The work waited for another workstation that holds the school's file and
 // gave up (the operator's 取消, or the time-out passed). Nothing was written:
-// no backup file, no scratch file, the school's file as it was.
+// no backup file, no scratch file, the school's file as it was. The message
+// says which, in a sentence a caller can put in its own.
 class EHeldByOtherWorkstation : public Exception {
 public:
     EHeldByOtherWorkstation(bool gaveUp, int seconds);
     const char* ClassName() const override { return "EHeldByOtherWorkstation"; }
     bool GaveUp;
-    int Seconds;
 };
 
 // The schema script the program makes its database file from (built in).

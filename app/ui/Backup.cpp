@@ -25,16 +25,12 @@ const char* const RestoreNotABackup = "恢复时,所选文件不是本系统的�
 // what was (not) done, in the program's words.
 std::string BackupHeld(const BackupFiles::EHeldByOtherWorkstation& e)
 {
-    if (e.GaveUp) return "备份没有完成:您取消了等候,另一台工作站正在使用数据库文件.没有写入任何备份文件.";
-    return "备份没有完成:另一台工作站正在使用数据库文件,等候 " + std::to_string(e.Seconds) +
-           " 秒后仍未空出.没有写入任何备份文件,请稍后再试.";
+    return "备份没有完成:" + e.Message() + "没有写入任何备份文件" + (e.GaveUp ? "." : ",请稍后再试.");
 }
 
 std::string RestoreHeld(const BackupFiles::EHeldByOtherWorkstation& e)
 {
-    if (e.GaveUp) return "恢复没有完成:您取消了等候,另一台工作站正在使用数据库文件.数据没有改变.";
-    return "恢复没有完成:另一台工作站正在使用数据库文件,等候 " + std::to_string(e.Seconds) +
-           " 秒后仍未空出.数据没有改变,请先请其他工作站退出本系统,再进行恢复.";
+    return "恢复没有完成:" + e.Message() + "数据没有改变" + (e.GaveUp ? "." : ",请先请其他工作站退出本系统,再进行恢复.");
 }
 
 // How long a backup or a restore waits for another workstation: as long as
